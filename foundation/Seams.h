@@ -1,0 +1,34 @@
+// The few places where the program touches the outside world in ways a test
+// must control: prompts, the clock, new GUIDs, the week's first day, file
+// dialogs, starting programs. Business code calls these, never Win32 directly;
+// the program binds them to Win32, tests bind them to scripted doubles.
+#pragma once
+#include <windows.h>
+
+namespace seams {
+
+using MessageBoxFn = int (*)(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);
+using LocalTimeFn = void (*)(SYSTEMTIME* out);
+using NewGuidFn = HRESULT (*)(GUID* out);
+using FirstDayOfWeekFn = int (*)();  // 0 Monday ... 6 Sunday, as LOCALE_IFIRSTDAYOFWEEK
+
+struct Table {
+    MessageBoxFn messageBox;
+    LocalTimeFn localTime;
+    NewGuidFn newGuid;
+    FirstDayOfWeekFn firstDayOfWeek;
+};
+
+// The bindings in force; tests swap single entries and put them back.
+Table& Current();
+// The Win32 bindings the program runs with.
+const Table& Win32();
+
+inline int ShowMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type) {
+    return Current().messageBox(owner, text, caption, type);
+}
+inline void GetLocalTimeNow(SYSTEMTIME* out) { Current().localTime(out); }
+inline HRESULT NewGuid(GUID* out) { return Current().newGuid(out); }
+inline int FirstDayOfWeek() { return Current().firstDayOfWeek(); }
+
+}  // namespace seams

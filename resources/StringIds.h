@@ -1,0 +1,5 @@
+// Numbers of the Czech string table (resources/Strings.rc). Code refers to
+// user-interface texts only through these.
+#pragma once
+
+#define IDS_ERROR_CAPTION 68

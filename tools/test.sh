@@ -1,0 +1,45 @@
+#!/bin/bash
+# The whole test run: packages, build, a fresh Wine prefix, one persistent
+# wineserver, an Xvfb display, every test through CTest; everything started
+# here is stopped at the end, also when a test fails or the run is interrupted.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="${PALVOR_BUILD:-$top/build}"
+
+"$top/tools/install-deps.sh"
+
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+export WINEPREFIX="$build/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
+export WINEARCH=win64
+
+xvfb_pid=""
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT INT TERM
+
+# A free display number: the first without a lock file or socket.
+d=90
+while [ -e "/tmp/.X$d-lock" ] || [ -e "/tmp/.X11-unix/X$d" ]; do d=$((d + 1)); done
+Xvfb ":$d" -screen 0 1024x768x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$d"
+
+# The prefix is thrown away and made anew for every run.
+rm -rf "$WINEPREFIX"
+wineboot -i >/dev/null 2>&1
+wineserver -w
+wineserver -p
+# One Windows process lives for the whole run, so Wine's service processes
+# start once, here, with no handle on CTest's output pipes (a test whose pipes
+# a service inherited would never be seen to end).
+coproc KEEPALIVE { exec wine cmd.exe >/dev/null 2>&1; }
+echo "Wine prefix ready in $WINEPREFIX, display $DISPLAY"
+
+cd "$build"
+ctest --output-on-failure -j"${PALVOR_TEST_JOBS:-2}" -LE bench "$@"
