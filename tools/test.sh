@@ -23,12 +23,12 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-# A free display number: the first without a lock file or socket.
-d=90
-while [ -e "/tmp/.X$d-lock" ] || [ -e "/tmp/.X11-unix/X$d" ]; do d=$((d + 1)); done
-Xvfb ":$d" -screen 0 1024x768x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display number itself and tells it through a file.
+rm -f "$build/.display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$build/.display" >/dev/null 2>&1 &
 xvfb_pid=$!
-export DISPLAY=":$d"
+for _ in $(seq 100); do [ -s "$build/.display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$build/.display")"
 
 # The prefix is thrown away and made anew for every run.
 rm -rf "$WINEPREFIX"
