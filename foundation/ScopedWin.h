@@ -1,0 +1,70 @@
+// Tiny owners for Win32 resources, so that no failure path can leak a handle
+// and business code never closes one by hand.
+#pragma once
+#include <windows.h>
+
+#include <utility>
+
+template <class H, class Traits>
+class ScopedWinHandle {
+public:
+    ScopedWinHandle() = default;
+    explicit ScopedWinHandle(H h) : m_h(h) {}
+    ~ScopedWinHandle() { Reset(); }
+    ScopedWinHandle(const ScopedWinHandle&) = delete;
+    ScopedWinHandle& operator=(const ScopedWinHandle&) = delete;
+    ScopedWinHandle(ScopedWinHandle&& o) noexcept : m_h(std::exchange(o.m_h, Traits::Invalid())) {}
+    ScopedWinHandle& operator=(ScopedWinHandle&& o) noexcept {
+        if (this != &o) Reset(std::exchange(o.m_h, Traits::Invalid()));
+        return *this;
+    }
+
+    H Get() const { return m_h; }
+    bool IsValid() const { return m_h != Traits::Invalid(); }
+    explicit operator bool() const { return IsValid(); }
+    // For out-parameters: closes what is held and hands out the slot.
+    H* Receive() {
+        Reset();
+        return &m_h;
+    }
+    H Release() { return std::exchange(m_h, Traits::Invalid()); }
+    void Reset(H h = Traits::Invalid()) {
+        if (m_h != Traits::Invalid()) Traits::Close(m_h);
+        m_h = h;
+    }
+
+private:
+    H m_h = Traits::Invalid();
+};
+
+struct FileHandleTraits {  // CreateFile: INVALID_HANDLE_VALUE means none
+    static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
+    static void Close(HANDLE h) { CloseHandle(h); }
+};
+struct KernelHandleTraits {  // threads, events, mappings: null means none
+    static HANDLE Invalid() { return nullptr; }
+    static void Close(HANDLE h) { CloseHandle(h); }
+};
+struct FindHandleTraits {
+    static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
+    static void Close(HANDLE h) { FindClose(h); }
+};
+struct RegKeyTraits {
+    static HKEY Invalid() { return nullptr; }
+    static void Close(HKEY h) { RegCloseKey(h); }
+};
+struct GdiObjectTraits {
+    static HGDIOBJ Invalid() { return nullptr; }
+    static void Close(HGDIOBJ h) { DeleteObject(h); }
+};
+struct MapViewTraits {
+    static const void* Invalid() { return nullptr; }
+    static void Close(const void* p) { UnmapViewOfFile(p); }
+};
+
+using ScopedFile = ScopedWinHandle<HANDLE, FileHandleTraits>;
+using ScopedHandle = ScopedWinHandle<HANDLE, KernelHandleTraits>;
+using ScopedFind = ScopedWinHandle<HANDLE, FindHandleTraits>;
+using ScopedRegKey = ScopedWinHandle<HKEY, RegKeyTraits>;
+using ScopedGdiObject = ScopedWinHandle<HGDIOBJ, GdiObjectTraits>;
+using ScopedMapView = ScopedWinHandle<const void*, MapViewTraits>;
