@@ -89,11 +89,24 @@ int RunHostCommand(const std::string& commandLine, std::string* out) {
     std::string codeFile = UnixPathOf(dir.File(L"code.txt"));
     std::string script = "(" + commandLine + ") > '" + outFile + "'; echo $? > '" + codeFile + ".tmp'; mv '" +
                          codeFile + ".tmp' '" + codeFile + "'";
-    std::wstring cmd = L"/bin/sh -c \"";
+    // Wine's start.exe runs the Unix program: a Unix program started straight
+    // from this process makes Wine close a handle of ours (a registry key, an
+    // event) that happens to have a certain value. The command line is split
+    // by the Windows rules, no shell in between: only quotes and the
+    // backslashes right before a quote (or the closing quote) are escaped;
+    // every other character reaches sh as it is.
+    std::wstring cmd = L"start.exe /b /unix /bin/sh -c \"";
+    size_t backslashes = 0;
     for (char c : script) {
-        if (c == '"' || c == '\\' || c == '$' || c == '`') cmd += L'\\';
+        if (c == '\\') {
+            ++backslashes;
+        } else {
+            if (c == '"') cmd.append(backslashes + 1, L'\\');
+            backslashes = 0;
+        }
         cmd += static_cast<wchar_t>(static_cast<unsigned char>(c));
     }
+    cmd.append(backslashes, L'\\');
     cmd += L"\"";
     STARTUPINFOW si = {};
     si.cb = sizeof si;
