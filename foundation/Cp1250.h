@@ -16,6 +16,10 @@ wchar_t Widen(unsigned char byte);
 // separator, a quote, CR or LF.
 unsigned char Narrow(wchar_t unit);
 
+// The byte whose table entry is the unit (a unit below 0x80 is its own
+// byte), or -1 when the table lacks the unit.
+int TableByte(wchar_t unit);
+
 // Narrows count units (count < 0: up to the terminator) into out, which must
 // hold count bytes; returns the number of bytes written (no terminator).
 size_t NarrowInto(const wchar_t* text, ptrdiff_t count, char* out);

@@ -8,7 +8,7 @@
 
 DEFINE_CLASS_RECORD(CGarbageCollector, CObject);
 
-CGarbageCollector g_garbageCollector;
+constinit CGarbageCollector g_garbageCollector;
 
 void* CGarbageCollector::Alloc(size_t size) {
     Node* node = static_cast<Node*>(std::malloc(sizeof(Node)));

@@ -10,7 +10,7 @@
 class CGarbageCollector : public CObject {
     DECLARE_CLASS_RECORD()
 public:
-    CGarbageCollector() { StampClassRecord(); }
+    constexpr CGarbageCollector() { StampClassRecord(); }
     ~CGarbageCollector() override {}  // frees nothing: static destructors run after the exit collected
 
     // Raw memory for one temporary object, recorded in the pool; the caller
@@ -29,6 +29,8 @@ public:
     }
 
 private:
+    friend struct GarbageCollectorProbe;  // tests reach the list to check the inconsistent-pool report
+
     struct Node {
         Node* next;
         CObject* object;
@@ -37,4 +39,4 @@ private:
     int m_count = 0;
 };
 
-extern CGarbageCollector g_garbageCollector;
+extern constinit CGarbageCollector g_garbageCollector;

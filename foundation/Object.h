@@ -13,14 +13,24 @@ struct CClassInfo {
 
 // In a class body: declares the class's record and the constructor hook that
 // points the object at it. DEFINE_CLASS_RECORD(Class, Base) in one .cpp file
-// (or CLASS_RECORD_INLINE in the header for templates) gives its contents.
+// gives its contents. Templates use CLASS_RECORD_INLINE(Base, "Name") in the
+// class body instead: every instance then carries the one given name.
 #define DECLARE_CLASS_RECORD()                    \
 public:                                           \
     static const CClassInfo s_classRecord;        \
                                                   \
 protected:                                        \
-    void StampClassRecord() { m_classRecord = &s_classRecord; } \
+    constexpr void StampClassRecord() { m_classRecord = &s_classRecord; } \
                                                   \
+public:
+
+#define CLASS_RECORD_INLINE(Base, Name)                                                    \
+public:                                                                                    \
+    static constexpr CClassInfo s_classRecord = {&Base::s_classRecord, CClassInfo::kSignature, Name}; \
+                                                                                           \
+protected:                                                                                 \
+    constexpr void StampClassRecord() { this->m_classRecord = &s_classRecord; }            \
+                                                                                           \
 public:
 
 #define DEFINE_CLASS_RECORD(Class, Base) \
@@ -33,8 +43,9 @@ class CObject {
 public:
     static const CClassInfo s_classRecord;
 
-    CObject() : m_classRecord(&s_classRecord) {}
-    CObject(const CObject&) : m_classRecord(&s_classRecord) {}
+    // constexpr, so that static objects (the pool) are ready before any dynamic initialiser runs.
+    constexpr CObject() : m_classRecord(&s_classRecord) {}
+    constexpr CObject(const CObject&) : m_classRecord(&s_classRecord) {}
     CObject& operator=(const CObject&) { return *this; }  // the record follows the object's own class
     virtual ~CObject() { m_classRecord = &s_classRecord; }
 

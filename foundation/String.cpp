@@ -349,3 +349,44 @@ char* CString::ToAnsiInPlace() {
     for (int i = 0; i <= m_length; ++i) out[i] = static_cast<char>(cp1250::Narrow(m_buffer[i]));
     return out;
 }
+
+namespace {
+
+// Letters the printouts replace by their plain form, as Unicode letters; the
+// text is compared in its Windows-1250 byte values, see RemoveDiacritics.
+constexpr struct {
+    wchar_t letter;
+    char plain;
+} kDiacritics[] = {
+    {L'Á', 'A'}, {L'á', 'a'}, {L'É', 'E'}, {L'é', 'e'}, {L'Í', 'I'}, {L'í', 'i'}, {L'Ó', 'O'}, {L'ó', 'o'},
+    {L'Ú', 'U'}, {L'ú', 'u'}, {L'Ě', 'E'}, {L'ě', 'e'}, {L'Ů', 'U'}, {L'ů', 'u'}, {L'Ž', 'Z'}, {L'ž', 'z'},
+    {L'Š', 'S'}, {L'š', 's'}, {L'Č', 'C'}, {L'č', 'c'}, {L'Ď', 'D'}, {L'ď', 'd'}, {L'Ť', 'T'}, {L'ť', 't'},
+    {L'Ř', 'R'}, {L'ř', 'r'}, {L'Ň', 'N'}, {L'ň', 'n'}, {L'Ý', 'Y'}, {L'ý', 'y'}, {L'ö', 'o'}, {L'Ö', 'O'},
+    {L'ä', 'a'}, {L'Ä', 'A'}, {L'ü', 'u'}, {L'Ü', 'U'}, {L'ß', 's'}, {L'ľ', 'l'}, {L'Ľ', 'L'}, {L'ô', 'o'},
+};
+
+// Plain letter for every Windows-1250 byte of the table, 0 for the others.
+struct PlainByByte {
+    char plain[256] = {};
+    PlainByByte() {
+        for (const auto& d : kDiacritics) plain[cp1250::TableByte(d.letter)] = d.plain;
+    }
+};
+
+}  // namespace
+
+// The result is meant for 8-bit output: letters become their Windows-1250
+// byte values (still as 16-bit units), and the letters of the table become
+// plain; other letters keep their byte value.
+void CString::RemoveDiacritics() {
+    static const PlainByByte table;
+    for (int i = 0; i < m_length; ++i) {
+        wchar_t unit = m_buffer[i];
+        if (unit >= 0x80) {
+            int byte = cp1250::TableByte(unit);
+            if (byte >= 0) unit = static_cast<wchar_t>(byte);
+        }
+        if (unit < 256 && table.plain[unit]) unit = static_cast<wchar_t>(table.plain[unit]);
+        m_buffer[i] = unit;
+    }
+}
