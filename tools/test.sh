@@ -39,6 +39,10 @@ wineserver -p
 # start once, here, with no handle on CTest's output pipes (a test whose pipes
 # a service inherited would never be seen to end).
 coproc KEEPALIVE { exec wine cmd.exe >/dev/null 2>&1; }
+# The desktop process likewise: user32 would otherwise start it from the first
+# test that touches a window or the cursor, and it would hold that test's pipes.
+# rundll32 without arguments only opens the desktop and ends.
+wine rundll32.exe </dev/null >/dev/null 2>&1 || true
 echo "Wine prefix ready in $WINEPREFIX, display $DISPLAY"
 
 cd "$build"
