@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <string>
@@ -258,4 +260,39 @@ TEST(DateTime, DayOfWeekAgreesWithPythonFrom1900To2999) {
     EXPECT_EQ(python, ours + "\n");
     CDateTime outside = CDateTime::FromSystemTime(Make(3000, 1, 1));
     EXPECT_FALSE(outside.ComputeDayOfWeek());
+}
+
+namespace {
+// A stand-in for the date-time picker that answers DTM_GETSYSTEMTIME from g_pickerAnswer.
+LRESULT g_pickerAnswer = GDT_VALID;
+LRESULT CALLBACK FakePickerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == DTM_GETSYSTEMTIME) {
+        if (g_pickerAnswer == GDT_VALID) *reinterpret_cast<SYSTEMTIME*>(lp) = Make(2014, 3, 5, 7, 5, 9);
+        return g_pickerAnswer;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+}  // namespace
+
+TEST(DateTime, ReadFromPicker) {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = FakePickerProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"PalvorFakePicker";
+    ASSERT_TRUE(RegisterClassW(&wc));
+    HWND picker = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(nullptr, picker);
+    CDateTime d;
+    d.SetKind(18);
+    g_pickerAnswer = GDT_VALID;
+    EXPECT_EQ(GDT_VALID, d.ReadFromPicker(picker));
+    EXPECT_TRUE(d.IsValid());
+    EXPECT_EQ(L"5.3.2014 07:05:09", Text(d));
+
+    g_pickerAnswer = GDT_NONE;  // the picker's "no date" box is unticked
+    EXPECT_EQ(GDT_NONE, d.ReadFromPicker(picker));
+    EXPECT_FALSE(d.IsValid());
+    DestroyWindow(picker);
+    UnregisterClassW(wc.lpszClassName, wc.hInstance);
+    g_garbageCollector.Collect(-1);
 }
