@@ -11,12 +11,19 @@ using MessageBoxFn = int (*)(HWND owner, const wchar_t* text, const wchar_t* cap
 using LocalTimeFn = void (*)(SYSTEMTIME* out);
 using NewGuidFn = HRESULT (*)(GUID* out);
 using FirstDayOfWeekFn = int (*)();  // 0 Monday ... 6 Sunday, as LOCALE_IFIRSTDAYOFWEEK
+using WriteFileFn = BOOL (*)(HANDLE file, const void* data, DWORD size, DWORD* written);
+
+inline BOOL Win32WriteFile(HANDLE file, const void* data, DWORD size, DWORD* written) {
+    return ::WriteFile(file, data, size, written, nullptr);
+}
 
 struct Table {
     MessageBoxFn messageBox;
     LocalTimeFn localTime;
     NewGuidFn newGuid;
     FirstDayOfWeekFn firstDayOfWeek;
+    // Archive writes go through here, so that a test can make the disk fail.
+    WriteFileFn writeFile = Win32WriteFile;
 };
 
 // The bindings in force; tests swap single entries and put them back.
@@ -30,5 +37,8 @@ inline int ShowMessageBox(HWND owner, const wchar_t* text, const wchar_t* captio
 inline void GetLocalTimeNow(SYSTEMTIME* out) { Current().localTime(out); }
 inline HRESULT NewGuid(GUID* out) { return Current().newGuid(out); }
 inline int FirstDayOfWeek() { return Current().firstDayOfWeek(); }
+inline BOOL WriteFileData(HANDLE file, const void* data, DWORD size, DWORD* written) {
+    return Current().writeFile(file, data, size, written);
+}
 
 }  // namespace seams

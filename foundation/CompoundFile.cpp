@@ -1,0 +1,260 @@
+#include "foundation/CompoundFile.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/ScopedWin.h"
+
+DEFINE_CLASS_RECORD(CCompoundFile, CObject);
+
+namespace {
+
+constexpr DWORD kPiece = 8192;
+// The registry itself nests keys no deeper than this; a package that claims
+// more is damaged, and following it would only exhaust the stack.
+constexpr int kMaxKeyDepth = 512;
+
+bool IsDots(const wchar_t* name) { return name[0] == L'.' && (!name[1] || (name[1] == L'.' && !name[2])); }
+
+// A name from a package must stay one entry inside the destination: no
+// separators, drive or stream colons, control characters or dot names.
+bool IsSafeEntryName(const std::wstring& name) {
+    if (name.empty() || name.size() >= CCompoundFile::kMaxName || IsDots(name.c_str())) return false;
+    for (wchar_t c : name)
+        if (c < 0x20 || c == L'\\' || c == L'/' || c == L':') return false;
+    return true;
+}
+
+std::wstring FullPathOf(const std::wstring& path) {
+    DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return {};
+    std::wstring full(n, L'\0');
+    n = GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
+    full.resize(n);
+    return full;
+}
+
+}  // namespace
+
+// Scratch space shared by every level of a registry walk: a level is done
+// with its name and class before it descends.
+struct CCompoundFile::RegistryNames {
+    wchar_t name[kMaxName + 1];
+    wchar_t keyClass[kMaxClass + 2];
+};
+
+CCompoundFile::CCompoundFile() { StampClassRecord(); }
+
+CCompoundFile::~CCompoundFile() { (void)m_stream.Close(); }
+
+const wchar_t* CCompoundFile::GetProgressFormat(int) { return nullptr; }
+
+bool CCompoundFile::WriteUInt32(uint32_t value) {
+    uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    return WriteBytes(bytes, 4);
+}
+
+bool CCompoundFile::ReadU32(uint32_t* value) {
+    uint8_t bytes[4];
+    if (!ReadBytes(bytes, 4)) return false;
+    *value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    return true;
+}
+
+uint32_t CCompoundFile::ReadUInt32() {
+    uint32_t value = 0;
+    return ReadU32(&value) ? value : 0;
+}
+
+void CCompoundFile::ShowProgressText(int packing, const wchar_t* name) {
+    const wchar_t* format = GetProgressFormat(packing);
+    if (!format || !m_progress) return;
+    wchar_t text[1025];
+    wsprintfW(text, format, name);
+    m_progress->SetText(text);
+}
+
+bool CCompoundFile::AddFolder(const wchar_t* path, const wchar_t* mask) {
+    const std::wstring folder = path;
+    WIN32_FIND_DATAW find;
+    ScopedFind search(FindFirstFileW((folder + mask).c_str(), &find));
+    if (search) {
+        do {
+            if (IsDots(find.cFileName)) continue;
+            const std::wstring name = find.cFileName;
+            const uint16_t nameBytes = uint16_t(name.size() * sizeof(wchar_t));
+            if (!WriteUInt32(find.dwFileAttributes) || !WriteBytes(&nameBytes, 2) ||
+                !WriteBytes(name.data(), nameBytes))
+                return false;
+            if (find.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                if (!AddFolder((folder + name + L"\\").c_str(), mask)) return false;
+                continue;
+            }
+            // The size field has 32 bits: a larger file cannot be packed faithfully.
+            if (find.nFileSizeHigh != 0) return false;
+            if (!WriteUInt32(find.nFileSizeLow) || !WriteUInt32(find.ftLastWriteTime.dwLowDateTime) ||
+                !WriteUInt32(find.ftLastWriteTime.dwHighDateTime))
+                return false;
+            ShowProgressText(1, name.c_str());
+            if (m_progress) m_progress->SetRange(0, int(find.nFileSizeLow));
+            if (!AddFileData((folder + name).c_str(), find)) return false;
+        } while (FindNextFileW(search.Get(), &find));
+    }
+    return WriteUInt32(kEndMark);
+}
+
+bool CCompoundFile::AddFileData(const wchar_t* path, const WIN32_FIND_DATAW& find) {
+    ScopedFile file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) return false;
+    const DWORD size = find.nFileSizeLow;
+    uint8_t buffer[kPiece];
+    for (DWORD done = 0; done < size;) {
+        if (m_progress) m_progress->SetPos(int(done));
+        DWORD want = size - done < kPiece ? size - done : kPiece;
+        DWORD got = 0;
+        if (!ReadFile(file.Get(), buffer, want, &got, nullptr) || got == 0) return false;
+        if (!WriteBytes(buffer, got)) return false;
+        done += got;
+    }
+    if (m_progress) m_progress->SetPos(int(size));
+    return true;
+}
+
+bool CCompoundFile::ExtractFolder(const wchar_t* destination) {
+    const std::wstring folder = destination;
+    const std::wstring fullFolder = FullPathOf(folder);
+    if (fullFolder.empty()) return false;
+    for (;;) {
+        uint32_t attributes;
+        if (!ReadU32(&attributes)) return false;
+        if (attributes == kEndMark) return true;
+        uint16_t nameBytes;
+        if (!ReadBytes(&nameBytes, 2) || nameBytes % 2 || nameBytes / 2 >= kMaxName) return false;
+        std::wstring name(nameBytes / 2, L'\0');
+        if (!ReadBytes(name.data(), nameBytes)) return false;
+        const std::wstring path = folder + name;
+        // Refused before anything is created for it; the full-path check also
+        // catches what the file system would make of the name (device names,
+        // trailing dots and spaces).
+        if (!IsSafeEntryName(name) || path.size() >= kMaxName || FullPathOf(path) != fullFolder + name)
+            return false;
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+            if (!ExtractFolder((path + L"\\").c_str())) return false;
+            continue;
+        }
+        uint32_t size;
+        FILETIME lastWrite;
+        if (!ReadU32(&size) || !ReadU32(reinterpret_cast<uint32_t*>(&lastWrite.dwLowDateTime)) ||
+            !ReadU32(reinterpret_cast<uint32_t*>(&lastWrite.dwHighDateTime)))
+            return false;
+        if (m_progress) m_progress->SetRange(0, int(size));
+        ShowProgressText(0, name.c_str());
+        if (!ExtractFile(path.c_str(), size, lastWrite)) return false;
+    }
+}
+
+bool CCompoundFile::ExtractFile(const wchar_t* path, uint32_t size, const FILETIME& lastWrite) {
+    if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+    ScopedFile file(CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                nullptr));
+    if (!file) return false;
+    uint8_t buffer[kPiece];
+    for (uint32_t done = 0; done < size;) {
+        if (m_progress) m_progress->SetPos(int(done));
+        DWORD piece = size - done < kPiece ? size - done : kPiece;
+        DWORD put = 0;
+        if (!ReadBytes(buffer, piece) || !WriteFile(file.Get(), buffer, piece, &put, nullptr) || put != piece) {
+            file.Reset();
+            DeleteFileW(path);
+            return false;
+        }
+        done += piece;
+    }
+    if (m_progress) m_progress->SetPos(int(size));
+    SetFileTime(file.Get(), &lastWrite, &lastWrite, &lastWrite);
+    return true;
+}
+
+bool CCompoundFile::AddRegistryTree(HKEY key, uint8_t* buffer) {
+    auto names = std::make_unique<RegistryNames>();
+    return AddRegistryKey(key, buffer, *names);
+}
+
+bool CCompoundFile::AddRegistryKey(HKEY key, uint8_t* data, RegistryNames& names) {
+    for (DWORD index = 0;; ++index) {
+        DWORD nameLength = kMaxName, type = 0, size = kMaxValueData;
+        LONG rc = RegEnumValueW(key, index, names.name, &nameLength, nullptr, &type, data, &size);
+        if (rc == ERROR_NO_MORE_ITEMS) break;
+        // A name or data over the format's limits cannot be stored: the value
+        // is left out rather than the whole package failing.
+        if (rc == ERROR_MORE_DATA) continue;
+        if (rc != ERROR_SUCCESS) return false;
+        if (!WriteUInt32(nameLength) || !WriteBytes(names.name, nameLength * 2) || !WriteUInt32(type) ||
+            !WriteUInt32(size) || !WriteBytes(data, size))
+            return false;
+    }
+    if (m_progress) m_progress->SetPos(-1);
+    if (!WriteUInt32(kEndMark)) return false;
+    for (DWORD index = 0;; ++index) {
+        DWORD nameLength = kMaxName, classLength = kMaxClass + 1;
+        LONG rc = RegEnumKeyExW(key, index, names.name, &nameLength, nullptr, names.keyClass, &classLength, nullptr);
+        if (rc == ERROR_NO_MORE_ITEMS) break;
+        if (rc == ERROR_MORE_DATA) continue;
+        if (rc != ERROR_SUCCESS) return false;
+        ScopedRegKey subkey;
+        if (RegOpenKeyExW(key, names.name, 0, KEY_ALL_ACCESS, subkey.Receive()) != ERROR_SUCCESS) return false;
+        if (!WriteUInt32(nameLength) || !WriteBytes(names.name, nameLength * 2) || !WriteUInt32(classLength) ||
+            !WriteBytes(names.keyClass, classLength * 2))
+            return false;
+        if (!AddRegistryKey(subkey.Get(), data, names)) return false;
+    }
+    return WriteUInt32(kEndMark);
+}
+
+bool CCompoundFile::ReadRegistryTree(HKEY key) {
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kMaxValueData]());
+    return buffer && ReadRegistryValues(key, buffer.get());
+}
+
+bool CCompoundFile::ReadRegistryValues(HKEY key, uint8_t* buffer) {
+    auto names = std::make_unique<RegistryNames>();
+    return ReadRegistryKey(key, buffer, *names, 0);
+}
+
+bool CCompoundFile::ReadName(uint32_t length, uint32_t limit, wchar_t* into) {
+    if (length >= limit || !ReadBytes(into, length * 2)) return false;
+    into[length] = L'\0';
+    return true;
+}
+
+// Every length from the stream is checked against the format's limits before
+// anything is read into a buffer or written to the registry.
+bool CCompoundFile::ReadRegistryKey(HKEY key, uint8_t* data, RegistryNames& names, int depth) {
+    if (depth > kMaxKeyDepth) return false;
+    for (;;) {
+        uint32_t nameLength, type, size;
+        if (!ReadU32(&nameLength)) return false;
+        if (nameLength == kEndMark) break;
+        if (!ReadName(nameLength, kMaxName, names.name) || !ReadU32(&type) || !ReadU32(&size) ||
+            size > kMaxValueData || !ReadBytes(data, size))
+            return false;
+        if (RegSetValueExW(key, names.name, 0, type, data, size) != ERROR_SUCCESS) return false;
+    }
+    if (m_progress) m_progress->SetPos(-1);
+    for (;;) {
+        uint32_t nameLength, classLength;
+        if (!ReadU32(&nameLength)) return false;
+        if (nameLength == kEndMark) return true;
+        if (!ReadName(nameLength, kMaxName, names.name) || !ReadU32(&classLength) ||
+            !ReadName(classLength, kMaxClass + 1, names.keyClass))
+            return false;
+        ScopedRegKey subkey;
+        if (RegCreateKeyExW(key, names.name, 0, names.keyClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                            subkey.Receive(), nullptr) != ERROR_SUCCESS)
+            return false;
+        if (!ReadRegistryKey(subkey.Get(), data, names, depth + 1)) return false;
+    }
+}

@@ -1,0 +1,71 @@
+// The compound package: a folder tree (files with their last-write times) and
+// a registry key tree (values, subkeys, classes) in one archive stream. The
+// layout is read by the central server byte for byte:
+//   folder level: { u32 attributes, u16 name bytes, UTF-16 name,
+//                   folder: its own level | file: u32 size, FILETIME, data }
+//                 closed by u32 0xFFFFFFFF;
+//   registry key: { u32 name chars, name, u32 type, u32 size, data } 0xFFFFFFFF
+//                 { u32 name chars, name, u32 class chars, class, key } 0xFFFFFFFF.
+// All integers little-endian; names carry no terminator.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#include "foundation/CryptFile.h"
+#include "foundation/Object.h"
+#include "foundation/ProgressSink.h"
+
+class CCompoundFile : public CObject {
+    DECLARE_CLASS_RECORD()
+public:
+    static constexpr uint32_t kEndMark = 0xFFFFFFFF;
+    static constexpr DWORD kMaxName = 260;       // names and full paths stay below this
+    static constexpr DWORD kMaxValueData = 8192;  // registry value data, bytes
+    static constexpr DWORD kMaxClass = 4095;      // registry key class, characters
+
+    CCompoundFile();
+    ~CCompoundFile() override;  // closes the stream
+
+    // Reserved; keeps the place of an operation derived packages may have.
+    virtual int Reserved(int, int) { return 3; }
+    // A wsprintfW format taking the entry name, shown while packing (1) or
+    // unpacking (0) a file; null for no text.
+    virtual const wchar_t* GetProgressFormat(int packing);
+
+    void SetProgress(CProgressSink* progress) { m_progress = progress; }
+    CProgressSink* GetProgress() const { return m_progress; }
+    // Opened and closed by the owner of the package.
+    CCryptFile& Stream() { return m_stream; }
+
+    [[nodiscard]] bool WriteUInt32(uint32_t value);
+    // The value, or 0 when fewer than 4 bytes came.
+    uint32_t ReadUInt32();
+
+    // One folder level of path (ending in "\") + mask, recursing into folders.
+    [[nodiscard]] bool AddFolder(const wchar_t* path, const wchar_t* mask);
+    [[nodiscard]] bool AddFileData(const wchar_t* path, const WIN32_FIND_DATAW& find);
+    // Unpacks one folder level into destination (ending in "\"). Names that
+    // would leave the destination are refused before anything is written.
+    [[nodiscard]] bool ExtractFolder(const wchar_t* destination);
+    [[nodiscard]] bool ExtractFile(const wchar_t* path, uint32_t size, const FILETIME& lastWrite);
+
+    // buffer: a work buffer of kMaxValueData bytes.
+    [[nodiscard]] bool AddRegistryTree(HKEY key, uint8_t* buffer);
+    [[nodiscard]] bool ReadRegistryTree(HKEY key);
+    [[nodiscard]] bool ReadRegistryValues(HKEY key, uint8_t* buffer);
+
+protected:
+    CCryptFile m_stream;
+    CProgressSink* m_progress = nullptr;
+
+private:
+    struct RegistryNames;
+    bool AddRegistryKey(HKEY key, uint8_t* data, RegistryNames& names);
+    bool ReadRegistryKey(HKEY key, uint8_t* data, RegistryNames& names, int depth);
+    bool ReadName(uint32_t length, uint32_t limit, wchar_t* into);
+    bool WriteBytes(const void* bytes, DWORD count) { return count == 0 || m_stream.Write(bytes, count) == count; }
+    bool ReadBytes(void* bytes, DWORD count) { return count == 0 || m_stream.Read(bytes, count) == count; }
+    bool ReadU32(uint32_t* value);
+    void ShowProgressText(int packing, const wchar_t* name);
+};
