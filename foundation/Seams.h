@@ -16,6 +16,13 @@ using WriteFileFn = BOOL (*)(HANDLE file, const void* data, DWORD size, DWORD* w
 inline BOOL Win32WriteFile(HANDLE file, const void* data, DWORD size, DWORD* written) {
     return ::WriteFile(file, data, size, written, nullptr);
 }
+// Flushes and the replacing rename of stored data, so that a test can fail any
+// step of a save and prove that the old file or the new one is whole.
+using FlushFileFn = BOOL (*)(HANDLE file);
+using MoveFileFn = BOOL (*)(const wchar_t* from, const wchar_t* to, DWORD flags);
+
+inline BOOL Win32FlushFile(HANDLE file) { return ::FlushFileBuffers(file); }
+inline BOOL Win32MoveFile(const wchar_t* from, const wchar_t* to, DWORD flags) { return ::MoveFileExW(from, to, flags); }
 
 struct Table {
     MessageBoxFn messageBox;
@@ -24,6 +31,8 @@ struct Table {
     FirstDayOfWeekFn firstDayOfWeek;
     // Archive writes go through here, so that a test can make the disk fail.
     WriteFileFn writeFile = Win32WriteFile;
+    FlushFileFn flushFile = Win32FlushFile;
+    MoveFileFn moveFile = Win32MoveFile;
 };
 
 // The bindings in force; tests swap single entries and put them back.
@@ -39,6 +48,10 @@ inline HRESULT NewGuid(GUID* out) { return Current().newGuid(out); }
 inline int FirstDayOfWeek() { return Current().firstDayOfWeek(); }
 inline BOOL WriteFileData(HANDLE file, const void* data, DWORD size, DWORD* written) {
     return Current().writeFile(file, data, size, written);
+}
+inline BOOL FlushFile(HANDLE file) { return Current().flushFile(file); }
+inline BOOL MoveFileTo(const wchar_t* from, const wchar_t* to, DWORD flags) {
+    return Current().moveFile(from, to, flags);
 }
 
 }  // namespace seams

@@ -3,3 +3,4 @@
 #pragma once
 
 #define IDS_ERROR_CAPTION 68
+#define IDS_TABLE_RECREATE_QUESTION 40019

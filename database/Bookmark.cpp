@@ -1,0 +1,3 @@
+#include "database/Bookmark.h"
+
+DEFINE_CLASS_RECORD(CBookmark, CObject);

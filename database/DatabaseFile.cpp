@@ -1,0 +1,461 @@
+#include "database/DatabaseFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "database/FileIo.h"
+#include "foundation/Seams.h"
+
+DEFINE_CLASS_RECORD(CDatabaseFile, CObject);
+DEFINE_CLASS_RECORD(CDatabaseFileFixedBase, CDatabaseFile);
+
+StampRecordFn g_stampRecord = nullptr;
+
+namespace {
+BYTE g_removedMarkerByte;
+
+// A column's value in one comparable form: text and numbers without their
+// padding, identifiers as braced text, binary integers as digits; empty when
+// the column holds no value.
+std::string KeyTextOf(const CDatabaseFile& table, int column, const BYTE* record) {
+    const BYTE* data = nullptr;
+    int length = 0;
+    if (!record || !table.LocateField(column, record, &data, &length) || !data || length <= 0) return {};
+    auto allBytes = [&](BYTE b) { return std::all_of(data, data + length, [b](BYTE x) { return x == b; }); };
+    char buf[64];
+    switch (FieldTypeCode(table.InternalType(column))) {
+    case FT_GUID: {
+        if (length != 16 || allBytes(' ') || allBytes(0)) return {};
+        GUID g;
+        std::memcpy(&g, data, 16);
+        std::snprintf(buf, sizeof buf, "{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                      static_cast<unsigned long>(g.Data1), g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2],
+                      g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+        return buf;
+    }
+    case FT_INT32: {
+        if (length != 4) return {};
+        int32_t v = 0;
+        if (!allBytes(' ')) std::memcpy(&v, data, 4);
+        std::snprintf(buf, sizeof buf, "%ld", static_cast<long>(v));
+        return buf;
+    }
+    case FT_INT64: {
+        if (length != 8) return {};
+        int64_t v = 0;
+        if (!allBytes(' ')) std::memcpy(&v, data, 8);
+        std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
+        return buf;
+    }
+    case FT_DATETIME:
+        if (allBytes(' ') || allBytes(0)) return {};
+        return std::string(reinterpret_cast<const char*>(data), length);
+    case FT_MEMO:
+        return {};
+    default: {
+        std::string s;
+        for (int i = 0; i < length; ++i)
+            if (data[i]) s.push_back(static_cast<char>(data[i]));
+        size_t b = s.find_first_not_of(' ');
+        if (b == std::string::npos) return {};
+        return s.substr(b, s.find_last_not_of(' ') - b + 1);
+    }
+    }
+}
+}  // namespace
+
+BYTE* const CDatabaseFile::kRemovedMarker = &g_removedMarkerByte;
+
+// ---------------------------------------------------------------------------
+
+CAppendRecord::CAppendRecord(size_t length)
+    : m_data(static_cast<BYTE*>(LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, length ? length : 1))) {}
+
+CAppendRecord::~CAppendRecord() {
+    if (m_data) LocalFree(m_data);
+}
+
+CAppendRecord::CAppendRecord(CAppendRecord&& other) noexcept : m_data(other.m_data) { other.m_data = nullptr; }
+
+// ---------------------------------------------------------------------------
+
+CDatabaseFile::CDatabaseFile(const TABLE_DEFINITION* definition) {
+    StampClassRecord();
+    // Every table stamps its rows on change unless it is an in-memory selection, which clears this.
+    m_flags = kFlagStampRows;
+    if (definition) BindDefinition(definition);
+}
+
+CDatabaseFile::~CDatabaseFile() {
+    DropChanges();
+    m_view.Reset();
+    m_mapping.Reset();
+    m_file.Reset();
+}
+
+void CDatabaseFile::BindDefinition(const TABLE_DEFINITION* definition) {
+    if (!definition) {
+        m_foreignKeys.clear();
+        return;
+    }
+    m_definition = definition;
+    for (const FOREIGN_KEY_DEF* fk = definition->foreignKeys; fk && fk->table; ++fk)
+        fk->table->m_foreignKeys.push_back({fk->keyColumn, fk->column, this});
+}
+
+uint16_t CDatabaseFile::InternalType(int column) const {
+    if (!m_definition || !m_definition->types || column < 0 || column >= m_definition->fieldCount) return 0;
+    return m_definition->types[column];
+}
+
+HRESULT CDatabaseFile::CreateEmptyFile(DWORD disposition) {
+    ScopedFile f(CreateFileW(m_path.Text(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f) return fileio::LastErrorResult();
+    return S_OK;
+}
+
+HRESULT CDatabaseFile::Open(const wchar_t* path, int disposition) {
+    if (path) m_path = path;
+    if (IsOpen()) Close();
+    if (disposition == -1) disposition = m_definition ? m_definition->creationDisposition : 0;
+    bool create = false;
+    switch (disposition) {
+    case CREATE_NEW:
+    case CREATE_ALWAYS:
+    case TRUNCATE_EXISTING:
+        create = true;
+        break;
+    case OPEN_ALWAYS: {
+        WIN32_FIND_DATAW fd;
+        ScopedFind found(FindFirstFileW(m_path.Text(), &fd));
+        create = !found;
+        break;
+    }
+    default:
+        break;
+    }
+    if (create) {
+        HRESULT hr = CreateEmptyFile(static_cast<DWORD>(disposition));
+        if (FAILED(hr)) return hr;
+    }
+    ScopedFile file(CreateFileW(m_path.Text(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return fileio::LastErrorResult();
+    uint64_t size = 0;
+    if (!fileio::GetSize(file.Get(), &size)) return fileio::LastErrorResult();
+    if (size > 0) {
+        ScopedHandle mapping(CreateFileMappingW(file.Get(), nullptr, PAGE_READONLY | SEC_COMMIT, 0, 0, nullptr));
+        if (!mapping) return fileio::LastErrorResult();
+        ScopedMapView view(MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0));
+        if (!view) return fileio::LastErrorResult();
+        m_mapping = std::move(mapping);
+        m_view = std::move(view);
+    }
+    m_file = std::move(file);
+    m_fileSize = size;
+    DropChanges();
+    m_flags &= ~kFlagChanged;
+    return S_OK;
+}
+
+void CDatabaseFile::Close() {
+    // Recordsets attached to this table are repositioned by their own layer when it closes them.
+    DropChanges();
+    m_view.Reset();
+    m_mapping.Reset();
+    m_file.Reset();
+    m_fileSize = 0;
+    m_fileRowCount = 0;
+    m_liveRowCount = 0;
+}
+
+BOOL CDatabaseFile::DeleteFile() {
+    Close();
+    return ::DeleteFileW(m_path.Text());
+}
+
+HRESULT CDatabaseFile::UpdateHeader(std::vector<BYTE>*, int) { return S_OK; }
+
+int CDatabaseFile::OnRecordChange(CRecordset* recordset, int action) {
+    if ((m_flags & kFlagStampRows) && g_stampRecord) return g_stampRecord(recordset, action);
+    return 0;
+}
+
+intptr_t CDatabaseFile::GetFieldInfo(int column, int attribute) const {
+    switch (attribute) {
+    case kInfoLength:
+    case kInfoDisplayWidth:
+        return -1;
+    case kInfoType:
+        return InternalType(column);
+    case kInfoDecimals: {
+        int type = FieldTypeCode(InternalType(column));
+        if (type == FT_MONEY) return 4;
+        if (type == FT_INT64 || type == FT_INT32) return 0;
+        return 2;
+    }
+    default:
+        return 0;
+    }
+}
+
+const BYTE* CDatabaseFile::FileRow(int) const { return nullptr; }
+
+bool CDatabaseFile::IsRowRemoved(int index) const {
+    if (index < 0) return m_appended.find(index) == m_appended.end();
+    if (index >= m_fileRowCount) return true;
+    return index < static_cast<int>(m_privateCopies.size()) && m_privateCopies[index] == kRemovedMarker;
+}
+
+const BYTE* CDatabaseFile::CurrentRow(int index) const {
+    if (index < 0) {
+        auto it = m_appended.find(index);
+        return it == m_appended.end() ? nullptr : it->second.Data();
+    }
+    if (index >= m_fileRowCount) return nullptr;
+    if (index < static_cast<int>(m_privateCopies.size()) && m_privateCopies[index]) {
+        BYTE* copy = m_privateCopies[index];
+        return copy == kRemovedMarker ? nullptr : copy;
+    }
+    return FileRow(index);
+}
+
+BYTE* CDatabaseFile::GetRecordPtr(int index, int mode) {
+    if (index < 0) {
+        auto it = m_appended.find(index);
+        return it == m_appended.end() ? nullptr : it->second.Data();
+    }
+    if (index >= m_fileRowCount) return nullptr;
+    if (mode == kRowAsInFile) return const_cast<BYTE*>(FileRow(index));
+    if (mode == kRowCurrent) return const_cast<BYTE*>(CurrentRow(index));
+    // A writable private copy, made on first use.
+    if (index < static_cast<int>(m_privateCopies.size()) && m_privateCopies[index]) {
+        BYTE* copy = m_privateCopies[index];
+        return copy == kRemovedMarker ? nullptr : copy;
+    }
+    const BYTE* row = FileRow(index);
+    size_t length = RowLength();
+    if (!row || length == 0) return nullptr;
+    if (m_privateCopies.empty()) {
+        try {
+            m_privateCopies.assign(m_fileRowCount, nullptr);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
+    BYTE* copy = static_cast<BYTE*>(std::malloc(length));
+    if (!copy) return nullptr;
+    std::memcpy(copy, row, length);
+    m_privateCopies[index] = copy;
+    MarkChanged();
+    return copy;
+}
+
+BYTE** CDatabaseFile::AppendBlankRow(size_t length) {
+    CAppendRecord record(length);
+    if (!record.Data()) return nullptr;
+    std::memset(record.Data(), ' ', length);
+    int index = m_lastAppended - 1;
+    BYTE** slot;
+    try {
+        slot = m_appended.emplace(index, std::move(record)).first->second.Slot();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    m_lastAppended = index;
+    ++m_liveRowCount;
+    MarkChanged();
+    return slot;
+}
+
+int CDatabaseFile::DeleteRecord(int index) {
+    if (index < 0) {
+        if (m_appended.erase(index)) --m_liveRowCount;
+        MarkChanged();
+        return 1;
+    }
+    if (index >= m_fileRowCount) return 0;
+    if (m_privateCopies.empty()) {
+        try {
+            m_privateCopies.assign(m_fileRowCount, nullptr);
+        } catch (const std::bad_alloc&) {
+            return 0;
+        }
+    }
+    BYTE*& slot = m_privateCopies[index];
+    if (slot != kRemovedMarker) {
+        std::free(slot);
+        slot = kRemovedMarker;
+        --m_liveRowCount;
+    }
+    MarkChanged();
+    return 1;
+}
+
+std::vector<int> CDatabaseFile::LiveRowIndexes() const {
+    std::vector<int> rows;
+    rows.reserve(m_liveRowCount > 0 ? m_liveRowCount : 0);
+    for (int i = 0; i < m_fileRowCount; ++i)
+        if (!IsRowRemoved(i)) rows.push_back(i);
+    for (auto it = m_appended.rbegin(); it != m_appended.rend(); ++it) rows.push_back(it->first);
+    return rows;
+}
+
+bool CDatabaseFile::IsReferenced(const BYTE* record) {
+    for (const _FOREIGN_KEY& fk : m_foreignKeys) {
+        std::string key = KeyTextOf(*this, fk.keyColumn, record);
+        if (key.empty() || !fk.referencingTable) continue;
+        CDatabaseFile& other = *fk.referencingTable;
+        for (int index : other.LiveRowIndexes()) {
+            if (KeyTextOf(other, fk.referencingColumn, other.CurrentRow(index)) == key) return true;
+        }
+    }
+    return false;
+}
+
+void CDatabaseFile::FreePrivateCopies(std::vector<BYTE*>& copies) {
+    for (BYTE* p : copies)
+        if (p && p != kRemovedMarker) std::free(p);
+    copies.clear();
+    copies.shrink_to_fit();
+}
+
+void CDatabaseFile::DropChanges() {
+    FreePrivateCopies(m_privateCopies);
+    m_appended.clear();
+    m_lastAppended = 0;
+    m_liveRowCount = m_fileRowCount;
+    m_flags &= ~kFlagChanged;
+}
+
+CDatabaseFile::PendingChanges CDatabaseFile::TakeChanges() {
+    PendingChanges c;
+    c.privateCopies.swap(m_privateCopies);
+    c.appended.swap(m_appended);
+    c.lastAppended = m_lastAppended;
+    c.fileRowCount = m_fileRowCount;
+    c.liveRowCount = m_liveRowCount;
+    c.changedFlag = m_flags & kFlagChanged;
+    m_lastAppended = 0;
+    m_liveRowCount = m_fileRowCount;
+    m_flags &= ~kFlagChanged;
+    return c;
+}
+
+void CDatabaseFile::RestoreChanges(PendingChanges&& c) {
+    if (c.fileRowCount != m_fileRowCount) {  // not the file the changes were made to
+        FreePrivateCopies(c.privateCopies);
+        return;
+    }
+    DropChanges();
+    m_privateCopies.swap(c.privateCopies);
+    m_appended.swap(c.appended);
+    m_lastAppended = c.lastAppended;
+    m_liveRowCount = c.liveRowCount;
+    m_flags |= c.changedFlag;
+}
+
+// ---------------------------------------------------------------------------
+
+CDatabaseFileFixedBase::CDatabaseFileFixedBase(const TABLE_DEFINITION* definition) : CDatabaseFile(definition) {
+    StampClassRecord();
+}
+
+const BYTE* CDatabaseFileFixedBase::FileRow(int index) const {
+    if (!m_dataStart || index < 0 || index >= m_fileRowCount) return nullptr;
+    return m_dataStart + static_cast<size_t>(index) * m_recordLength;
+}
+
+void CDatabaseFileFixedBase::Close() {
+    CDatabaseFile::Close();
+    m_dataStart = nullptr;
+}
+
+std::vector<int> CDatabaseFileFixedBase::CompactionOrder() const {
+    // Rows keep their places; each removed place below the kept count takes
+    // the last row that is not removed, searched down from the end.
+    int n = m_fileRowCount;
+    int k = n;
+    for (int j = 0; j < k; ++j) {
+        if (!IsRowRemoved(j)) continue;
+        do {
+            --k;
+        } while (k > j && IsRowRemoved(k));
+    }
+    std::vector<int> order;
+    order.reserve(k);
+    int source = n - 1;
+    for (int j = 0; j < k; ++j) {
+        if (!IsRowRemoved(j)) {
+            order.push_back(j);
+            continue;
+        }
+        while (source > j && IsRowRemoved(source)) --source;
+        order.push_back(source--);
+    }
+    return order;
+}
+
+HRESULT CDatabaseFileFixedBase::WriteCompactedCopy(const wchar_t* path) {
+    std::vector<BYTE> header;
+    const BYTE* view = static_cast<const BYTE*>(m_view.Get());
+    if (view && m_dataStart) header.assign(view, m_dataStart);
+    HRESULT hr = UpdateHeader(&header, 1);
+    if (FAILED(hr)) return hr;
+
+    ScopedFile out(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!out) return fileio::LastErrorResult();
+    bool ok = fileio::WriteAll(out.Get(), header.data(), header.size());
+
+    // Rows go out in large batches: a save writes the whole table.
+    std::vector<BYTE> batch;
+    const size_t batchLimit = std::max<size_t>(1 << 20, m_recordLength);
+    batch.reserve(batchLimit + m_recordLength);
+    auto put = [&](const BYTE* row) {
+        if (!ok) return;
+        batch.insert(batch.end(), row, row + m_recordLength);
+        if (batch.size() >= batchLimit) {
+            ok = fileio::WriteAll(out.Get(), batch.data(), batch.size());
+            batch.clear();
+        }
+    };
+    for (int source : CompactionOrder()) put(CurrentRow(source));
+    for (auto it = m_appended.rbegin(); it != m_appended.rend(); ++it) put(it->second.Data());
+    if (ok && !batch.empty()) ok = fileio::WriteAll(out.Get(), batch.data(), batch.size());
+    if (ok) ok = UpdateHeader(nullptr, 2) == S_OK;
+    if (ok) ok = seams::FlushFile(out.Get()) != FALSE;
+    if (!ok) hr = fileio::LastErrorResult();
+    out.Reset();
+    if (!ok) {
+        ::DeleteFileW(path);
+        return hr;
+    }
+    return S_OK;
+}
+
+HRESULT CDatabaseFileFixedBase::Save() {
+    if (!IsOpen()) return -1;
+    HRESULT hr = UpdateHeader(nullptr, 0);
+    if (FAILED(hr)) return hr;
+    CString temp = CString::ConcatText(m_path, L".tmp");
+    hr = WriteCompactedCopy(temp.Text());
+    if (FAILED(hr)) return hr;
+
+    // The complete new file is on disk: let go of the old one and swap them in one rename.
+    PendingChanges pending = TakeChanges();
+    Close();
+    if (!seams::MoveFileTo(temp.Text(), m_path.Text(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        hr = fileio::LastErrorResult();
+        ::DeleteFileW(temp.Text());
+        if (SUCCEEDED(Open(nullptr, -1))) RestoreChanges(std::move(pending));
+        else FreePrivateCopies(pending.privateCopies);
+        return hr;
+    }
+    FreePrivateCopies(pending.privateCopies);
+    return Open(nullptr, -1);
+}

@@ -1,0 +1,166 @@
+// The table file base: binds a table definition, maps the file read-only and
+// keeps every change in memory until Save (private row copies, removal marks,
+// appended rows under negative indexes).
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "database/TableDefinition.h"
+#include "foundation/Object.h"
+#include "foundation/ScopedWin.h"
+#include "foundation/String.h"
+
+class CRecordset;
+class CDatabaseFile;
+
+// The process-wide record stamping function, called by the record-change hook
+// of tables that stamp their rows; null until the stamping layer sets it.
+using StampRecordFn = int (*)(CRecordset* recordset, int action);
+extern StampRecordFn g_stampRecord;
+
+// One appended row: a record buffer owned for the row's lifetime.
+class CAppendRecord {
+public:
+    explicit CAppendRecord(size_t length);
+    ~CAppendRecord();
+    CAppendRecord(const CAppendRecord&) = delete;
+    CAppendRecord& operator=(const CAppendRecord&) = delete;
+    CAppendRecord(CAppendRecord&& other) noexcept;
+
+    BYTE* Data() const { return m_data; }
+    BYTE** Slot() { return &m_data; }
+
+private:
+    BYTE* m_data;
+};
+
+class CDatabaseFile : public CObject {
+    DECLARE_CLASS_RECORD()
+public:
+    enum : uint32_t { kFlagChanged = 1, kFlagStampRows = 2 };
+    // GetRecordPtr modes
+    enum { kRowAsInFile = 0, kRowCurrent = 1, kRowWritable = 2 };
+    // GetFieldInfo attributes
+    enum { kInfoLength = 0, kInfoType = 1, kInfoDecimals = 2, kInfoDescriptor = 3, kInfoDisplayWidth = 4 };
+
+    explicit CDatabaseFile(const TABLE_DEFINITION* definition = nullptr);
+    ~CDatabaseFile() override;
+    CDatabaseFile(const CDatabaseFile&) = delete;
+    CDatabaseFile& operator=(const CDatabaseFile&) = delete;
+
+    // Stores the definition and registers its foreign keys with the referenced
+    // tables; null clears this table's own list of referencing keys.
+    void BindDefinition(const TABLE_DEFINITION* definition);
+
+    // Virtual operations, in slot order after the destructor.
+    [[nodiscard]] virtual HRESULT CreateEmptyFile(DWORD disposition);
+    // The slot of a new appended row's record buffer; null when out of memory.
+    virtual BYTE** AppendRecord() = 0;
+    // 1, or 0 when the row does not exist or the row index cannot be allocated.
+    virtual int DeleteRecord(int index);
+    // True when a row of a referencing table holds the key of this record.
+    [[nodiscard]] virtual bool IsReferenced(const BYTE* record);
+    virtual BYTE* GetRecordPtr(int index, int mode);
+    virtual int OnRecordChange(CRecordset* recordset, int action);
+    // Where a column of the given record lies; 1 when found.
+    virtual int LocateField(int column, const BYTE* record, const BYTE** data, int* length) const = 0;
+    // Phase 0 (no header): flush what the rows refer to; 1: stamp the header
+    // about to be written with today's date and the live row count; 2: after the rows.
+    [[nodiscard]] virtual HRESULT UpdateHeader(std::vector<BYTE>* header, int phase);
+    [[nodiscard]] virtual HRESULT Save() = 0;
+    [[nodiscard]] virtual HRESULT DiscardChanges() = 0;
+    virtual intptr_t GetFieldInfo(int column, int attribute) const;
+    // disposition -1 = the definition's.
+    [[nodiscard]] virtual HRESULT Open(const wchar_t* path, int disposition);
+    // Unmaps and closes the file; pending changes are dropped.
+    virtual void Close();
+    virtual BOOL DeleteFile();
+
+    bool IsOpen() const { return m_file.IsValid(); }
+    bool IsChanged() const { return (m_flags & kFlagChanged) != 0; }
+    uint32_t Flags() const { return m_flags; }
+    void SetFlags(uint32_t flags) { m_flags = flags; }
+    const TABLE_DEFINITION* Definition() const { return m_definition; }
+    const CString& Path() const { return m_path; }
+    uint64_t FileSize() const { return m_fileSize; }
+    int FileRowCount() const { return m_fileRowCount; }
+    int LiveRowCount() const { return m_liveRowCount; }
+    int LastAppendedIndex() const { return m_lastAppended; }
+    // The live rows in natural order: file rows that are not removed, then the appended rows.
+    std::vector<int> LiveRowIndexes() const;
+    bool IsRowRemoved(int index) const;
+    const std::vector<_FOREIGN_KEY>& ForeignKeys() const { return m_foreignKeys; }
+    uint16_t InternalType(int column) const;
+
+    CRecordset* m_recordsets = nullptr;   // head of the attached recordsets' list
+    int m_userFieldKeyColumn = -1;
+    CDatabaseFile* m_userFieldTable = nullptr;
+
+protected:
+    // The changes a save must keep when it cannot replace the file.
+    struct PendingChanges {
+        std::vector<BYTE*> privateCopies;
+        std::map<int, CAppendRecord> appended;
+        int lastAppended = 0;
+        int fileRowCount = 0;
+        int liveRowCount = 0;
+        uint32_t changedFlag = 0;
+    };
+    PendingChanges TakeChanges();
+    void RestoreChanges(PendingChanges&& changes);
+    static void FreePrivateCopies(std::vector<BYTE*>& copies);
+
+    // The bytes of a file row as in the file, and the length of every row; kinds with rows override.
+    virtual const BYTE* FileRow(int index) const;
+    virtual size_t RowLength() const { return 0; }
+    // The current version of a row (private copy or file row); null when removed or absent.
+    const BYTE* CurrentRow(int index) const;
+    void DropChanges();
+    // Appends a row buffer of the given length filled with spaces.
+    BYTE** AppendBlankRow(size_t length);
+    void MarkChanged() { m_flags |= kFlagChanged; }
+
+    static BYTE* const kRemovedMarker;
+
+    uint32_t m_flags = 0;
+    const TABLE_DEFINITION* m_definition = nullptr;
+    CString m_path;
+    ScopedFile m_file;
+    ScopedHandle m_mapping;
+    ScopedMapView m_view;
+    uint64_t m_fileSize = 0;
+    int m_fileRowCount = 0;
+    int m_liveRowCount = 0;
+    std::vector<BYTE*> m_privateCopies;  // empty until the first write or removal
+    std::vector<_FOREIGN_KEY> m_foreignKeys;
+    int m_lastAppended = 0;
+    std::map<int, CAppendRecord> m_appended;  // keyed by the negative index
+};
+
+// Base of the kinds whose rows have one fixed length (DBF and fixed-record).
+class CDatabaseFileFixedBase : public CDatabaseFile {
+    DECLARE_CLASS_RECORD()
+public:
+    explicit CDatabaseFileFixedBase(const TABLE_DEFINITION* definition = nullptr);
+
+    // Writes the compacted table beside the file and replaces the file with it
+    // in one rename; on any failure the file and every pending change stay.
+    [[nodiscard]] HRESULT Save() override;
+    void Close() override;
+
+    size_t RecordLength() const { return m_recordLength; }
+    const BYTE* DataStart() const { return m_dataStart; }
+    // The source row of each position of the file a save writes (before the appended rows).
+    std::vector<int> CompactionOrder() const;
+
+protected:
+    const BYTE* FileRow(int index) const override;
+    size_t RowLength() const override { return m_recordLength; }
+    [[nodiscard]] HRESULT WriteCompactedCopy(const wchar_t* path);
+
+    size_t m_recordLength = 0;
+    const BYTE* m_dataStart = nullptr;
+};

@@ -1,0 +1,102 @@
+// The memo file beside a DBF table: a 128-byte header with the head of the
+// free-block list, then 128-byte blocks chained per text. Changes wait in a
+// cache until the table is saved, so unsaved edits can still be dropped.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/ScopedWin.h"
+#include "foundation/String.h"
+
+// A memo column of one row: the row index of its table and the column.
+struct MemoSlot {
+    int row;
+    int column;
+};
+
+// Gives the memo file the 4-byte block-number slot of a row's memo column
+// at the moment it is needed (rows move between buffers until a save).
+class IMemoRowSource {
+public:
+    virtual BYTE* MemoSlotPtr(const MemoSlot& slot, bool writable) = 0;
+
+protected:
+    ~IMemoRowSource() = default;
+};
+
+class CDatabaseMemo {
+public:
+    static constexpr uint32_t kBlockSize = 128;
+    static constexpr uint32_t kBlockText = kBlockSize - 8;
+    static constexpr int kMaxText = 8000;
+    enum { kStoreDeferred = 0, kStoreNow = 1, kRelease = 2 };
+
+    // The memo path of a table: its final ".dbf" (any case) becomes ".dbt", else ".dbt" is appended.
+    static CString MemoPathOf(const wchar_t* tablePath);
+
+    CDatabaseMemo(const wchar_t* tablePath, IMemoRowSource* rows);
+    ~CDatabaseMemo();
+    CDatabaseMemo(const CDatabaseMemo&) = delete;
+    CDatabaseMemo& operator=(const CDatabaseMemo&) = delete;
+
+    // False when the file cannot be opened or read, or is not of 128-byte blocks.
+    [[nodiscard]] bool Open();
+    // Writes the header and closes; pending entries are dropped.
+    void Close();
+    [[nodiscard]] bool CloseAndDelete();
+    bool IsOpen() const { return m_file.IsValid(); }
+    const CString& Path() const { return m_path; }
+
+    // Mode 0 caches the text for the next flush; mode 2 (the row goes away)
+    // drops what is pending for the slot and releases the chain the row holds
+    // at the next flush; mode 1 writes now. Result: the slot's block number,
+    // -1 when a mode 1 write failed.
+    int64_t Store(const MemoSlot& slot, const CString& text, int mode);
+    // The pending text of the slot, else its chain; false when a block cannot be read.
+    [[nodiscard]] bool ReadMemo(const MemoSlot& slot, CString& out);
+    // Reads one chain from the file.
+    [[nodiscard]] bool ReadChain(uint32_t first, CString& out);
+    // Writes the cache in order of addition; what fails stays cached. False on any failure.
+    [[nodiscard]] bool Flush();
+    void DiscardCache() { m_cache.clear(); }
+    size_t PendingCount() const { return m_cache.size(); }
+    uint32_t FreeListHead() const { return m_freeHead; }
+
+    // A slot's block number: 0 or four spaces mean none.
+    static uint32_t BlockNumberOf(const BYTE* slot);
+
+private:
+    struct Block {
+        uint32_t next;
+        uint32_t used;
+        BYTE text[kBlockText];
+    };
+    static_assert(sizeof(Block) == kBlockSize);
+
+    struct CacheEntry {
+        MemoSlot slot;
+        CString text;
+        bool release;
+        uint32_t heldBlock;  // a release frees the chain the row held when it was released
+    };
+
+    bool WriteHeader();
+    uint64_t BlockCount() const { return m_fileSize / kBlockSize; }
+    bool IsBlockInFile(uint32_t block) const { return block != 0 && block < BlockCount(); }
+    bool ReadBlock(uint32_t block, Block& out);
+    bool WriteBlock(uint32_t block, const Block& data);
+    // A zeroed block, from the free list or appended; 0 on failure.
+    uint32_t AllocBlock();
+    // Chains the blocks from first onto the free list; blocks in keep are never freed.
+    bool FreeChain(uint32_t first, const std::vector<uint32_t>& keep = {});
+    bool WriteText(BYTE* slot, const CString& text);
+
+    CString m_path;
+    IMemoRowSource* m_rows;
+    ScopedFile m_file;
+    uint64_t m_fileSize = 0;
+    uint32_t m_freeHead = 0;
+    std::vector<CacheEntry> m_cache;
+};

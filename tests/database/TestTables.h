@@ -1,0 +1,119 @@
+// A client-like test table with one column of every stored kind, and small
+// helpers to put raw values into rows and to run the independent format tool.
+#pragma once
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "database/DatabaseFileDBF.h"
+#include "foundation/Cp1250.h"
+#include "foundation/Seams.h"
+#include "tests/support/TestFiles.h"
+
+namespace testtables {
+
+enum Column { kRowId, kIdClient, kName, kQty, kPrice, kRate, kActive, kVisits, kTotal, kCreated, kNote, kColumns };
+
+inline const FIELD_DESCRIPTOR kClientFields[kColumns] = {
+    {"ROWID", 'B', {}, 16, 0, {}},   {"IDClient", 'C', {}, 10, 0, {}}, {"Name", 'C', {}, 30, 0, {}},
+    {"Qty", 'N', {}, 6, 0, {}},      {"Price", 'N', {}, 10, 2, {}},    {"Rate", 'N', {}, 8, 3, {}},
+    {"Active", 'N', {}, 1, 0, {}},   {"Visits", 'B', {}, 4, 0, {}},    {"Total", 'B', {}, 8, 0, {}},
+    {"Created", 'B', {}, 7, 0, {}},  {"Note", 'M', {}, 4, 0, {}},
+};
+inline const uint16_t kClientTypes[kColumns] = {FT_GUID, FT_TEXT,  FT_TEXT,  FT_INTEGER, FT_MONEY, FT_DECIMAL,
+                                                 FT_FLAG, FT_INT32, FT_INT64, FT_DATETIME, FT_MEMO};
+constexpr int kRowLength = 1 + 16 + 10 + 30 + 6 + 10 + 8 + 1 + 4 + 8 + 7 + 4;
+
+inline TABLE_DEFINITION ClientDefinition(uint32_t option = 1) {
+    TABLE_DEFINITION d = {kColumns, OPEN_ALWAYS, -1, L"TST", kClientTypes, 0, FT_ALIGN_RIGHT, nullptr, {}, option};
+    d.layout.descriptors = kClientFields;
+    return d;
+}
+
+inline BYTE* Field(CDatabaseFile& t, BYTE* record, int column, int* length = nullptr) {
+    const BYTE* data = nullptr;
+    int len = 0;
+    if (!record || !t.LocateField(column, record, &data, &len)) return nullptr;
+    if (length) *length = len;
+    return const_cast<BYTE*>(data);
+}
+
+// Text right-aligned in its field, as the DBF tables store it.
+inline void PutText(CDatabaseFile& t, BYTE* record, int column, const wchar_t* text) {
+    int len = 0;
+    BYTE* p = Field(t, record, column, &len);
+    std::string bytes = cp1250::Narrow(text);
+    if ((int)bytes.size() > len) bytes = bytes.substr(bytes.size() - len);
+    std::memset(p, ' ', len);
+    std::memcpy(p + len - bytes.size(), bytes.data(), bytes.size());
+}
+
+inline std::string GetRaw(CDatabaseFile& t, const BYTE* record, int column) {
+    int len = 0;
+    BYTE* p = Field(t, const_cast<BYTE*>(record), column, &len);
+    return p ? std::string(reinterpret_cast<char*>(p), len) : std::string();
+}
+
+inline void PutBytes(CDatabaseFile& t, BYTE* record, int column, const void* data, size_t size) {
+    std::memcpy(Field(t, record, column), data, size);
+}
+
+// A fixed local time, so header dates are known.
+inline void FixedTime(SYSTEMTIME* out) {
+    *out = {};
+    out->wYear = 2026;
+    out->wMonth = 12;
+    out->wDay = 17;
+    out->wHour = 10;
+}
+
+class FixedClock {
+public:
+    FixedClock() : m_previous(seams::Current().localTime) { seams::Current().localTime = FixedTime; }
+    ~FixedClock() { seams::Current().localTime = m_previous; }
+
+private:
+    seams::LocalTimeFn m_previous;
+};
+
+inline std::string FormatTool() {
+    const char* src = std::getenv("PALVOR_TEST_SOURCE");
+    return std::string("python3 '") + (src ? src : ".") + "/tests/database/dbf_format.py'";
+}
+
+// "dump" of a table file by the independent reader; its exit code in code.
+inline std::string Dump(const std::wstring& path, int* code = nullptr) {
+    std::string out;
+    int rc = RunHostCommand(FormatTool() + " dump '" + UnixPathOf(path) + "'", &out);
+    if (code) *code = rc;
+    return out;
+}
+
+// Writes a table (and memo) file by the independent writer from a JSON spec; "path" is filled in.
+inline bool WriteBySpec(const ScratchDir& dir, const std::wstring& path, const std::string& specBody) {
+    std::string spec = "{\"path\": \"" + UnixPathOf(path) + "\", " + specBody + "}";
+    std::wstring specFile = dir.File(L"spec.json");
+    if (!WriteFileBytes(specFile, spec.data(), spec.size())) return false;
+    return RunHostCommand(FormatTool() + " write '" + UnixPathOf(specFile) + "'") == 0;
+}
+
+// The fields of the client table as the writer's JSON.
+inline std::string ClientFieldsJson() {
+    std::string s = "\"fields\": [";
+    for (int i = 0; i < kColumns; ++i) {
+        const FIELD_DESCRIPTOR& f = kClientFields[i];
+        s += std::string(i ? ", " : "") + "{\"name\": \"" + f.name + "\", \"type\": \"" + f.type +
+             "\", \"length\": " + std::to_string(f.length) + ", \"decimals\": " + std::to_string(f.decimals) + "}";
+    }
+    return s + "]";
+}
+
+inline std::vector<unsigned char> Bytes(const std::wstring& path) { return ReadFileBytes(path); }
+
+inline bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+}  // namespace testtables
