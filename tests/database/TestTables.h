@@ -117,3 +117,64 @@ inline std::vector<unsigned char> Bytes(const std::wstring& path) { return ReadF
 inline bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 }  // namespace testtables
+
+namespace testtables {
+
+// Fails the Nth write, flush or rename of a file (counting from 1), or every
+// one from the Nth on; counts them all. Installed for its lifetime.
+class FailingWrites {
+public:
+    explicit FailingWrites(int failAt, bool failOnwards = false) {
+        s_failAt = failAt;
+        s_onwards = failOnwards;
+        s_count = 0;
+        m_saved = seams::Current();
+        seams::Current().writeFile = [](HANDLE f, const void* d, DWORD n, DWORD* w) -> BOOL {
+            if (Fails()) {
+                // A short write, as on a full disk.
+                if (n > 1) WriteFile(f, d, n / 2, w, nullptr);
+                SetLastError(ERROR_DISK_FULL);
+                return FALSE;
+            }
+            return WriteFile(f, d, n, w, nullptr);
+        };
+        seams::Current().flushFile = [](HANDLE f) -> BOOL {
+            if (Fails()) return SetLastError(ERROR_DISK_FULL), FALSE;
+            return FlushFileBuffers(f);
+        };
+        seams::Current().moveFile = [](const wchar_t* from, const wchar_t* to, DWORD flags) -> BOOL {
+            if (Fails()) return SetLastError(ERROR_ACCESS_DENIED), FALSE;
+            return MoveFileExW(from, to, flags);
+        };
+    }
+    ~FailingWrites() { seams::Current() = m_saved; }
+    static int Count() { return s_count; }
+
+private:
+    static bool Fails() {
+        ++s_count;
+        return s_onwards ? s_count >= s_failAt : s_count == s_failAt;
+    }
+    static inline int s_failAt = 0;
+    static inline bool s_onwards = false;
+    static inline int s_count = 0;
+    seams::Table m_saved;
+};
+
+// The client table's rows for the writer, all columns empty but IDClient and the memo block.
+inline std::string RowsJson(const std::vector<std::pair<std::string, int>>& rows) {
+    std::string s = "\"rows\": [";
+    for (size_t i = 0; i < rows.size(); ++i)
+        s += std::string(i ? ", " : "") + "[null, \"" + rows[i].first +
+             "\", null, null, null, null, null, null, null, null, " +
+             (rows[i].second < 0 ? std::string("null") : std::to_string(rows[i].second)) + "]";
+    return s + "]";
+}
+
+inline std::string Tail(const std::string& dump, size_t lines) {
+    size_t pos = dump.size();
+    for (size_t i = 0; i <= lines && pos != std::string::npos && pos > 0; ++i) pos = dump.rfind('\n', pos - 1);
+    return pos == std::string::npos ? dump : dump.substr(pos + 1);
+}
+
+}  // namespace testtables
