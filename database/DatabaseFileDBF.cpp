@@ -5,6 +5,8 @@
 #include <string>
 
 #include "database/FileIo.h"
+#include "database/RegKey.h"
+#include "database/RegValue.h"
 #include "foundation/Cp1250.h"
 #include "foundation/Seams.h"
 #include "resources/StringIds.h"
@@ -51,17 +53,6 @@ bool DescriptorsMismatch(int type, const FIELD_DESCRIPTOR& d, const FIELD_DESCRI
     default:
         return false;
     }
-}
-
-// The program's DWORD value under its registry key; false when it cannot be read.
-bool ReadProgramDword(const wchar_t* name, DWORD* out) {
-    ScopedRegKey key;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Dravenkol\\Halverdine", 0, KEY_QUERY_VALUE, key.Receive()) !=
-        ERROR_SUCCESS)
-        return false;
-    DWORD type = 0, size = sizeof(DWORD);
-    return RegQueryValueExW(key.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(out), &size) == ERROR_SUCCESS &&
-           type == REG_DWORD && size == sizeof(DWORD);
 }
 
 void StampDateAndCount(BYTE* header, uint32_t rowCount) {
@@ -169,8 +160,11 @@ CDatabaseFileDBF::Structure CDatabaseFileDBF::CheckStructure() {
 
 bool CDatabaseFileDBF::ConfirmRecreate(const CString& shownPath) {
     // Without the "Update" value (a first run) or with any value but 0 the table is recreated without asking.
+    CRegKey program(HKEY_CURRENT_USER, kProgramRegistryKey);
+    CRegValue value;
+    program.GetValue(value, L"Update");
     DWORD update = 0;
-    if (!ReadProgramDword(L"Update", &update) || update != 0) return true;
+    if (!value.ReadDword(update, 0) || update != 0) return true;
     CString question;
     question.LoadResourceText(GetModuleHandleW(nullptr), IDS_TABLE_RECREATE_QUESTION);
     CString message;
