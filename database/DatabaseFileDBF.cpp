@@ -104,13 +104,28 @@ HRESULT CDatabaseFileDBF::CreateEmptyFile(DWORD disposition) {
     std::memcpy(&bytes[kHeaderSize], m_definition->layout.descriptors, 53 * static_cast<size_t>(n));
     bytes.back() = kHeaderEnd;
 
-    ScopedFile file(CreateFileW(m_path.Text(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return fileio::LastErrorResult();
-    if (!fileio::WriteAll(file.Get(), bytes.data(), bytes.size()) || !seams::FlushFile(file.Get())) {
-        file.Reset();
-        ::DeleteFileW(m_path.Text());  // never leave a half-written table behind
-        return E_FAIL;
+    // Written beside the table and renamed into place, so that a crash never leaves a part of a header
+    // (which the next open would take for a damaged table and move over an older backup).
+    const bool exists = GetFileAttributesW(m_path.Text()) != INVALID_FILE_ATTRIBUTES;
+    if (disposition == CREATE_NEW && exists) return HRESULT_FROM_WIN32(ERROR_FILE_EXISTS);
+    if (disposition == TRUNCATE_EXISTING && !exists) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    if (disposition == OPEN_EXISTING) return exists ? S_OK : HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    if (disposition == OPEN_ALWAYS && exists) return S_OK;
+    CString temp = CString::ConcatText(m_path, L".tmp");
+    {
+        ScopedFile file(CreateFileW(temp.Text(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr));
+        if (!file) return fileio::LastErrorResult();
+        if (!fileio::WriteAll(file.Get(), bytes.data(), bytes.size()) || !seams::FlushFile(file.Get())) {
+            file.Reset();
+            ::DeleteFileW(temp.Text());
+            return E_FAIL;
+        }
+    }
+    if (!seams::MoveFileTo(temp.Text(), m_path.Text(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        HRESULT hr = fileio::LastErrorResult();
+        ::DeleteFileW(temp.Text());
+        return hr;
     }
     return S_OK;
 }

@@ -112,11 +112,12 @@ TEST_F(SaveFaultTest, FailedCreationLeavesNoHalfWrittenTable) {
     ScratchDir dir;
     std::wstring path = dir.File(L"client.dbf");
     CDatabaseFileDBF t(&def);
-    {
-        FailingWrites failing(1);
+    for (int n = 1; n <= 3; ++n) {  // the header, its flush, the rename
+        FailingWrites failing(n);
         EXPECT_TRUE(FAILED(t.Open(path.c_str(), -1)));
+        EXPECT_FALSE(Exists(path));
+        EXPECT_FALSE(Exists(path + L".tmp"));
     }
-    EXPECT_FALSE(Exists(path));
     ASSERT_EQ(S_OK, t.Open(path.c_str(), -1));
     EXPECT_EQ(size_t(33 + 53 * kColumns), Bytes(path).size());
 }
