@@ -117,6 +117,25 @@ TEST_F(MemoTest, DeletedRowsReleaseTheirChainsAndDropPendingTexts) {
     EXPECT_EQ(L"stays", Read(t, 0));
 }
 
+TEST_F(MemoTest, ClosingWithoutSavingLeavesTheMemoFileAlone) {
+    CDatabaseFileDBF t(&def);
+    ASSERT_EQ(S_OK, t.Open(path.c_str(), -1));
+    ASSERT_TRUE(t.AppendRecord());
+    ASSERT_TRUE(t.AppendRecord());
+    Store(t, -1, L"první");
+    Store(t, -2, L"druhý");
+    ASSERT_EQ(S_OK, t.Save());
+    auto before = Bytes(memo);
+    // An unsaved new text and an unsaved deletion must not reach the texts the saved rows use.
+    Store(t, 0, L"neuloženo");
+    ASSERT_EQ(1, t.DeleteRecord(1));
+    t.Close();
+    EXPECT_EQ(before, Bytes(memo));
+    ASSERT_EQ(S_OK, t.Open(path.c_str(), -1));
+    EXPECT_EQ(L"první", Read(t, 0));
+    EXPECT_EQ(L"druhý", Read(t, 1));
+}
+
 TEST_F(MemoTest, DamagedChainsAreNeverFollowedFar) {
     struct Case {
         const char* what;
