@@ -26,4 +26,9 @@ function(palvor_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}"
     ENVIRONMENT "PALVOR_TEST_SOURCE=${CMAKE_SOURCE_DIR};PALVOR_TEST_BINARY=${CMAKE_CURRENT_BINARY_DIR}")
+  if(T_GUI)
+    # One display for the run: two GUI tests at once would take the keyboard
+    # focus from each other's windows.
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK palvor_display)
+  endif()
 endfunction()

@@ -68,3 +68,41 @@ using ScopedFind = ScopedWinHandle<HANDLE, FindHandleTraits>;
 using ScopedRegKey = ScopedWinHandle<HKEY, RegKeyTraits>;
 using ScopedGdiObject = ScopedWinHandle<HGDIOBJ, GdiObjectTraits>;
 using ScopedMapView = ScopedWinHandle<const void*, MapViewTraits>;
+
+// A window's device context from GetDC (the screen's for a null window), released on scope exit.
+class ScopedWindowDc {
+public:
+    explicit ScopedWindowDc(HWND window) : m_window(window), m_dc(GetDC(window)) {}
+    ~ScopedWindowDc() {
+        if (m_dc) ReleaseDC(m_window, m_dc);
+    }
+    ScopedWindowDc(const ScopedWindowDc&) = delete;
+    ScopedWindowDc& operator=(const ScopedWindowDc&) = delete;
+    HDC Get() const { return m_dc; }
+    explicit operator bool() const { return m_dc != nullptr; }
+
+private:
+    HWND m_window;
+    HDC m_dc;
+};
+
+struct MemoryDcTraits {  // CreateCompatibleDC
+    static HDC Invalid() { return nullptr; }
+    static void Close(HDC h) { DeleteDC(h); }
+};
+using ScopedMemoryDc = ScopedWinHandle<HDC, MemoryDcTraits>;
+
+// Selects an object into a device context and puts the previous one back on scope exit.
+class ScopedSelectObject {
+public:
+    ScopedSelectObject(HDC dc, HGDIOBJ object) : m_dc(dc), m_previous(SelectObject(dc, object)) {}
+    ~ScopedSelectObject() {
+        if (m_previous && m_previous != HGDI_ERROR) SelectObject(m_dc, m_previous);
+    }
+    ScopedSelectObject(const ScopedSelectObject&) = delete;
+    ScopedSelectObject& operator=(const ScopedSelectObject&) = delete;
+
+private:
+    HDC m_dc;
+    HGDIOBJ m_previous;
+};

@@ -35,6 +35,13 @@ rm -rf "$WINEPREFIX"
 wineboot -i >/dev/null 2>&1
 wineserver -w
 wineserver -p
+# The desktop process starts here, with no handle on CTest's output pipes:
+# started by the first test that makes a window, it would hold that test's
+# pipes open and the test would never be seen to end.
+(wine 'C:\windows\system32\explorer.exe' /desktop >/dev/null 2>&1 &)
+# No window manager runs on the test display: Wine places the windows itself
+# (a managed window waits two seconds for a window manager at every hide).
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 # One Windows process lives for the whole run, so Wine's service processes
 # start once, here, with no handle on CTest's output pipes (a test whose pipes
 # a service inherited would never be seen to end).

@@ -1,0 +1,14 @@
+// Resource ids of the framework tests' own dialogs and texts; far above the
+// program's ids so the two resource sets never collide.
+#pragma once
+
+#define IDD_TEST_ORDER 30001
+#define IDD_TEST_NOFONT 30002
+#define IDD_TEST_EXTENDED 30003
+
+#define IDC_TEST_LABEL 30101
+#define IDC_TEST_QUANTITY 30102
+#define IDC_TEST_NOTE 30103
+#define IDC_TEST_URGENT 30104
+
+#define IDS_TEST_ENTER_QUANTITY 30201
