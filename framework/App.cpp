@@ -97,8 +97,8 @@ int CApp::Run(const int* continueFlag) {
 
         IdleLoop();
 
-        // The photo form runs the camera's own windows, whose closing posts a
-        // quit that must not end the program; a quit from GetMessage always does.
+        // A quit found while draining does not end the program while the photo
+        // form is active; a quit returned by GetMessage always does.
         if (quitDrained && !(g_activeForm && g_activeForm->IsKindOf("CFormPhoto"))) break;
     }
     return static_cast<int>(last.wParam);

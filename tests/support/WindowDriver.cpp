@@ -17,9 +17,9 @@ bool Matches(HWND window, const wchar_t* className, const wchar_t* title) {
         if (!GetClassNameW(window, name, 256) || lstrcmpiW(name, className) != 0) return false;
     }
     if (title) {
-        // Own windows answer at once; GetWindowTextW never waits on another thread.
-        wchar_t text[512];
-        GetWindowTextW(window, text, 512);
+        // Read without a message: a window of a busy thread must not stall the search.
+        wchar_t text[512] = {};
+        InternalGetWindowText(window, text, 512);
         if (lstrcmpW(text, title) != 0) return false;
     }
     return true;
