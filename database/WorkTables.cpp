@@ -1,0 +1,63 @@
+#include "database/WorkTables.h"
+
+#include <iterator>
+
+namespace {
+
+constexpr uint16_t T = FT_TEXT, I = FT_INTEGER, F = FT_FLAG, D = FT_DECIMAL, G = FT_GUID, DT = FT_DATETIME,
+                   DX = FT_DATE_TEXT;
+
+const uint16_t kSelectWidths[] = {16, 30, 8, 1, 10, 10, 10, 10, 10, 10, 30, 7};
+const uint16_t kSelectTypes[] = {G, T, I, F, D, D, T, T, T, T, T, DT};
+
+const uint16_t kTransferWidths[] = {15, 15, 15, 15, 15};
+const uint16_t kTransferTypes[] = {T, T, T, T, T};
+
+const uint16_t kOrderDetailWidths[] = {1, 30, 30, 4, 15, 4};
+const uint16_t kOrderDetailTypes[] = {I, T, T, I, T, I};
+
+const uint16_t kCategoryCountWidths[] = {30, 30, 4, 4, 8, 8, 8};
+const uint16_t kCategoryCountTypes[] = {T, T, I, I, D, D, D};
+
+const uint16_t kDocumentsWidths[] = {20, 15, 15, 15, 15, 15, 6, 1, 50};
+const uint16_t kDocumentsTypes[] = {T, T, T, DX, T, T, I, I, T};
+
+const uint16_t kStockItemWidths[] = {1, 4, 32, 16, 6, 7};
+const uint16_t kStockItemTypes[] = {I, I, T, T, I, DT};
+
+const uint16_t kVisitTodayWidths[] = {16, 16, 16, 30, 6, 15, 10, 10, 1024};
+const uint16_t kVisitTodayTypes[] = {G, G, G, T, I, T, T, T, T};
+
+// Never created as a file, rows without a terminator, text left-aligned, no code.
+constexpr TABLE_DEFINITION WorkDefinition(uint16_t count, const uint16_t* types, const uint16_t* widths) {
+    TABLE_DEFINITION d = {count, 0, -1, nullptr, types, 0, FT_ALIGN_LEFT, nullptr, {}, 0};
+    d.layout.widths = widths;
+    return d;
+}
+
+template <size_t N, size_t M>
+constexpr TABLE_DEFINITION WorkDefinition(const uint16_t (&types)[N], const uint16_t (&widths)[M]) {
+    static_assert(N == M, "one width per column");
+    return WorkDefinition(static_cast<uint16_t>(N), types, widths);
+}
+
+}  // namespace
+
+#define PALVOR_DEFINE_WORK_TABLE(Name, Types, Widths)                        \
+    DEFINE_CLASS_RECORD(Name, CDatabaseFileFixed);                           \
+    const TABLE_DEFINITION Name::s_definition = WorkDefinition(Types, Widths); \
+    Name::Name() : CDatabaseFileFixed(&s_definition) { StampClassRecord(); }
+
+PALVOR_DEFINE_WORK_TABLE(CDbfReportTransfer, kTransferTypes, kTransferWidths)
+PALVOR_DEFINE_WORK_TABLE(CDbfReportOrderDetail, kOrderDetailTypes, kOrderDetailWidths)
+PALVOR_DEFINE_WORK_TABLE(CDbfReportCategoryCount, kCategoryCountTypes, kCategoryCountWidths)
+PALVOR_DEFINE_WORK_TABLE(CDbfReportDocuments, kDocumentsTypes, kDocumentsWidths)
+PALVOR_DEFINE_WORK_TABLE(CDbfStockItemList, kStockItemTypes, kStockItemWidths)
+PALVOR_DEFINE_WORK_TABLE(CDbfVisitToday, kVisitTodayTypes, kVisitTodayWidths)
+
+DEFINE_CLASS_RECORD(CDbfSelect, CDatabaseFileFixed);
+const TABLE_DEFINITION CDbfSelect::s_definition = WorkDefinition(kSelectTypes, kSelectWidths);
+CDbfSelect::CDbfSelect() : CDatabaseFileFixed(&s_definition) {
+    StampClassRecord();
+    SetFlags(Flags() & ~kFlagStampRows);
+}
