@@ -2,5 +2,6 @@
 // user-interface texts only through these.
 #pragma once
 
+#define IDS_CANNOT_OPEN 61
 #define IDS_ERROR_CAPTION 68
 #define IDS_TABLE_RECREATE_QUESTION 40019

@@ -1,0 +1,25 @@
+// The table catalogue: every table the program keeps in its data folder, in
+// the order in which they are opened, closed, edited and looked up by code.
+#pragma once
+#include "database/DatabaseFile.h"
+
+struct CatalogueEntry {
+    CDatabaseFile* table;
+    const char* fileName;  // as stored in the data folder, mixed case kept
+};
+
+constexpr int kCatalogueSize = 82;
+extern const CatalogueEntry g_tableCatalogue[kCatalogueSize];
+
+// The first catalogue table whose code equals the text exactly (case-sensitive); null when none.
+CDatabaseFile* FindTableByName(const wchar_t* code);
+
+// Opens every catalogue table from the data folder (which ends with a path
+// separator), creating the files that are missing. A table that cannot be
+// opened is reported with its full path; the tables after it stay closed and
+// the result is false.
+[[nodiscard]] bool OpenAllTables(const wchar_t* dataFolder);
+
+// Saves and closes every open catalogue table, the settings and the deletion
+// records first. False when a save failed (that table's changes are lost with its close).
+bool CloseAllTables();

@@ -1,0 +1,63 @@
+// The client side of the local database: clients and their addresses, contact
+// persons, listed products, activities, regions, contract types and contracts.
+#pragma once
+#include "database/DatabaseFileDBF.h"
+
+class CDbfClient : public CDatabaseFileDBF {
+    DECLARE_CLASS_RECORD()
+public:
+    static const TABLE_DEFINITION s_definition;
+    CDbfClient() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }
+};
+
+class CDbfContactPerson : public CDatabaseFileDBF {
+    DECLARE_CLASS_RECORD()
+public:
+    static const TABLE_DEFINITION s_definition;
+    CDbfContactPerson() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }
+};
+
+class CDbfProductList : public CDatabaseFileDBF {
+    DECLARE_CLASS_RECORD()
+public:
+    static const TABLE_DEFINITION s_definition;
+    CDbfProductList() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }
+};
+
+class CDbfActivity : public CDatabaseFileDBF {
+    DECLARE_CLASS_RECORD()
+public:
+    static const TABLE_DEFINITION s_definition;
+    CDbfActivity() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }
+};
+
+class CDbfRegion : public CDatabaseFileDBF {
+    DECLARE_CLASS_RECORD()
+public:
+    static const TABLE_DEFINITION s_definition;
+    CDbfRegion() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }
+};
+
+class CDbfContractType : public CDatabaseFileDBF {
+    DECLARE_CLASS_RECORD()
+public:
+    static const TABLE_DEFINITION s_definition;
+    CDbfContractType() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }
+};
+
+class CDbfContract : public CDatabaseFileDBF {
+    DECLARE_CLASS_RECORD()
+public:
+    static const TABLE_DEFINITION s_definition;
+    CDbfContract() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }
+};
+
+// The table objects, built before the program starts (in app/Tables.cpp, where the order
+// of construction puts every referenced table before the tables that refer to it).
+extern CDbfClient g_dbfClient;  // CLI, client.dbf
+extern CDbfContactPerson g_dbfContactPerson;  // CPER, ContactPerson.dbf
+extern CDbfProductList g_dbfProductList;  // PRLS, clientproduct.dbf
+extern CDbfActivity g_dbfActivity;  // ACT, activity.dbf
+extern CDbfRegion g_dbfRegion;  // REG, region.dbf
+extern CDbfContractType g_dbfContractType;  // CNTT, contract_type.dbf
+extern CDbfContract g_dbfContract;  // CONT, contract.dbf
