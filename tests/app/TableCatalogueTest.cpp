@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ProductKey.h"
 #include "app/TableCatalogue.h"
 #include "foundation/Cp1250.h"
 #include "tests/support/MessageBoxRecorder.h"
@@ -252,6 +253,12 @@ TEST_F(TableCatalogueTest, TableThatCannotBeOpenedIsReportedWithItsPath) {
             EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path.c_str())) << g_tableCatalogue[i].fileName;
         }
     }
+}
+
+// The program key is there before any code of the program runs.
+TEST(ProductKeyTest, OpenBeforeTheProgramStarts) {
+    EXPECT_TRUE(g_productKey.IsOpen());
+    EXPECT_EQ(ERROR_SUCCESS, g_productKey.LastError());
 }
 
 }  // namespace

@@ -1,0 +1,3 @@
+#include "app/ProductKey.h"
+
+CRegKey g_productKey(HKEY_CURRENT_USER, kProgramRegistryKey);
