@@ -1,7 +1,10 @@
 // Every table object of the program. They live in this one file because a
 // table registers its foreign keys in the tables it refers to while it is
 // built: the order below puts every referenced table before the tables that
-// refer to it, which only the order within one file guarantees.
+// refer to it, which only the order within one file guarantees. The same
+// holds for the shared recordsets and modules over these tables: a recordset
+// attaches itself to its table when it is built, so it belongs in this file,
+// after its table.
 #include "app/DbfGroup.h"
 #include "app/UserFieldTables.h"
 #include "app/UserTables.h"
