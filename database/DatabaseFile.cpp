@@ -8,6 +8,7 @@
 #include <string>
 
 #include "database/FileIo.h"
+#include "database/Recordset.h"
 #include "foundation/Seams.h"
 
 DEFINE_CLASS_RECORD(CDatabaseFile, CObject);
@@ -91,6 +92,8 @@ CDatabaseFile::CDatabaseFile(const TABLE_DEFINITION* definition) {
 }
 
 CDatabaseFile::~CDatabaseFile() {
+    // Recordsets that outlive the table must not reach back into it.
+    while (m_recordsets) m_recordsets->Attach(nullptr, nullptr);
     DropChanges();
     m_view.Reset();
     m_mapping.Reset();
@@ -164,7 +167,7 @@ HRESULT CDatabaseFile::Open(const wchar_t* path, int disposition) {
 }
 
 void CDatabaseFile::Close() {
-    // Recordsets attached to this table are repositioned by their own layer when it closes them.
+    // Attached recordsets let go of their rows here (DropChanges) and find them again when next read.
     DropChanges();
     m_view.Reset();
     m_mapping.Reset();
@@ -202,6 +205,34 @@ intptr_t CDatabaseFile::GetFieldInfo(int column, int attribute) const {
     default:
         return 0;
     }
+}
+
+uint32_t CDatabaseFile::LoadField(CRecordset* recordset, int column, bool reset) {
+    CField& field = recordset->FieldAt(column);
+    const BYTE* data = nullptr;
+    int length = 0;
+    if (!recordset->Record() || !LocateField(column, recordset->Record(), &data, &length)) {
+        data = nullptr;
+        length = 0;
+    }
+    field.SetLocation(recordset->RecordIndex(), const_cast<BYTE*>(data), length);
+    if (reset) field.ResetState();
+    field.SetStamp(recordset->Stamp());
+    return recordset->Stamp();
+}
+
+BYTE* CDatabaseFile::PrepareRecordForWrite(CRecordset* recordset, int index) {
+    BYTE* record = GetRecordPtr(index, kRowWritable);
+    if (record && record != recordset->Record()) {
+        recordset->SetRecord(record);
+        for (int i = 0; i < recordset->FieldCount(); ++i)
+            if (recordset->FieldAt(i).Stamp() == recordset->Stamp()) LoadField(recordset, i, false);
+    }
+    return record;
+}
+
+void CDatabaseFile::ReleaseRecordsetRows(const BYTE* record) {
+    for (CRecordset* rs = m_recordsets; rs; rs = rs->m_next) rs->ReleaseRecord(record);
 }
 
 const BYTE* CDatabaseFile::FileRow(int) const { return nullptr; }
@@ -275,7 +306,12 @@ BYTE** CDatabaseFile::AppendBlankRow(size_t length) {
 
 int CDatabaseFile::DeleteRecord(int index) {
     if (index < 0) {
-        if (m_appended.erase(index)) --m_liveRowCount;
+        auto it = m_appended.find(index);
+        if (it != m_appended.end()) {
+            ReleaseRecordsetRows(it->second.Data());
+            m_appended.erase(it);
+            --m_liveRowCount;
+        }
         MarkChanged();
         return 1;
     }
@@ -289,6 +325,7 @@ int CDatabaseFile::DeleteRecord(int index) {
     }
     BYTE*& slot = m_privateCopies[index];
     if (slot != kRemovedMarker) {
+        if (slot) ReleaseRecordsetRows(slot);
         std::free(slot);
         slot = kRemovedMarker;
         --m_liveRowCount;
@@ -326,6 +363,7 @@ void CDatabaseFile::FreePrivateCopies(std::vector<BYTE*>& copies) {
 }
 
 void CDatabaseFile::DropChanges() {
+    ReleaseRecordsetRows(nullptr);
     FreePrivateCopies(m_privateCopies);
     m_appended.clear();
     m_lastAppended = 0;

@@ -57,6 +57,9 @@ public:
 
     // Virtual operations, in slot order after the destructor.
     [[nodiscard]] virtual HRESULT CreateEmptyFile(DWORD disposition);
+    // The writable copy of a row for a recordset's update; when it is a new buffer the recordset's
+    // values loaded for its current row are pointed at it. Null when the row cannot be written.
+    virtual BYTE* PrepareRecordForWrite(CRecordset* recordset, int index);
     // The slot of a new appended row's record buffer; null when out of memory.
     virtual BYTE** AppendRecord() = 0;
     // 1, or 0 when the row does not exist or the row index cannot be allocated.
@@ -65,6 +68,9 @@ public:
     [[nodiscard]] virtual bool IsReferenced(const BYTE* record);
     virtual BYTE* GetRecordPtr(int index, int mode);
     virtual int OnRecordChange(CRecordset* recordset, int action);
+    // Points the recordset's value of a column at its bytes in the recordset's current record
+    // (reset clears its cached state) and stamps it with the recordset's row stamp, which it returns.
+    virtual uint32_t LoadField(CRecordset* recordset, int column, bool reset);
     // Where a column of the given record lies; 1 when found.
     virtual int LocateField(int column, const BYTE* record, const BYTE** data, int* length) const = 0;
     // Phase 0 (no header): flush what the rows refer to; 1: stamp the header
@@ -122,6 +128,8 @@ protected:
     // Appends a row buffer of the given length filled with spaces.
     BYTE** AppendBlankRow(size_t length);
     void MarkChanged() { m_flags |= kFlagChanged; }
+    // Tells the attached recordsets that a record buffer (null: every buffer and the view) goes away.
+    void ReleaseRecordsetRows(const BYTE* record);
 
     static BYTE* const kRemovedMarker;
 

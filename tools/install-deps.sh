@@ -14,3 +14,11 @@ if [ -n "$missing" ]; then
   apt-get update -q
   apt-get install -y -q --no-install-recommends $missing
 fi
+# Tests run the program under a Czech and an English user locale; Wine takes
+# them from glibc, which knows only the locales generated here.
+for l in cs_CZ.UTF-8 en_US.UTF-8; do
+  if ! locale -a 2>/dev/null | grep -qix "$(echo "$l" | sed 's/UTF-8/utf8/')"; then
+    sed -i "s/^# *\($l UTF-8\)/\1/" /etc/locale.gen
+    locale-gen >/dev/null
+  fi
+done

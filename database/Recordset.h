@@ -1,0 +1,145 @@
+// CRecordset: the cursor through which the program reads and writes the rows
+// of a table file. It stands on one row of its master's current view (natural
+// order or a sort slot), keeps one lazily loaded value per column, finds rows
+// by key text and writes changed values back, telling every other recordset
+// of the table so that they all see the same bytes.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "database/Bookmark.h"
+#include "database/Field.h"
+#include "foundation/Object.h"
+#include "foundation/String.h"
+
+class CDatabaseFile;
+class CRecordset;
+class CRecordsetMaster;
+
+// A key: one column, or a list of columns whose texts run together without separator.
+struct ColumnKey {
+    int column = -1;
+    std::vector<int16_t> list;  // without its -1 end marker
+
+    ColumnKey() = default;
+    ColumnKey(int oneColumn) : column(oneColumn) {}  // NOLINT: a column number is a key
+    // A list of column numbers ended by -1.
+    static ColumnKey List(const int16_t* columns);
+
+    bool IsList() const { return !list.empty(); }
+    bool IsNone() const { return column < 0 && list.empty(); }
+    bool operator==(const ColumnKey& other) const = default;
+};
+
+// Told after every row that a recordset has written (the binding of the table's user-defined fields).
+class IRowWrittenListener {
+public:
+    virtual void OnEntityRowWritten(CRecordset* recordset) = 0;
+
+protected:
+    ~IRowWrittenListener() = default;
+};
+
+class CRecordset : public CObject {
+    DECLARE_CLASS_RECORD()
+public:
+    // Find: search in sort slot (flags >> 16) & 15, building and sorting it by the key when needed.
+    static constexpr uint32_t kFindInSlot = 0x100000;
+    // Memo texts take part in keys with their first characters only.
+    static constexpr int kMemoKeyLength = 31;
+
+    CRecordset();
+    // Attached to the master and its table.
+    explicit CRecordset(CRecordsetMaster* master);
+    // Attached to the master and the given table (the master's when null).
+    CRecordset(CRecordsetMaster* master, CDatabaseFile* table);
+    ~CRecordset() override;
+    CRecordset(const CRecordset&) = delete;
+    CRecordset& operator=(const CRecordset&) = delete;
+
+    // With a master: attached, off any row (before-first). Without: detached.
+    void Attach(CRecordsetMaster* master, CDatabaseFile* table);
+
+    CDatabaseFile* Table() const { return m_table; }
+    CRecordsetMaster* Master() const { return m_master; }
+    int FieldCount() const { return static_cast<int>(m_fields.size()); }
+    // The value of column i of the current row, reloaded first when stale.
+    CField& GetField(int i);
+    // The value as it stands, without reloading (for the table's loading of values).
+    CField& FieldAt(int i) { return m_fields[static_cast<size_t>(i)]; }
+
+    bool IsOnRow() const { return !m_beforeFirst && !m_afterLast && !m_noRecord; }
+    bool IsBeforeFirst() const { return m_beforeFirst; }
+    bool IsAfterLast() const { return m_afterLast; }
+    bool IsNoRecord() const { return m_noRecord; }
+    // Set while Find tests its current row against the filter (lookups count as passed then).
+    bool IsFinding() const { return m_finding; }
+    void SetAfterLast() { m_afterLast = true; }
+    int Position() const { return m_position; }
+    BYTE* Record() const { return m_record; }
+    void SetRecord(BYTE* record) { m_record = record; }
+    uint32_t Stamp() const { return m_stamp; }
+    // The table record index of the current position.
+    int RecordIndex() const;
+
+    // The text of a column, or the texts of a column list run together; memo texts cut to 31 characters.
+    CString GetKeyText(const ColumnKey& key);
+    // Rows of the current view, appended rows included.
+    int GetCount() const;
+
+    // All moves return true when the recordset ends on a row.
+    bool Move(int position);
+    bool MoveFirst(bool applyFilter = false);
+    bool MoveNext(bool applyFilter = false);
+    bool MoveLast();
+    bool MovePrev();
+    // 0 when off any row (before-first or after-last) or detached.
+    CBookmark GetBookmark() const;
+    bool SetBookmark(const CBookmark& bookmark);
+
+    bool Find(const wchar_t* text, const ColumnKey& key, uint32_t flags = 0, int typeHint = 0);
+    // The current row's key against a text, by the value type (0: the key column's own): -1, 0 or 1.
+    // Column lists compare as text, case-sensitively.
+    int CompareKeyWithText(const ColumnKey& key, const wchar_t* text, int type);
+
+    // Writes the modified values of the current row; false when off a row, when a value cannot be
+    // stored or when the table gives no writable record (nothing is written then).
+    bool Update();
+    // Every value stale, and back to the current bookmark (or off any row without one).
+    void Requery();
+    // Saves the table; every recordset of the table ends off any row in natural order. -1 when not open.
+    HRESULT SaveTable();
+    // Drops the table's unsaved changes; every recordset of the table ends off any row, views kept.
+    HRESULT DiscardTableChanges();
+
+    // The table's notice that a record buffer (null: every buffer and the file view) goes away.
+    void ReleaseRecord(const BYTE* record);
+
+    CRecordset* m_next = nullptr;  // the table's list of attached recordsets
+    IRowWrittenListener* m_userFieldBinding = nullptr;
+
+protected:
+    void SetOffRow() {
+        m_beforeFirst = true;
+        m_afterLast = true;
+    }
+    void MakeStale();
+    // The lowest valid position of the current view: its lowest negative one, or 0 without appended rows.
+    int LowestPosition() const;
+    // Positions 0 .. limit-1 of the current view hold its sorted (or file) rows.
+    int PositionLimit() const;
+    int ValueType(const ColumnKey& key, int typeHint) const;
+
+    CDatabaseFile* m_table = nullptr;
+    CRecordsetMaster* m_master = nullptr;
+    BYTE* m_record = nullptr;
+    std::vector<CField> m_fields;
+    uint32_t m_stamp = 0;
+    int m_position = 0;
+    bool m_beforeFirst = false;
+    bool m_afterLast = false;
+    bool m_noRecord = false;
+    bool m_finding = false;
+};

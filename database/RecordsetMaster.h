@@ -1,0 +1,83 @@
+// CRecordsetMaster: the recordset that owns what its recordsets see of a
+// table: the per-column filter and four sorted views (sort slots) besides the
+// table's natural order. A master is its own master.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "database/Recordset.h"
+#include "foundation/String.h"
+#include "foundation/Tree.h"
+
+class CCriteria;
+
+// One sorted view: table record indexes in view order, and the rows appended
+// through the master while the view was current (visited first, newest first).
+struct SortSlot {
+    int32_t* positions = nullptr;  // process heap, owned
+    int count = -1;                // -1: not built
+    ColumnKey key;                 // none when not built or not sorted by a column key
+    uint32_t flags = 0;            // low byte: value type (0 = the column's own); 0x100 descending
+    int32_t* appended = nullptr;   // process heap, owned
+    CTree<CString, int>* keyMap = nullptr;  // key text of an appended row -> its view position
+    int appendedCount = 0;
+    int appendedCapacity = 0;
+
+    // A built slot: no rows, or rows with their array.
+    bool IsValid() const { return count == 0 || (count > 0 && positions); }
+};
+
+class CRecordsetMaster : public CRecordset {
+    DECLARE_CLASS_RECORD()
+public:
+    static constexpr int kSlotCount = 4;
+    static constexpr int kNaturalOrder = -1;
+    static constexpr uint32_t kDescending = 0x100;
+
+    explicit CRecordsetMaster(CDatabaseFile* table = nullptr);
+    ~CRecordsetMaster() override;
+
+    // Attaches to a table (detaching first), or detaches with null; views are freed either way.
+    void Attach(CDatabaseFile* table);
+
+    // The table record index of a position of the current view.
+    virtual int GetRecordIndex(int position) const;
+    // True when the current row of the recordset (this master or one attached to it) passes every criterion.
+    bool IsMatch(CRecordset* recordset);
+    // mode 0 replaces the column's criterion, 1 ANDs the old one to the new, 2 ORs it; column -1: all columns.
+    // The master owns the criterion from then on.
+    void SetCriteria(int column, CCriteria* criterion, int mode, bool primary);
+
+    // Fills a slot with the rows of sourceView that pass the filter, in its order, and makes it current.
+    // The number of rows, or -1 when memory runs out.
+    int BuildSortSlot(int slot, int sourceView);
+    // Orders a built slot by a column or column list; flags: value type in the low byte, 0x100 descending.
+    void SortSlotByColumn(int slot, const ColumnKey& key, uint32_t flags);
+    // Makes a slot (or natural order, -1) current; a change of view leaves the master after its last row.
+    void SelectSortSlot(int view);
+    // Frees one slot, or all four and back to natural order with -1.
+    void FreeSortSlot(int slot);
+
+    // Binary search of a slot sorted by key for the first row whose key equals text (match mode 0);
+    // sortFlags: value type and 0x100. The view position in *found.
+    bool SearchSortSlot(int slot, const wchar_t* text, const ColumnKey& key, uint32_t sortFlags, int mode, int hint,
+                        int* found);
+    // The view position remembered for an appended row's key text; null when none.
+    const int* FindAppendedKey(int slot, const wchar_t* text) const;
+
+    int CurrentView() const { return m_currentView; }
+    const SortSlot& Slot(int slot) const { return m_slots[slot]; }
+
+    bool m_recordChange = true;  // AddNew, Update and Delete call the table's record-change hook
+    int m_primaryFilterColumn = 0;
+
+private:
+    void FreeSlot(SortSlot& slot);
+    void RemoveAllCriteria();
+
+    SortSlot m_slots[kSlotCount];
+    int m_currentView = kNaturalOrder;
+    std::vector<CCriteria*> m_criteria;  // one per column, owned, null = none
+};
