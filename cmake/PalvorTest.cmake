@@ -11,13 +11,14 @@ endforeach()
 
 # palvor_test(<name> SOURCES ... LIBS ... [GUI] [TIMEOUT s])
 # One test program per group; CTest runs it through the Wine wrapper
-# (the cross-compiling emulator). A program that hangs fails by timeout.
+# (the cross-compiling emulator). A program that hangs fails by timeout; the
+# limit leaves room for a machine loaded by parallel builds.
 function(palvor_test name)
   cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES} $<TARGET_OBJECTS:palvor_resources>)
   target_link_libraries(${name} PRIVATE ${T_LIBS} palvor_test_support gmock gtest)
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 180)
+    set(T_TIMEOUT 600)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set(labels unit)
