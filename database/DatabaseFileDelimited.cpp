@@ -7,6 +7,7 @@
 #include <string>
 
 #include "database/FileIo.h"
+#include "database/Recordset.h"
 #include "foundation/Cp1250.h"
 #include "foundation/Seams.h"
 
@@ -235,7 +236,10 @@ BYTE* CDatabaseFileDelimited::PrepareAppendedLine(int index, const std::vector<i
     if (!*slot || LocalSize(*slot) < total) {
         BYTE* line = static_cast<BYTE*>(LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, total));
         if (!line) return nullptr;
-        if (*slot) LocalFree(*slot);
+        if (*slot) {
+            ReleaseRecordsetRows(*slot);
+            LocalFree(*slot);
+        }
         *slot = line;
     }
     BYTE* line = *slot;
@@ -253,6 +257,29 @@ BYTE* CDatabaseFileDelimited::PrepareAppendedLine(int index, const std::vector<i
     *p++ = '\r';
     *p = '\n';
     MarkChanged();
+    return line;
+}
+
+BYTE* CDatabaseFileDelimited::PrepareRecordForWrite(CRecordset* recordset, int index) {
+    if (index >= 0) return nullptr;
+    // The line is laid out anew, so every value is written into it, changed or not.
+    const int n = recordset->FieldCount();
+    std::vector<int> lengths(static_cast<size_t>(n));
+    for (int c = 0; c < n; ++c) {
+        CField& field = recordset->GetField(c);
+        if (!field.IsModified()) {
+            const CString text(field.GetText());
+            field.SetText(text.Text());
+        }
+        lengths[static_cast<size_t>(c)] = field.GetText().Length();
+    }
+    std::vector<Region> regions;
+    BYTE* line = PrepareAppendedLine(index, lengths, &regions);
+    if (!line) return nullptr;
+    recordset->SetRecord(line);
+    for (int c = 0; c < n && c < static_cast<int>(regions.size()); ++c)
+        recordset->FieldAt(c).SetLocation(index, regions[static_cast<size_t>(c)].data,
+                                          regions[static_cast<size_t>(c)].length);
     return line;
 }
 

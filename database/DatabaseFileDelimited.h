@@ -28,6 +28,9 @@ public:
     BYTE* GetRecordPtr(int index, int mode) override;
     // A new row without a line; PrepareAppendedLine builds it.
     BYTE** AppendRecord() override;
+    // An appended row gets its line laid out for the recordset's values (each pointed at its
+    // region); a file line gives none.
+    BYTE* PrepareRecordForWrite(CRecordset* recordset, int index) override;
     // Only appended rows can be removed; 0 for a file line.
     int DeleteRecord(int index) override;
     int LocateField(int column, const BYTE* record, const BYTE** data, int* length) const override;

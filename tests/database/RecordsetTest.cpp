@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "database/Criteria.h"
+#include "database/DatabaseFileDelimited.h"
 #include "database/Recordset.h"
 #include "database/RecordsetMaster.h"
 #include "tests/database/TestTables.h"
@@ -426,6 +427,47 @@ TEST_F(RecordsetTest, KeyTexts) {
     ASSERT_EQ(S_OK, m.SaveTable());
     ASSERT_TRUE(m.MoveFirst());
     EXPECT_EQ(forty, Text(m, kNote)) << "the memo text was stored with the save";
+}
+
+TEST_F(RecordsetTest, AnAppendedLineOfADelimitedFileIsLaidOutForItsValues) {
+    static const uint16_t types[] = {FT_TEXT, FT_INTEGER, FT_TEXT, FT_GUID_TEXT};
+    TABLE_DEFINITION d = {4, OPEN_ALWAYS, -1, L"EXP", types, '"', FT_ALIGN_LEFT, nullptr, {}, 1};
+    d.layout.separator = ',';
+    CDatabaseFileDelimited t(&d);
+    const std::wstring file = dir.File(L"exp.txt");
+    ASSERT_EQ(S_OK, t.Open(file.c_str(), -1));
+    ASSERT_TRUE(t.AppendRecord());
+    CRecordsetMaster m(&t);
+
+    CField source;
+    source.Bind(&t, 0, FT_TEXT, 0);
+    source.SetText(L"a\"b");
+    m.GetField(0).AssignEscaped(source);
+    m.GetField(1).SetInt(42);
+    m.GetField(2).SetText(L"x, y");
+    m.GetField(3).SetText(L"{01234567-89AB-CDEF-0123-456789ABCDEF}");
+    auto write = [&] {
+        BYTE* line = t.PrepareRecordForWrite(&m, -1);
+        EXPECT_TRUE(line);
+        for (int c = 0; c < 4; ++c) m.FieldAt(c).WriteToRecord();
+        return line ? std::string(reinterpret_cast<char*>(line), LocalSize(line)) : std::string();
+    };
+    EXPECT_EQ("\"a\\\"b\",42,\"x, y\",{01234567-89AB-CDEF-0123-456789ABCDEF},\r\n", write());
+    // Laid out again for a longer value: the values written before stay.
+    m.GetField(2).SetText(L"longer, text");
+    EXPECT_EQ("\"a\\\"b\",42,\"longer, text\",{01234567-89AB-CDEF-0123-456789ABCDEF},\r\n", write());
+    EXPECT_EQ(nullptr, t.PrepareRecordForWrite(&m, 0)) << "no line of the file is rewritten";
+
+    ASSERT_EQ(S_OK, t.Save());
+    CRecordsetMaster reader(&t);
+    ASSERT_TRUE(reader.MoveFirst());
+    EXPECT_EQ(L"a\\\"b", Text(reader, 0));
+    CField back;
+    back.AssignUnescaped(reader.GetField(0));
+    EXPECT_EQ(L"a\"b", std::wstring(back.GetTextPtr()));
+    EXPECT_EQ(42, reader.GetField(1).GetInt());
+    EXPECT_EQ(L"longer, text", Text(reader, 2));
+    EXPECT_FALSE(reader.Update()) << "a line of the file is never rewritten";
 }
 
 }  // namespace
