@@ -220,6 +220,20 @@ bool CDateTime::ComputeDayOfWeek() {
     return true;
 }
 
+int CDateTime::WeekOfYear(const SYSTEMTIME& date, int firstDay) {
+    static const int kMonthDays[11] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30};
+    int dayIndex = date.wDay - 1;
+    for (int m = 1; m < date.wMonth && m <= 11; ++m) dayIndex += kMonthDays[m - 1];
+    if (date.wMonth > 2 && date.wYear % 4 == 0) ++dayIndex;
+    if (firstDay < 0 || firstDay > 6) firstDay = 0;
+    const int dow = DayOfWeek(date.wDay, date.wMonth, date.wYear);  // 0 Sunday
+    // Days since the start of the date's week, Monday being day 1 of dow and day 0 of firstDay.
+    const int intoWeek = (dow - firstDay + 6) % 7;
+    return (dayIndex - intoWeek + 6) / 7 + 1;
+}
+
+int CDateTime::GetWeekOfYear() const { return WeekOfYear(m_time, seams::FirstDayOfWeek()); }
+
 CString* CDateTime::Format() const {
     CString* s = g_garbageCollector.New<CString>();
     if (!s) return nullptr;

@@ -87,6 +87,10 @@ public:
     int WeeksSince(const SYSTEMTIME& start) const;
     // Sets the day of week (0 Sunday) when the date passes IsValidSystemTime.
     bool ComputeDayOfWeek();
+    // Week of the year: week 1 holds 1 January, weeks begin on firstDay (0 Monday ... 6 Sunday).
+    static int WeekOfYear(const SYSTEMTIME& date, int firstDay);
+    // The same with the locale's first day of the week (through its seam).
+    int GetWeekOfYear() const;
 
     // A temporary string with the kind's text form; empty when not valid or
     // the kind has none. Null only when the temporary pool is out of memory.
