@@ -10,7 +10,8 @@
 #include "foundation/GarbageCollector.h"
 #include "foundation/PropertyString.h"
 #include "foundation/String.h"
-#include "resources/StringIds.h"
+#include "tests/foundation/DXTestIds.h"
+#include "tests/support/WindowDriver.h"
 
 namespace {
 
@@ -77,64 +78,27 @@ TEST(FlagText, HasLetterFromAndSetFlagAt) {
 // ---------------------------------------------------------------------------
 // A real dialog with one control of every kind the exchanges serve.
 
-enum : WORD {
-    kText = 1001,
-    kInt = 1002,
-    kDouble = 1003,
-    kPicker = 1005,
-    kList = 1006,      // drop-down list
-    kEditable = 1007,  // drop-down with an edit
-    kCodes = 1008,
-    kFlagCombo = 1009,
-    kThreeState = 1010,
-    kCheck = 1011,
-    kFlagA = 1012,
-    kFlagB = 1013,
-    kFlagC = 1014,
-    kIndexCombo = 1015,
-    kDataCombo = 1016,
-    kRadioFirst = 1020,  // 1020, 1021, 1022
+// The controls of the test dialog, by the roles the cases give them.
+enum : int {
+    kText = IDC_DX_TEXT,
+    kInt = IDC_DX_INT,
+    kDouble = IDC_DX_DOUBLE,
+    kPicker = IDC_DX_PICKER,
+    kList = IDC_DX_LIST,          // drop-down list
+    kEditable = IDC_DX_EDITABLE,  // drop-down with an edit
+    kCodes = IDC_DX_CODES,
+    kFlagCombo = IDC_DX_FLAG_COMBO,
+    kThreeState = IDC_DX_THREE_STATE,
+    kCheck = IDC_DX_CHECK,
+    kFlagA = IDC_DX_FLAG_A,
+    kFlagB = IDC_DX_FLAG_B,
+    kFlagC = IDC_DX_FLAG_C,
+    kIndexCombo = IDC_DX_INDEX_COMBO,
+    kDataCombo = IDC_DX_DATA_COMBO,
+    kRadioFirst = IDC_DX_RADIO_CASH,  // then transfer, cash on delivery
 };
-
-// A dialog template laid out in memory as the resource compiler would.
-class DialogTemplate {
-public:
-    DialogTemplate(const wchar_t* title, short cx, short cy) {
-        Dword(WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_SETFONT | DS_MODALFRAME);
-        Dword(0);
-        m_words.push_back(0);  // item count, filled in by Add
-        for (short v : {short(10), short(10), cx, cy}) m_words.push_back(static_cast<WORD>(v));
-        m_words.push_back(0);  // no menu
-        m_words.push_back(0);  // the dialog class
-        Text(title);
-        m_words.push_back(8);
-        Text(L"MS Shell Dlg");
-    }
-    void Add(const wchar_t* className, DWORD style, WORD id, short x, short y, short cx, short cy,
-             const wchar_t* text = L"") {
-        while (m_words.size() % 2) m_words.push_back(0);
-        Dword(style | WS_CHILD | WS_VISIBLE);
-        Dword(0);
-        for (short v : {x, y, cx, cy}) m_words.push_back(static_cast<WORD>(v));
-        m_words.push_back(id);
-        Text(className);
-        Text(text);
-        m_words.push_back(0);  // no creation data
-        ++m_words[4];
-    }
-    const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(m_words.data()); }
-
-private:
-    void Dword(DWORD v) {
-        m_words.push_back(LOWORD(v));
-        m_words.push_back(HIWORD(v));
-    }
-    void Text(const wchar_t* s) {
-        for (; *s; ++s) m_words.push_back(static_cast<WORD>(*s));
-        m_words.push_back(0);
-    }
-    std::vector<WORD> m_words;
-};
+static_assert(IDC_DX_UNIT_PRICE == CDX::kUnitPriceId);
+static_assert(IDC_DX_RADIO_TRANSFER == kRadioFirst + 1 && IDC_DX_RADIO_COD == kRadioFirst + 2);
 
 INT_PTR CALLBACK PlainDialogProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
@@ -143,28 +107,10 @@ protected:
     void SetUp() override {
         INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_DATE_CLASSES | ICC_STANDARD_CLASSES};
         ASSERT_TRUE(InitCommonControlsEx(&icc));
-        DialogTemplate t(L"Výměna dat", 320, 200);
-        t.Add(L"EDIT", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, kText, 5, 5, 120, 12);
-        t.Add(L"EDIT", ES_AUTOHSCROLL | WS_BORDER, kInt, 5, 20, 60, 12);
-        t.Add(L"EDIT", ES_AUTOHSCROLL | WS_BORDER, kDouble, 70, 20, 60, 12);
-        t.Add(L"EDIT", ES_AUTOHSCROLL | WS_BORDER, CDX::kUnitPriceId, 135, 20, 60, 12);
-        t.Add(DATETIMEPICK_CLASSW, DTS_SHORTDATEFORMAT | DTS_SHOWNONE, kPicker, 5, 35, 100, 12);
-        t.Add(L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL, kList, 5, 50, 80, 60);
-        t.Add(L"COMBOBOX", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL, kEditable, 90, 50, 80, 60);
-        t.Add(L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL, kCodes, 175, 50, 80, 60);
-        t.Add(L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL, kFlagCombo, 5, 65, 80, 60);
-        t.Add(L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL, kIndexCombo, 90, 65, 80, 60);
-        t.Add(L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL, kDataCombo, 175, 65, 80, 60);
-        t.Add(L"BUTTON", BS_AUTO3STATE, kThreeState, 5, 85, 80, 10, L"Tři stavy");
-        t.Add(L"BUTTON", BS_AUTOCHECKBOX, kCheck, 90, 85, 80, 10, L"Zaškrtnout");
-        t.Add(L"BUTTON", BS_AUTOCHECKBOX, kFlagA, 5, 100, 40, 10, L"A");
-        t.Add(L"BUTTON", BS_AUTOCHECKBOX, kFlagB, 50, 100, 40, 10, L"B");
-        t.Add(L"BUTTON", BS_AUTOCHECKBOX, kFlagC, 95, 100, 40, 10, L"C");
-        t.Add(L"BUTTON", BS_AUTORADIOBUTTON | WS_GROUP, kRadioFirst, 5, 115, 60, 10, L"Hotově");
-        t.Add(L"BUTTON", BS_AUTORADIOBUTTON, kRadioFirst + 1, 70, 115, 60, 10, L"Převodem");
-        t.Add(L"BUTTON", BS_AUTORADIOBUTTON, kRadioFirst + 2, 135, 115, 60, 10, L"Dobírka");
-        m_dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), t.Get(), nullptr, PlainDialogProc, 0);
+        m_dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_DX_TEST), nullptr,
+                                      PlainDialogProc, 0);
         ASSERT_NE(nullptr, m_dialog);
+        ASSERT_EQ(m_dialog, m_driver.WaitForWindow(nullptr, L"Výměna dat – zkouška"));
     }
     void TearDown() override {
         if (m_dialog) DestroyWindow(m_dialog);
@@ -177,19 +123,20 @@ protected:
 
     // What a person does to the controls.
     void TypeInto(int id, const wchar_t* text) const {
-        SetDlgItemTextW(m_dialog, id, L"");
-        for (const wchar_t* p = text; *p; ++p) SendMessageW(Item(id), WM_CHAR, *p, 0);
+        ASSERT_TRUE(m_driver.SetText(Item(id), L""));
+        ASSERT_TRUE(m_driver.Type(Item(id), text));
     }
-    void Click(int id) const { SendMessageW(Item(id), BM_CLICK, 0, 0); }
+    void Click(int id) const { ASSERT_TRUE(m_driver.Click(m_dialog, id)); }
     void Choose(int id, int index) const { SendMessageW(Item(id), CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
     int Selection(int id) const { return static_cast<int>(SendMessageW(Item(id), CB_GETCURSEL, 0, 0)); }
     int CheckState(int id) const { return static_cast<int>(SendMessageW(Item(id), BM_GETCHECK, 0, 0)); }
-    std::wstring TextOf(int id) const { return W(GetWindowTextString(Item(id))); }
+    std::wstring TextOf(int id) const { return m_driver.Text(m_dialog, id); }
     void Fill(int id, std::initializer_list<const wchar_t*> texts) const {
         LPARAM data = 10;
         for (const wchar_t* t : texts) ComboAddItem(Item(id), t, data), data += 10;
     }
 
+    WindowDriver m_driver;
     HWND m_dialog = nullptr;
 };
 
@@ -373,7 +320,7 @@ TEST_F(DXDialog, ComboTextInListAndEditableCombos) {
     unchanged.ExchangeComboText(Item(kEditable), value);
     EXPECT_EQ(L"Gama", W(value));
     EXPECT_FALSE(unchanged.IsChanged());
-    SetWindowTextW(Item(kEditable), L"Delta");
+    ASSERT_TRUE(m_driver.SetText(Item(kEditable), L"Delta"));
     CDX typed = Save();
     typed.ExchangeComboText(Item(kEditable), value);
     EXPECT_EQ(L"Delta", W(value));
@@ -561,8 +508,8 @@ TEST(DXHelpers, DatePickerFormatComesFromTheStringTable) {
     ASSERT_TRUE(RegisterClassW(&wc));
     HWND picker = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
     ASSERT_NE(nullptr, picker);
-    SetDatePickerFormat(picker, IDS_ERROR_CAPTION);
-    EXPECT_EQ(L"Chyba", g_format);
+    SetDatePickerFormat(picker, IDS_DX_TEST_DATE_FORMAT);
+    EXPECT_EQ(L"d'.'M'.'yyyy", g_format);
     DestroyWindow(picker);
     UnregisterClassW(wc.lpszClassName, wc.hInstance);
 }

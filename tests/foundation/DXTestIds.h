@@ -1,0 +1,25 @@
+// Ids of the exchange test dialog (DXTest.rc).
+#pragma once
+
+#define IDD_DX_TEST 60100
+#define IDS_DX_TEST_DATE_FORMAT 60101
+
+#define IDC_DX_TEXT 1001
+#define IDC_DX_INT 1002
+#define IDC_DX_DOUBLE 1003
+#define IDC_DX_UNIT_PRICE 1104
+#define IDC_DX_PICKER 1005
+#define IDC_DX_LIST 1006
+#define IDC_DX_EDITABLE 1007
+#define IDC_DX_CODES 1008
+#define IDC_DX_FLAG_COMBO 1009
+#define IDC_DX_THREE_STATE 1010
+#define IDC_DX_CHECK 1011
+#define IDC_DX_FLAG_A 1012
+#define IDC_DX_FLAG_B 1013
+#define IDC_DX_FLAG_C 1014
+#define IDC_DX_INDEX_COMBO 1015
+#define IDC_DX_DATA_COMBO 1016
+#define IDC_DX_RADIO_CASH 1020
+#define IDC_DX_RADIO_TRANSFER 1021
+#define IDC_DX_RADIO_COD 1022
