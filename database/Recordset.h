@@ -11,6 +11,7 @@
 
 #include "database/Bookmark.h"
 #include "database/Field.h"
+#include "foundation/DX.h"
 #include "foundation/Object.h"
 #include "foundation/String.h"
 
@@ -117,10 +118,30 @@ public:
     // The table's notice that a record buffer (null: every buffer and the file view) goes away.
     void ReleaseRecord(const BYTE* record);
 
+    // Exchanges between dialog controls and the columns of the current row
+    // (RecordsetDX.cpp). Loading off a row clears the control (the edit
+    // members also disable it); saving off a row does nothing. Saving puts a
+    // changed value into the column's cache and sets the context's changed mark.
+    void ExchangeInt(CDX& dx, int& value, int column);
+    void ExchangeInt64(CDX& dx, int64_t& value, int column);
+    // Changes smaller than the column's last decimal are not changes.
+    void ExchangeDouble(CDX& dx, double& value, int column);
+    void ExchangeString(CDX& dx, CString& value, int column);
+    void ExchangeEditText(CDX& dx, HWND window, int column);
+    // Edits with a number; an empty edit empties the column.
+    void ExchangeIntControl(CDX& dx, int controlId, int column);
+    void ExchangeInt64Control(CDX& dx, int controlId, int column);
+    void ExchangeDoubleControl(CDX& dx, int controlId, int column);
+    // After a save exchange: writes the row once when anything changed, then clears the mark.
+    // False, with the mark kept, when the row could not be written.
+    [[nodiscard]] bool UpdateIfExchanged(CDX& dx);
+
     CRecordset* m_next = nullptr;  // the table's list of attached recordsets
     IRowWrittenListener* m_userFieldBinding = nullptr;
 
 protected:
+    // Sets the column's text and the changed mark when the text differs.
+    void SetColumnText(CDX& dx, int column, const CString& text);
     void SetOffRow() {
         m_beforeFirst = true;
         m_afterLast = true;

@@ -1,0 +1,171 @@
+// The recordset's exchanges between dialog controls and the columns of its
+// current row. Save exchanges only put changed values into the row's value
+// caches and set the context's changed mark; UpdateIfExchanged writes the row
+// once. Off a row, loading clears the controls and saving does nothing.
+#include <windows.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cwchar>
+
+#include "database/DatabaseFile.h"
+#include "database/Recordset.h"
+#include "foundation/DX.h"
+#include "foundation/DateTime.h"
+
+namespace {
+
+bool SameText(const CString& a, const wchar_t* b, int length) {
+    return a.Length() == length && std::wmemcmp(a.Text(), b, static_cast<size_t>(length)) == 0;
+}
+bool SameText(const CString& a, const CString& b) { return SameText(a, b.Text(), b.Length()); }
+
+void ClearControl(HWND window, bool disable) {
+    SetWindowTextW(window, L"");
+    if (disable) EnableWindow(window, FALSE);
+}
+
+
+
+}  // namespace
+
+void CRecordset::SetColumnText(CDX& dx, int column, const CString& text) {
+    CField& field = GetField(column);
+    if (SameText(field.GetText(), text)) return;
+    field.SetText(text.Text());
+    dx.SetChanged();
+}
+
+void CRecordset::ExchangeInt(CDX& dx, int& value, int column) {
+    if (!dx.IsSaving()) {
+        value = IsOnRow() ? GetField(column).GetInt() : 0;
+        return;
+    }
+    if (!IsOnRow()) return;
+    CField& field = GetField(column);
+    // An empty column is written even with 0: it then holds the number.
+    if (value == field.GetInt() && !field.GetText().IsEmpty()) return;
+    field.SetInt(value);
+    dx.SetChanged();
+}
+
+void CRecordset::ExchangeInt64(CDX& dx, int64_t& value, int column) {
+    if (!dx.IsSaving()) {
+        value = IsOnRow() ? GetField(column).GetInt64() : 0;
+        return;
+    }
+    if (!IsOnRow()) return;
+    CField& field = GetField(column);
+    if (value == field.GetInt64() && !field.GetText().IsEmpty()) return;
+    field.SetInt64(value);
+    dx.SetChanged();
+}
+
+void CRecordset::ExchangeDouble(CDX& dx, double& value, int column) {
+    if (!dx.IsSaving()) {
+        value = IsOnRow() ? GetField(column).GetDouble() : 0;
+        return;
+    }
+    if (!IsOnRow()) return;
+    CField& field = GetField(column);
+    // Differences below the column's last decimal are not changes.
+    double tolerance = 0.1;
+    for (int i = 0; i < field.Decimals(); ++i) tolerance /= 10;
+    const double difference = std::fabs(value - field.GetDouble());
+    // 10.001 - 10.0 is 0.000999... in binary: compare with a margin far below a decimal.
+    if (!field.GetText().IsEmpty() && difference < tolerance * (1 - 1e-9)) return;
+    field.SetDouble(value);
+    dx.SetChanged();
+}
+
+void CRecordset::ExchangeString(CDX& dx, CString& value, int column) {
+    if (!dx.IsSaving()) {
+        if (IsOnRow()) value.AssignString(GetField(column).GetText());
+        else value.Empty();
+        return;
+    }
+    if (IsOnRow()) SetColumnText(dx, column, value);
+}
+
+void CRecordset::ExchangeEditText(CDX& dx, HWND window, int column) {
+    if (!IsOnRow()) {
+        if (!dx.IsSaving()) ClearControl(window, true);
+        return;
+    }
+    CString text(GetField(column).GetText());
+    CDX reader(dx);  // only the column comparison below may set the mark
+    reader.ExchangeText(window, text);
+    if (dx.IsSaving()) SetColumnText(dx, column, text);
+}
+
+void CRecordset::ExchangeIntControl(CDX& dx, int controlId, int column) {
+    HWND edit = dx.Item(controlId);
+    if (!IsOnRow()) {
+        if (!dx.IsSaving()) ClearControl(edit, true);
+        return;
+    }
+    if (!dx.IsSaving()) {
+        int value = GetField(column).GetInt();
+        if (GetField(column).GetText().IsEmpty()) SetWindowTextW(edit, L"");
+        else dx.ExchangeInt(controlId, value, 0);
+        return;
+    }
+    if (GetWindowTextLengthW(edit) == 0) {
+        SetColumnText(dx, column, CString());
+        return;
+    }
+    int value = 0;
+    dx.ExchangeInt(controlId, value, 0);
+    ExchangeInt(dx, value, column);
+}
+
+void CRecordset::ExchangeInt64Control(CDX& dx, int controlId, int column) {
+    HWND edit = dx.Item(controlId);
+    if (!IsOnRow()) {
+        if (!dx.IsSaving()) ClearControl(edit, true);
+        return;
+    }
+    if (!dx.IsSaving()) {
+        CString text;
+        text.SetUInt64(static_cast<uint64_t>(GetField(column).GetInt64()));
+        SetWindowTextW(edit, text.Text());
+        return;
+    }
+    if (GetWindowTextLengthW(edit) == 0) {
+        SetColumnText(dx, column, CString());
+        return;
+    }
+    CString text = GetWindowTextString(edit);
+    int64_t value = _wtoi64(text.Text());
+    ExchangeInt64(dx, value, column);
+}
+
+void CRecordset::ExchangeDoubleControl(CDX& dx, int controlId, int column) {
+    HWND edit = dx.Item(controlId);
+    if (!IsOnRow()) {
+        if (!dx.IsSaving()) ClearControl(edit, true);
+        return;
+    }
+    if (!dx.IsSaving()) {
+        double value = GetField(column).GetDouble();
+        if (GetField(column).GetText().IsEmpty()) SetWindowTextW(edit, L"");
+        else dx.ExchangeDouble(controlId, value, 2);
+        return;
+    }
+    if (GetWindowTextLengthW(edit) == 0) {
+        SetColumnText(dx, column, CString());
+        return;
+    }
+    double value = GetField(column).GetDouble();
+    CDX reader(dx);  // the column's tolerance, not the edit's text, decides about the mark
+    reader.ExchangeDouble(controlId, value, 2);
+    ExchangeDouble(dx, value, column);
+}
+
+bool CRecordset::UpdateIfExchanged(CDX& dx) {
+    if (!dx.IsSaving() || !dx.IsChanged() || !IsOnRow()) return true;
+    // The mark stays when the row could not be written, so the form still knows it holds changes.
+    if (!Update()) return false;
+    dx.ClearChanged();
+    return true;
+}
