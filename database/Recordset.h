@@ -132,6 +132,16 @@ public:
     void ExchangeIntControl(CDX& dx, int controlId, int column);
     void ExchangeInt64Control(CDX& dx, int controlId, int column);
     void ExchangeDoubleControl(CDX& dx, int controlId, int column);
+    // A group of radio buttons, one per letter, from firstId on; disables all off a row.
+    void ExchangeRadioLetters(CDX& dx, int firstId, int column, const wchar_t* letters);
+    // Checked when the column is not empty; unchecking empties it.
+    void ExchangeCheckNotEmpty(CDX& dx, int controlId, int column);
+    // Check boxes for the letters of a flag text (as CDX::ExchangeCheckFlags from position 0).
+    void ExchangeCheckLetters(CDX& dx, int column, const CDX::FlagEntry* pairs, int count);
+    // A check box with the states 0, 1, 2 as the column's integer.
+    void ExchangeCheckInt(CDX& dx, int controlId, int column);
+    // A three-state box over a one-letter column of '0', '1', '2' (empty reads as '0').
+    void ExchangeCheck012(CDX& dx, int controlId, int column);
     // After a save exchange: writes the row once when anything changed, then clears the mark.
     // False, with the mark kept, when the row could not be written.
     [[nodiscard]] bool UpdateIfExchanged(CDX& dx);

@@ -162,6 +162,85 @@ void CRecordset::ExchangeDoubleControl(CDX& dx, int controlId, int column) {
     ExchangeDouble(dx, value, column);
 }
 
+namespace {
+void Uncheck(HWND button) {
+    SendMessageW(button, BM_SETCHECK, BST_UNCHECKED, 0);
+    EnableWindow(button, FALSE);
+}
+}  // namespace
+
+void CRecordset::ExchangeRadioLetters(CDX& dx, int firstId, int column, const wchar_t* letters) {
+    if (!letters) return;
+    if (!IsOnRow()) {
+        if (!dx.IsSaving()) {
+            for (int i = 0; letters[i]; ++i) Uncheck(dx.Item(firstId + i));
+        }
+        return;
+    }
+    const wchar_t current = GetField(column).GetText().Text()[0];
+    wchar_t letter = current;
+    dx.ExchangeRadioChar(firstId, letters, letter);
+    if (dx.IsSaving() && letter != current) {
+        const wchar_t text[2] = {letter, 0};
+        SetColumnText(dx, column, CString(text));
+    }
+}
+
+void CRecordset::ExchangeCheckNotEmpty(CDX& dx, int controlId, int column) {
+    HWND box = dx.Item(controlId);
+    if (!IsOnRow()) {
+        if (!dx.IsSaving()) Uncheck(box);
+        return;
+    }
+    const bool filled = !GetField(column).GetText().IsEmpty();
+    if (!dx.IsSaving()) {
+        SendMessageW(box, BM_SETCHECK, filled ? BST_CHECKED : BST_UNCHECKED, 0);
+        return;
+    }
+    if (filled && SendMessageW(box, BM_GETCHECK, 0, 0) == BST_UNCHECKED) SetColumnText(dx, column, CString());
+}
+
+void CRecordset::ExchangeCheckLetters(CDX& dx, int column, const CDX::FlagEntry* pairs, int count) {
+    if (!pairs) return;
+    if (!IsOnRow()) {
+        if (!dx.IsSaving()) {
+            for (int i = 0; i < count; ++i) Uncheck(dx.Item(pairs[i].controlId));
+        }
+        return;
+    }
+    CString flags(GetField(column).GetText());
+    CDX reader(dx);  // the column comparison decides about the mark
+    reader.ExchangeCheckFlags(pairs, count, 0, flags);
+    if (dx.IsSaving()) SetColumnText(dx, column, flags);
+}
+
+void CRecordset::ExchangeCheckInt(CDX& dx, int controlId, int column) {
+    if (!IsOnRow()) {
+        if (!dx.IsSaving()) Uncheck(dx.Item(controlId));
+        return;
+    }
+    int state = GetField(column).GetInt();
+    dx.ExchangeCheckInt(controlId, state);
+    if (!dx.IsSaving() || state == GetField(column).GetInt()) return;
+    GetField(column).SetInt(state);
+    dx.SetChanged();
+}
+
+void CRecordset::ExchangeCheck012(CDX& dx, int controlId, int column) {
+    if (!IsOnRow()) {
+        if (!dx.IsSaving()) Uncheck(dx.Item(controlId));
+        return;
+    }
+    const CString& text = GetField(column).GetText();
+    const bool empty = text.IsEmpty();
+    const wchar_t current = empty ? L'0' : text.Text()[0];
+    wchar_t letter = current;
+    dx.ExchangeCheckChar(controlId, letter, L"012");
+    if (!dx.IsSaving() || letter == current) return;
+    const wchar_t one[2] = {letter, 0};
+    SetColumnText(dx, column, CString(one));
+}
+
 bool CRecordset::UpdateIfExchanged(CDX& dx) {
     if (!dx.IsSaving() || !dx.IsChanged() || !IsOnRow()) return true;
     // The mark stays when the row could not be written, so the form still knows it holds changes.

@@ -224,4 +224,64 @@ TEST_F(RecordsetDXTest, EditControlsSaveWhatWasTyped) {
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_DX_INT)));
 }
 
+TEST_F(RecordsetDXTest, CheckBoxesAndRadioLettersOverColumns) {
+    CRecordsetMaster& master = *m;
+    ASSERT_NE(nullptr, OpenDialog());
+    master.GetField(kName).SetText(L"AXB");
+    master.GetField(kIdClient).SetText(L"P");
+    ASSERT_TRUE(master.Update());
+    table.actions.clear();
+    const CDX::FlagEntry letters[] = {{IDC_DX_FLAG_A, L'A'}, {IDC_DX_FLAG_B, L'B'}, {IDC_DX_FLAG_C, L'C'}};
+
+    CDX load(dialog, CDX::kLoad);
+    master.ExchangeCheck012(load, IDC_DX_THREE_STATE, kActive);  // empty column: unchecked
+    master.ExchangeCheckNotEmpty(load, IDC_DX_CHECK, kName);
+    master.ExchangeCheckLetters(load, kName, letters, 3);
+    master.ExchangeRadioLetters(load, IDC_DX_RADIO_CASH, kIdClient, L"HPD");
+    EXPECT_EQ(BST_UNCHECKED, SendDlgItemMessageW(dialog, IDC_DX_THREE_STATE, BM_GETCHECK, 0, 0));
+    EXPECT_TRUE(driver.IsChecked(GetDlgItem(dialog, IDC_DX_CHECK)));
+    EXPECT_TRUE(driver.IsChecked(GetDlgItem(dialog, IDC_DX_FLAG_A)));
+    EXPECT_TRUE(driver.IsChecked(GetDlgItem(dialog, IDC_DX_FLAG_B)));
+    EXPECT_FALSE(driver.IsChecked(GetDlgItem(dialog, IDC_DX_FLAG_C)));
+    EXPECT_TRUE(driver.IsChecked(GetDlgItem(dialog, IDC_DX_RADIO_TRANSFER)));
+
+    CDX same(dialog, CDX::kSave);  // saved unchanged: the empty flag column stays empty, nothing is written
+    master.ExchangeCheck012(same, IDC_DX_THREE_STATE, kActive);
+    master.ExchangeCheckNotEmpty(same, IDC_DX_CHECK, kName);
+    master.ExchangeCheckLetters(same, kName, letters, 3);
+    master.ExchangeRadioLetters(same, IDC_DX_RADIO_CASH, kIdClient, L"HPD");
+    EXPECT_FALSE(same.IsChanged());
+    ASSERT_TRUE(master.UpdateIfExchanged(same));
+    EXPECT_TRUE(table.actions.empty());
+    EXPECT_EQ(L"", Text(master, kActive));
+
+    ASSERT_TRUE(driver.Click(dialog, IDC_DX_THREE_STATE));  // unchecked -> checked
+    ASSERT_TRUE(driver.Click(dialog, IDC_DX_FLAG_A));        // A off
+    ASSERT_TRUE(driver.Click(dialog, IDC_DX_RADIO_COD));
+    CDX save(dialog, CDX::kSave);
+    master.ExchangeCheck012(save, IDC_DX_THREE_STATE, kActive);
+    master.ExchangeCheckLetters(save, kName, letters, 3);
+    master.ExchangeRadioLetters(save, IDC_DX_RADIO_CASH, kIdClient, L"HPD");
+    EXPECT_TRUE(save.IsChanged());
+    ASSERT_TRUE(master.UpdateIfExchanged(save));
+    EXPECT_EQ(std::vector<int>{1}, table.actions);
+    EXPECT_EQ(L"1", Text(master, kActive));
+    EXPECT_EQ(L"BX", Text(master, kName));  // "BX " as stored text loses its trailing blank
+    EXPECT_EQ(L"D", Text(master, kIdClient));
+
+    ASSERT_TRUE(driver.Click(dialog, IDC_DX_CHECK));  // unchecking empties the column
+    CDX empties(dialog, CDX::kSave);
+    master.ExchangeCheckNotEmpty(empties, IDC_DX_CHECK, kName);
+    EXPECT_TRUE(empties.IsChanged());
+    EXPECT_EQ(L"", Text(master, kName));
+
+    CRecordsetMaster off(&table);  // off a row: unchecked and disabled
+    off.ExchangeCheckLetters(load, kName, letters, 3);
+    off.ExchangeRadioLetters(load, IDC_DX_RADIO_CASH, kIdClient, L"HPD");
+    for (int id : {IDC_DX_FLAG_A, IDC_DX_FLAG_B, IDC_DX_RADIO_COD}) {
+        EXPECT_FALSE(driver.IsChecked(GetDlgItem(dialog, id)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, id)));
+    }
+}
+
 }  // namespace
