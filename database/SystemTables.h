@@ -8,6 +8,8 @@ class CDbfObject : public CDatabaseFileDBF {
 public:
     static const TABLE_DEFINITION s_definition;
     CDbfObject() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }
+    // Deletion records are written by the stamping itself and are never stamped.
+    int OnRecordChange(CRecordset*, int) override { return 0; }
 };
 
 class CDbfIDGenerator : public CDatabaseFileDBF {

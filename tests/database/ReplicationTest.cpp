@@ -54,3 +54,24 @@ TEST(ReplicationTest, CurrentUserComesFromTheRegisteredProvider) {
 }
 
 }  // namespace
+
+#include "database/SystemTables.h"
+
+namespace {
+
+int g_stampCalls = 0;
+int CountingStamp(CRecordset*, int) { return ++g_stampCalls, 0; }
+
+TEST(ReplicationTest, DeletionRecordsAreNeverStamped) {
+    StampRecordFn previous = g_stampRecord;
+    g_stampRecord = CountingStamp;
+    CDbfObject objects;
+    CDbfTables tables;
+    for (int action : {kInsert, kUpdate, kDelete}) EXPECT_EQ(0, objects.OnRecordChange(nullptr, action));
+    EXPECT_EQ(0, g_stampCalls);
+    EXPECT_EQ(0, tables.OnRecordChange(nullptr, kUpdate));
+    EXPECT_EQ(1, g_stampCalls);
+    g_stampRecord = previous;
+}
+
+}  // namespace
