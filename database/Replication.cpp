@@ -1,5 +1,9 @@
 #include "database/Replication.h"
 
+#include "database/RecordsetMaster.h"
+#include "database/SystemTables.h"
+#include "foundation/Seams.h"
+
 namespace replication {
 
 namespace {
@@ -33,5 +37,56 @@ void SetCurrentUser(const ICurrentUser* user) { g_currentUser = user; }
 const ICurrentUser* CurrentUser() { return g_currentUser; }
 CString CurrentUserAID() { return g_currentUser ? g_currentUser->UserAID() : CString(); }
 CString CurrentUserUID() { return g_currentUser ? g_currentUser->UserUID() : CString(); }
+
+
+CRecordsetMaster& ObjectRecordset() {
+    // Built on first use, after the object table, and destroyed before it.
+    static CRecordsetMaster recordset(&g_dbfObject);
+    return recordset;
+}
+
+namespace {
+
+void LogDeletion(CRecordset& deleted) {
+    CRecordsetMaster& log = ObjectRecordset();
+    CDatabaseFile* objects = log.Table();
+    if (!objects || !objects->AppendRecord() || !log.Move(objects->LastAppendedIndex())) return;
+    for (int column : {kRowId, kRowState, kOwner, kWriter}) log.GetField(column).Assign(deleted.GetField(column));
+    const wchar_t state[2] = {kStateDeleted, 0};
+    log.GetField(kSyncState).SetText(state);
+    const TABLE_DEFINITION* definition = deleted.Table()->Definition();
+    log.GetField(kObjectTableCode).SetText(definition && definition->code ? definition->code : L"");
+    // Written into the object table only; it is saved with the exchange and at shut-down.
+    log.Update();
+}
+
+}  // namespace
+
+int StampRecord(CRecordset* recordset, int action) {
+    if (!recordset || !recordset->Table() || recordset->FieldCount() < kHeaderColumns) return 0;
+    CField& state = recordset->GetField(kSyncState);
+    const CString& current = state.GetText();
+    const StampPlan plan = PlanStamp(action, current.IsEmpty() ? 0 : current.Text()[0]);
+    if (plan.logDeletion) LogDeletion(*recordset);
+    if (plan.newIdentity) {
+        GUID guid = {};
+        if (FAILED(seams::NewGuid(&guid))) guid = GUID{};
+        recordset->GetField(kRowId).SetGuid(CUuid(guid));
+        recordset->GetField(kRowState).SetText(L"N");
+        recordset->GetField(kOwner).SetText(CurrentUserAID().Text());
+        recordset->GetField(kCreated).SetNow();
+    }
+    if (plan.syncState) {
+        const wchar_t text[2] = {plan.syncState, 0};
+        state.SetText(text);
+    }
+    if (plan.touch) {
+        recordset->GetField(kWriter).SetText(CurrentUserUID().Text());
+        recordset->GetField(kChanged).SetNow();
+    }
+    return 0;
+}
+
+void InstallRecordStamping() { g_stampRecord = StampRecord; }
 
 }  // namespace replication

@@ -5,6 +5,9 @@
 #pragma once
 #include "foundation/String.h"
 
+class CRecordset;
+class CRecordsetMaster;
+
 namespace replication {
 
 // The header columns, in this order, of every replicated table.
@@ -56,5 +59,16 @@ void SetCurrentUser(const ICurrentUser* user);
 const ICurrentUser* CurrentUser();
 CString CurrentUserAID();
 CString CurrentUserUID();
+
+
+// The standard record-change hook of replicated tables: stamps the header of
+// the recordset's current row for an insert, an update or a delete, and
+// leaves a deletion record in the object table for a deleted row the server
+// knows. Always 0.
+int StampRecord(CRecordset* recordset, int action);
+// Makes StampRecord the record-change hook of every table that stamps its rows.
+void InstallRecordStamping();
+// The recordset over the object table that takes the deletion records.
+CRecordsetMaster& ObjectRecordset();
 
 }  // namespace replication

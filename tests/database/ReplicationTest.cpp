@@ -75,3 +75,96 @@ TEST(ReplicationTest, DeletionRecordsAreNeverStamped) {
 }
 
 }  // namespace
+
+#include "database/RecordsetMaster.h"
+#include "tests/database/TestTables.h"
+
+namespace {
+
+const FIELD_DESCRIPTOR kHeaderFields[] = {
+    {"ROWID", 'B', {}, 16, 0, {}}, {"SYNCSTAT", 'C', {}, 1, 0, {}}, {"ROWSTAT", 'C', {}, 1, 0, {}},
+    {"AID", 'C', {}, 6, 0, {}},    {"UID", 'C', {}, 6, 0, {}},      {"DC", 'B', {}, 7, 0, {}},
+    {"DM", 'B', {}, 7, 0, {}},     {"Name", 'C', {}, 10, 0, {}},
+};
+const uint16_t kHeaderTypes[] = {FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT};
+
+HRESULT NextGuid(GUID* out) {
+    static unsigned long next = 0;
+    *out = GUID{++next, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
+    return S_OK;
+}
+
+struct Representative : ICurrentUser {
+    CString UserAID() const override { return CString(L"AB0012"); }
+    CString UserUID() const override { return CString(L"U7"); }
+};
+
+TEST(ReplicationTest, StampingThroughRecordsetsAndDeletionRecords) {
+    testtables::FixedClock clock;
+    ScratchDir dir;
+    seams::NewGuidFn previousGuid = seams::Current().newGuid;
+    seams::Current().newGuid = NextGuid;
+    StampRecordFn previousStamp = g_stampRecord;
+    InstallRecordStamping();
+    Representative user;
+    SetCurrentUser(&user);
+
+    TABLE_DEFINITION def = {8, OPEN_ALWAYS, -1, L"TST", kHeaderTypes, 0, FT_ALIGN_RIGHT, nullptr, {}, 1};
+    def.layout.descriptors = kHeaderFields;
+    CDatabaseFileDBF table(&def);
+    ASSERT_EQ(S_OK, table.Open(dir.File(L"test.dbf").c_str(), -1));
+    ASSERT_EQ(S_OK, g_dbfObject.Open(dir.File(L"object.dbf").c_str(), -1));
+    CRecordsetMaster rs(&table);
+
+    // Insert, then an update before any exchange: still new, writer and time refreshed.
+    ASSERT_NE(nullptr, table.AppendRecord());
+    ASSERT_TRUE(rs.Move(table.LastAppendedIndex()));
+    EXPECT_EQ(0, table.OnRecordChange(&rs, kInsert));
+    rs.GetField(7).SetText(L"first");
+    ASSERT_TRUE(rs.Update());
+    EXPECT_STREQ(L"N", rs.GetField(kSyncState).GetText().Text());
+    EXPECT_STREQ(L"N", rs.GetField(kRowState).GetText().Text());
+    EXPECT_STREQ(L"AB0012", rs.GetField(kOwner).GetText().Text());
+    EXPECT_STREQ(L"U7", rs.GetField(kWriter).GetText().Text());
+    EXPECT_FALSE(rs.GetField(kRowId).GetText().IsEmpty());
+    EXPECT_EQ(2026, rs.GetField(kCreated).GetDateTime().Time().wYear);
+    EXPECT_EQ(17, rs.GetField(kChanged).GetDateTime().Time().wDay);
+
+    struct Case {
+        const wchar_t* before;
+        const wchar_t* afterUpdate;
+        int deletionRecords;  // added by a delete
+    };
+    const Case cases[] = {{L"N", L"N", 0}, {L"S", L"C", 1}, {L"C", L"C", 1}, {L"D", L"D", 0}};
+    int logged = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "SYNCSTAT " << cp1250::Narrow(c.before));
+        rs.m_recordChange = false;  // as the exchange writes states, unstamped
+        rs.GetField(kSyncState).SetText(c.before);
+        ASSERT_TRUE(rs.Update());
+        rs.m_recordChange = true;
+        ASSERT_TRUE(rs.Update());
+        EXPECT_STREQ(c.afterUpdate, rs.GetField(kSyncState).GetText().Text());
+
+        rs.m_recordChange = false;
+        rs.GetField(kSyncState).SetText(c.before);
+        ASSERT_TRUE(rs.Update());
+        EXPECT_EQ(0, StampRecord(&rs, kDelete));
+        logged += c.deletionRecords;
+        EXPECT_EQ(logged, g_dbfObject.LiveRowCount());
+    }
+    // The deletion records as the independent reader sees them.
+    ASSERT_EQ(S_OK, g_dbfObject.Save());
+    std::string dump = testtables::Dump(dir.File(L"object.dbf"));
+    const std::string row = "|[D]|[N]|[AB0012]|[    U7]|[ TST]";
+    EXPECT_NE(std::string::npos, dump.find("row 0: {00000001-0000-0000-0000-000000000000}" + row)) << dump;
+    EXPECT_NE(std::string::npos, dump.find("row 1: {00000001-0000-0000-0000-000000000000}" + row)) << dump;
+    EXPECT_EQ(std::string::npos, dump.find("row 2:")) << dump;
+
+    g_dbfObject.Close();
+    SetCurrentUser(nullptr);
+    g_stampRecord = previousStamp;
+    seams::Current().newGuid = previousGuid;
+}
+
+}  // namespace
