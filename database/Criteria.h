@@ -3,9 +3,16 @@
 // OR-alternative criterion, so ranges and alternatives are built from pieces.
 // The kinds (text, numbers, dates, lookups, distinct rows) derive from it.
 #pragma once
+#include <cstdint>
+
+#include "database/Recordset.h"
+#include "foundation/DateTime.h"
 #include "foundation/Object.h"
+#include "foundation/String.h"
+#include "foundation/Tree.h"
 
 class CField;
+class CDatabaseFile;
 class CRecordset;
 class CRecordsetMaster;
 
@@ -44,4 +51,99 @@ public:
     CRecordsetMaster* m_owner = nullptr;
     CCriteria* m_and = nullptr;  // owned
     CCriteria* m_or = nullptr;   // owned
+};
+
+// The column's text against a text: operators 0-5 in the user's case-sensitive order,
+// 6/7 wildcard mask ('*', '_'), 8 mask prefix ('#'), 13 the column text occurs in the criterion text.
+class CCriteriaString : public CCriteria {
+    DECLARE_CLASS_RECORD()
+public:
+    CCriteriaString(const wchar_t* text, int op = kEqual, int ignored = 0, CCriteria* orAlternative = nullptr);
+    bool Test(CField& value, CRecordset* recordset) override;
+    // The test of a text the caller has (the same rules as a column's text).
+    bool TestText(const CString& text) const;
+
+    CString m_text;
+};
+
+// The column's integer value against a value, operators 0-5.
+class CCriteriaInt : public CCriteria {
+    DECLARE_CLASS_RECORD()
+public:
+    CCriteriaInt(int value, int op = kEqual);
+    bool Test(CField& value, CRecordset* recordset) override;
+
+    int m_value;
+};
+
+// The column's number against a value, operators 0-5.
+class CCriteriaDouble : public CCriteria {
+    DECLARE_CLASS_RECORD()
+public:
+    CCriteriaDouble(double value, int op = kEqual);
+    bool Test(CField& value, CRecordset* recordset) override;
+
+    double m_value;
+};
+
+// The column's date against a day: the time of day never takes part. Operators 0-5.
+class CCriteriaDate : public CCriteria {
+    DECLARE_CLASS_RECORD()
+public:
+    CCriteriaDate(const CDateTime& date, int ignored = 0, int op = kEqual, CCriteria* andChained = nullptr);
+    bool Test(CField& value, CRecordset* recordset) override;
+
+protected:
+    bool TestDate(CField& value);
+    CDateTime m_date;
+};
+
+// The column's date against the date-time in column 15 of another recordset's current row,
+// with that value's own kind and parts.
+class CCriteriaDateCmp : public CCriteriaDate {
+    DECLARE_CLASS_RECORD()
+public:
+    static constexpr int kDateColumn = 15;
+    CCriteriaDateCmp(CRecordset* other, int op = kEqual);
+    bool Test(CField& value, CRecordset* recordset) override;
+
+    CRecordset* m_other;  // not owned
+};
+
+// The column's text looked up as a key in another recordset: 6 the key exists, 7 it does not,
+// 0 it sorts before every key there, 2 after every key. The lookup moves the other recordset.
+class CCriteriaRecordset : public CCriteria {
+    DECLARE_CLASS_RECORD()
+public:
+    CCriteriaRecordset(CRecordset* other, const ColumnKey& key);
+    // Over a table: the criterion keeps its own master on it.
+    CCriteriaRecordset(CDatabaseFile* table, const ColumnKey& key);
+    ~CCriteriaRecordset() override;
+    bool Test(CField& value, CRecordset* recordset) override;
+
+    CRecordset* m_other;
+    ColumnKey m_key;
+    CRecordsetMaster* m_ownMaster = nullptr;  // owned when built over a table
+};
+
+// The per-key record of a distinct criterion: the first row of the key and the aggregate.
+struct tagDIST_FNS {
+    int32_t recordIndex;
+    int32_t aggregate;
+};
+
+// Keeps the first row of every distinct key (the tested column's text) and aggregates another
+// integer column over the rows of that key: 9 sum, 10 count, 11 minimum, 12 maximum; any other
+// operator only keeps distinct rows. The aggregates stay readable until the criterion goes.
+class CCriteriaDistinct : public CCriteria {
+    DECLARE_CLASS_RECORD()
+public:
+    CCriteriaDistinct(int aggregate = kDistinctCount, int aggregateColumn = -1);
+    ~CCriteriaDistinct() override;
+    bool Test(CField& value, CRecordset* recordset) override;
+    // The record of a key, or null when no row had it.
+    const tagDIST_FNS* Lookup(const wchar_t* key) const;
+
+    int m_aggregateColumn;
+    CTree<CString, tagDIST_FNS>* m_tree = nullptr;  // owned
 };

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "database/Criteria.h"
+#include "database/SortContext.h"
 #include "database/DatabaseFile.h"
 #include "foundation/DateTime.h"
 #include "foundation/Uuid.h"
@@ -20,79 +21,6 @@ int32_t* HeapArray(size_t count) {
 void HeapFreeArray(int32_t*& p) {
     if (p) HeapFree(GetProcessHeap(), 0, p);
     p = nullptr;
-}
-
-// One row's sort key, read once.
-struct RowKey {
-    bool present = false;
-    CString text;
-    int64_t number = 0;
-    double real = 0;
-    CDateTime date;
-    CUuid guid;
-};
-
-enum class KeyKind { kText, kInteger, kInt64, kReal, kGuid, kDate };
-
-KeyKind KindOf(int type, bool list) {
-    if (list) return KeyKind::kText;
-    switch (type) {
-    case FT_INTEGER:
-    case FT_FLAG:
-    case FT_INT32:
-        return KeyKind::kInteger;
-    case FT_INT64:
-        return KeyKind::kInt64;
-    case FT_DECIMAL:
-    case FT_MONEY:
-        return KeyKind::kReal;
-    case FT_GUID:
-        return KeyKind::kGuid;
-    case FT_DATE_TEXT:
-    case FT_TIME_TEXT:
-    case FT_DATETIME_TEXT_18:
-    case FT_DATETIME_ISO:
-    case FT_DATETIME:
-        return KeyKind::kDate;
-    default:
-        return KeyKind::kText;
-    }
-}
-
-void ReadKey(CRecordset& cursor, const ColumnKey& key, KeyKind kind, RowKey& out) {
-    out.present = true;
-    if (kind == KeyKind::kText) {
-        out.text = cursor.GetKeyText(key);
-        return;
-    }
-    CField& f = cursor.GetField(key.column);
-    switch (kind) {
-    case KeyKind::kInteger: out.number = f.GetInt(); break;
-    case KeyKind::kInt64: out.number = f.GetInt64(); break;
-    case KeyKind::kReal: out.real = f.GetDouble(); break;
-    case KeyKind::kGuid: out.guid = f.GetGuid(); break;
-    case KeyKind::kDate: out.date = f.GetDateTime(); break;
-    default: break;
-    }
-}
-
-int CompareKeys(const RowKey& a, const RowKey& b, KeyKind kind) {
-    if (!a.present || !b.present) return a.present == b.present ? 0 : (a.present ? 1 : -1);
-    switch (kind) {
-    case KeyKind::kText: {
-        int r = CompareStringW(LOCALE_USER_DEFAULT, 0, a.text.Text(), a.text.Length(), b.text.Text(), b.text.Length());
-        return r ? r - 2 : 0;
-    }
-    case KeyKind::kInteger:
-    case KeyKind::kInt64: return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
-    case KeyKind::kReal: return a.real < b.real ? -1 : (a.real > b.real ? 1 : 0);
-    case KeyKind::kGuid: return a.guid.Compare(b.guid);
-    case KeyKind::kDate: {
-        int r = a.date.Compare(b.date);
-        return r < 0 ? -1 : (r > 0 ? 1 : 0);
-    }
-    }
-    return 0;
 }
 
 }  // namespace
@@ -248,65 +176,159 @@ void CRecordsetMaster::SortSlotByColumn(int slot, const ColumnKey& key, uint32_t
     s.flags = flags;
     if (s.count <= 0 || !s.positions) return;
     CWaitCursor wait;
-    int type = static_cast<int>(flags & 0xFF);
-    if (!key.IsList() && !type) type = FieldAt(key.column).Type();
-    const KeyKind kind = KindOf(type, key.IsList());
+    CSortContext2 context(m_table);
+    context.m_count = s.count;
+    context.m_positions = s.positions;
+    context.m_key = key;
+    context.m_flags = key.IsList() ? (FT_TEXT | (flags & kDescending)) : flags;
+    if (context.BuildKeys()) context.Sort(0, s.count - 1);
+    Requery();
+}
 
-    std::vector<RowKey> keys(static_cast<size_t>(s.count));
+void CRecordsetMaster::SortSlotByLookup(int slot, int column, CRecordsetMaster* lookupMaster, int lookupKeyColumn,
+                                        int lookupValueColumn, uint32_t flags) {
+    if (slot < 0 || slot >= kSlotCount || !m_table || !lookupMaster) return;
+    SortSlot& s = m_slots[slot];
+    if (s.count <= 0 || !s.positions) return;
+    CWaitCursor wait;
     {
-        CRecordsetMaster cursor(m_table);
-        for (int i = 0; i < s.count; ++i)
-            if (cursor.Move(s.positions[i])) ReadKey(cursor, key, kind, keys[static_cast<size_t>(i)]);
+        CSortContextLookup2 context(m_table, lookupMaster, lookupKeyColumn, lookupValueColumn);
+        context.m_count = s.count;
+        context.m_positions = s.positions;
+        context.m_key = column;
+        context.m_flags = flags;
+        if (context.BuildKeys()) context.Sort(0, s.count - 1);
     }
-    // Equal keys keep their previous order, ascending or descending.
-    std::vector<int> order(static_cast<size_t>(s.count));
-    std::iota(order.begin(), order.end(), 0);
-    const bool descending = (flags & kDescending) != 0;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        int c = CompareKeys(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)], kind);
-        return descending ? c > 0 : c < 0;
-    });
-    std::vector<int32_t> sorted(static_cast<size_t>(s.count));
-    for (size_t i = 0; i < order.size(); ++i) sorted[i] = s.positions[order[i]];
-    std::memcpy(s.positions, sorted.data(), sorted.size() * sizeof(int32_t));
+    s.key = ColumnKey();
+    s.flags = flags;
+    Requery();
+}
+
+void CRecordsetMaster::SortSlotByCallback(int slot, uint32_t flags, SortCompareFn compare, void* data, intptr_t value) {
+    if (slot < 0 || slot >= kSlotCount || !m_table || !compare) return;
+    SortSlot& s = m_slots[slot];
+    if (s.count <= 0 || !s.positions) return;
+    CWaitCursor wait;
+    {
+        CSortContextCmpFn context(m_table, compare, data, value);
+        context.m_count = s.count;
+        context.m_positions = s.positions;
+        context.m_flags = flags;
+        context.Sort(0, s.count - 1);
+    }
+    s.key = ColumnKey();
+    s.flags = flags;
     Requery();
 }
 
 bool CRecordsetMaster::SearchSortSlot(int slot, const wchar_t* text, const ColumnKey& key, uint32_t sortFlags, int mode,
-                                      int /*hint*/, int* found) {
-    if (slot < 0 || slot >= kSlotCount || mode != 0 || !m_table) return false;
+                                      int hint, int* found) {
+    if (slot < 0 || slot >= kSlotCount || !m_table || !found) return false;
     const SortSlot& s = m_slots[slot];
     if (s.count <= 0 || !s.positions) return false;
-    const int type = static_cast<int>(sortFlags & 0xFF);
-    const bool descending = (sortFlags & kDescending) != 0;
-    CRecordsetMaster cursor(m_table);
-    auto reach = [&](int i) { return cursor.Move(s.positions[i]); };
-    // The row at the cursor against the text, in the slot's order.
-    auto order = [&]() {
-        int c = cursor.CompareKeyWithText(key, text, type);
-        return descending ? -c : c;
-    };
-    // The first row not ordered before the text; rows that cannot be reached (removed) are passed over.
-    int lo = 0, hi = s.count;
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        int m = mid;
-        while (m < hi && !reach(m)) ++m;
-        if (m == hi) {
-            m = mid - 1;
-            while (m >= lo && !reach(m)) --m;
-            if (m < lo) break;
-        }
-        if (order() < 0) lo = m + 1;
-        else hi = m;
-    }
-    while (lo < s.count && !reach(lo)) ++lo;
-    if (lo >= s.count || order() != 0) return false;
-    *found = lo;
-    return true;
+    CSortContext context(m_table);
+    context.m_count = s.count;
+    context.m_positions = s.positions;
+    context.m_key = key;
+    context.m_flags = sortFlags;
+    context.m_searchMode = mode;
+    int at = hint;
+    const bool hit = context.Search(text ? text : L"", &at);
+    if (hit) *found = at;
+    return hit;
 }
 
 const int* CRecordsetMaster::FindAppendedKey(int slot, const wchar_t* text) const {
     if (slot < 0 || slot >= kSlotCount || !m_slots[slot].keyMap) return nullptr;
     return CTree<CString, int>::Find(m_slots[slot].keyMap, CString(text ? text : L""));
+}
+
+// ---------------------------------------------------------------------------
+// Row changes
+
+bool CRecordsetMaster::AddNew(const wchar_t* keyText) {
+    if (!m_table) return false;
+    const int view = m_currentView;
+    if (view >= 0) {
+        SortSlot& s = m_slots[view];
+        if (s.appendedCount == s.appendedCapacity && s.appendedCapacity >= kAppendedSaveAt) {
+            // A long appended list is visited row by row: commit the table and sort the view again.
+            const ColumnKey key = s.key;
+            (void)SaveTable();
+            BuildSortSlot(view, kNaturalOrder);
+            SortSlotByColumn(view, key, 0);
+            MoveFirst(false);
+        }
+    }
+    m_beforeFirst = m_afterLast = m_noRecord = false;
+    m_record = nullptr;
+    BYTE** record = m_table->AppendRecord();
+    if (!record || !*record) {
+        SetOffRow();
+        return false;
+    }
+    const int index = m_table->LastAppendedIndex();
+    int position = index;
+    if (view >= 0) {
+        SortSlot& s = m_slots[view];
+        if (s.appendedCount == s.appendedCapacity) {
+            const int capacity = s.appendedCapacity ? s.appendedCapacity * 2 : kAppendedInitial;
+            int32_t* grown = HeapArray(static_cast<size_t>(capacity));
+            if (!grown) {
+                m_table->DeleteRecord(index);
+                m_noRecord = true;
+                return false;
+            }
+            if (s.appended) std::memcpy(grown, s.appended, static_cast<size_t>(s.appendedCount) * sizeof(int32_t));
+            HeapFreeArray(s.appended);
+            s.appended = grown;
+            s.appendedCapacity = capacity;
+        }
+        s.appended[s.appendedCount++] = index;
+        position = -s.appendedCount;
+        if (keyText) {
+            int* value = nullptr;
+            if (CTree<CString, int>::Insert(s.keyMap, CString(keyText), &value) == 1) *value = position;
+        }
+    }
+    MakeStale();
+    if (!Move(position)) return false;
+    if (m_recordChange) {
+        m_table->OnRecordChange(this, 0);
+        (void)Update();
+    }
+    return true;
+}
+
+// Declared on every recordset but run on masters: it uses the master's view and record-change flag.
+bool CRecordset::Delete() {
+    if (!IsOnRow() || !m_table || !m_master) return false;
+    if (m_master->m_recordChange) {
+        if (m_table->IsReferenced(m_record)) return false;
+        if (m_table->OnRecordChange(this, 2)) {
+            // The hook made the delete a change of the row (a state column): write that instead.
+            m_master->m_recordChange = false;
+            (void)Update();
+            m_master->m_recordChange = true;
+            return false;
+        }
+    }
+    m_noRecord = m_table->DeleteRecord(RecordIndex()) != 0;
+    return m_noRecord;
+}
+
+int CRecordsetMaster::SetColumnForAll(int column, const wchar_t* text, int criterionColumn, CCriteria* criterion) {
+    if (!m_table || column < 0 || column >= FieldCount()) {
+        if (criterionColumn < 0) delete criterion;
+        return 0;
+    }
+    const bool filter = criterion != nullptr;
+    if (criterionColumn >= 0) SetCriteria(criterionColumn, criterion, 0, false);
+    else delete criterion;  // nobody would own it
+    int count = 0;
+    for (bool on = MoveFirst(filter); on; on = MoveNext(filter)) {
+        GetField(column).SetText(text ? text : L"");
+        if (Update()) ++count;
+    }
+    return count;
 }

@@ -12,6 +12,9 @@
 #include "foundation/Tree.h"
 
 class CCriteria;
+class CSortContextCmpFn;
+// A caller's comparison of two rows for SortSlotByCallback; the context hands through its data and value.
+using SortCompareFn = int (*)(CSortContextCmpFn* context, CRecordset* a, CRecordset* b);
 
 // One sorted view: table record indexes in view order, and the rows appended
 // through the master while the view was current (visited first, newest first).
@@ -35,6 +38,9 @@ public:
     static constexpr int kSlotCount = 4;
     static constexpr int kNaturalOrder = -1;
     static constexpr uint32_t kDescending = 0x100;
+    // An appended list grows from this many entries by doubling, up to the save threshold.
+    static constexpr int kAppendedInitial = 128;
+    static constexpr int kAppendedSaveAt = 1024;
 
     explicit CRecordsetMaster(CDatabaseFile* table = nullptr);
     ~CRecordsetMaster() override;
@@ -55,6 +61,12 @@ public:
     int BuildSortSlot(int slot, int sourceView);
     // Orders a built slot by a column or column list; flags: value type in the low byte, 0x100 descending.
     void SortSlotByColumn(int slot, const ColumnKey& key, uint32_t flags);
+    // Orders a built slot by the value found in another table: lookupValueColumn of the row of
+    // lookupMaster's table whose lookupKeyColumn equals this row's column (searched in its slot 0).
+    void SortSlotByLookup(int slot, int column, CRecordsetMaster* lookupMaster, int lookupKeyColumn,
+                          int lookupValueColumn, uint32_t flags);
+    // Orders a built slot by a caller's comparison of two rows (0x100 in flags: descending).
+    void SortSlotByCallback(int slot, uint32_t flags, SortCompareFn compare, void* data, intptr_t value);
     // Makes a slot (or natural order, -1) current; a change of view leaves the master after its last row.
     void SelectSortSlot(int view);
     // Frees one slot, or all four and back to natural order with -1.
@@ -66,6 +78,14 @@ public:
                         int* found);
     // The view position remembered for an appended row's key text; null when none.
     const int* FindAppendedKey(int slot, const wchar_t* text) const;
+
+    // Appends a new row and stands on it (stamped through the record-change hook when the flag is on);
+    // keyText (may be null) is remembered in the current slot's key map for Find. False when the table
+    // gives no row or memory runs out (nothing is appended then).
+    bool AddNew(const wchar_t* keyText = nullptr);
+    // Sets a text column of every row that passes the filter (after setting criterion on
+    // criterionColumn when that is >= 0, the master taking it); the number of rows written.
+    int SetColumnForAll(int column, const wchar_t* text, int criterionColumn = -1, CCriteria* criterion = nullptr);
 
     int CurrentView() const { return m_currentView; }
     const SortSlot& Slot(int slot) const { return m_slots[slot]; }
