@@ -3,14 +3,12 @@
 #pragma once
 #include <windows.h>
 
+#include "foundation/Context.h"  // kProgramRegistryKey
 #include "foundation/Object.h"
 #include "foundation/ScopedWin.h"
 #include "foundation/String.h"
 
 class CRegValue;
-
-// The program's own key under HKEY_CURRENT_USER.
-inline constexpr const wchar_t kProgramRegistryKey[] = L"Software\\Dravenkol\\Halverdine";
 
 class CRegKey : public CObject {
     DECLARE_CLASS_RECORD()

@@ -4,6 +4,7 @@
 // the program binds them to Win32, tests bind them to scripted doubles.
 #pragma once
 #include <windows.h>
+#include <commdlg.h>
 
 namespace seams {
 
@@ -24,6 +25,11 @@ using MoveFileFn = BOOL (*)(const wchar_t* from, const wchar_t* to, DWORD flags)
 inline BOOL Win32FlushFile(HANDLE file) { return ::FlushFileBuffers(file); }
 inline BOOL Win32MoveFile(const wchar_t* from, const wchar_t* to, DWORD flags) { return ::MoveFileExW(from, to, flags); }
 
+using FileDialogFn = BOOL (*)(OPENFILENAMEW* ofn);  // as GetOpenFileNameW / GetSaveFileNameW
+
+inline BOOL Win32OpenFileDialog(OPENFILENAMEW* ofn) { return ::GetOpenFileNameW(ofn); }
+inline BOOL Win32SaveFileDialog(OPENFILENAMEW* ofn) { return ::GetSaveFileNameW(ofn); }
+
 struct Table {
     MessageBoxFn messageBox;
     LocalTimeFn localTime;
@@ -33,6 +39,8 @@ struct Table {
     WriteFileFn writeFile = Win32WriteFile;
     FlushFileFn flushFile = Win32FlushFile;
     MoveFileFn moveFile = Win32MoveFile;
+    FileDialogFn openFileDialog = Win32OpenFileDialog;
+    FileDialogFn saveFileDialog = Win32SaveFileDialog;
 };
 
 // The bindings in force; tests swap single entries and put them back.
@@ -53,5 +61,7 @@ inline BOOL FlushFile(HANDLE file) { return Current().flushFile(file); }
 inline BOOL MoveFileTo(const wchar_t* from, const wchar_t* to, DWORD flags) {
     return Current().moveFile(from, to, flags);
 }
+inline BOOL OpenFileDialog(OPENFILENAMEW* ofn) { return Current().openFileDialog(ofn); }
+inline BOOL SaveFileDialog(OPENFILENAMEW* ofn) { return Current().saveFileDialog(ofn); }
 
 }  // namespace seams
