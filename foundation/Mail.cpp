@@ -133,24 +133,25 @@ bool ReadEntryId(T* object, ULONG tag, Buffer<SPropValue>& value) {
 // its top-level folder.
 HRESULT OpenOutbox(IMsgStore* store, Released<IMapiFolder>& outbox) {
     Buffer<SPropValue> id;
-    if (!ReadEntryId(store, PR_IPM_OUTBOX_ENTRYID, id)) {
+    bool found = ReadEntryId(store, PR_IPM_OUTBOX_ENTRYID, id);
+    if (!found) {
         ULONG size = 0;
         ENTRYID* raw = nullptr;
-        Released<IMapiFolder> holder;
         if (SUCCEEDED(store->GetReceiveFolder(nullptr, MAPI_UNICODE, &size, &raw, nullptr))) {
             Buffer<ENTRYID> receiveId(raw);
+            Released<IMapiFolder> receive;
             ULONG type = 0;
-            if (SUCCEEDED(store->OpenEntry(size, receiveId.get(), nullptr, MAPI_BEST_ACCESS, &type, holder.Receive())))
-                ReadEntryId(holder.Get(), PR_IPM_OUTBOX_ENTRYID, id);
+            if (SUCCEEDED(store->OpenEntry(size, receiveId.get(), nullptr, MAPI_BEST_ACCESS, &type, receive.Receive())))
+                found = ReadEntryId(receive.Get(), PR_IPM_OUTBOX_ENTRYID, id);
         }
-        if (!id) {
-            Released<IMapiFolder> root;
-            ULONG type = 0;
-            if (SUCCEEDED(store->OpenEntry(0, nullptr, nullptr, MAPI_BEST_ACCESS, &type, root.Receive())))
-                ReadEntryId(root.Get(), PR_IPM_OUTBOX_ENTRYID, id);
-        }
-        if (!id || id->ulPropTag != PR_IPM_OUTBOX_ENTRYID) return MAPI_E_NOT_FOUND;
     }
+    if (!found) {
+        Released<IMapiFolder> root;
+        ULONG type = 0;
+        if (SUCCEEDED(store->OpenEntry(0, nullptr, nullptr, MAPI_BEST_ACCESS, &type, root.Receive())))
+            found = ReadEntryId(root.Get(), PR_IPM_OUTBOX_ENTRYID, id);
+    }
+    if (!found) return MAPI_E_NOT_FOUND;
     ULONG type = 0;
     return store->OpenEntry(id->Value.bin.cb, reinterpret_cast<const ENTRYID*>(id->Value.bin.lpb), nullptr, MAPI_MODIFY,
                             &type, outbox.Receive());

@@ -199,7 +199,8 @@ void FreeProws(SRowSet* rows);
 //   PALVOR_MAPI_ROOT    folder holding one subfolder per store;
 //   PALVOR_MAPI_STORES  store display names separated by ';'. A name ending
 //                       with '*' is the default store; one ending with '^'
-//                       carries its outbox only on its receive folder, as
+//                       names its outbox only on its receive folder, one
+//                       ending with '!' only on its top-level folder, as
 //                       some stores do.
 // Logon fails (MAPI_E_LOGON_FAILED) while PALVOR_MAPI_ROOT is unset.
 // A submitted message lands in <root>\<store name>\Outbox as one UTF-16LE

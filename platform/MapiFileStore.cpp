@@ -2,8 +2,10 @@
 // environment, and a submitted message is written whole into its store's
 // outbox folder (written under a temporary name, then renamed: a reader never
 // sees half a message).
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <map>
 #include <memory>
 #include <new>
@@ -132,6 +134,7 @@ struct StoreInfo {
     std::wstring name;
     bool isDefault = false;
     bool outboxOnInbox = false;
+    bool outboxOnRoot = false;
 };
 
 struct Profile {
@@ -156,8 +159,9 @@ Profile LoadProfile() {
         if (end == std::wstring::npos) end = list.size();
         StoreInfo store;
         store.name = list.substr(start, end - start);
-        while (!store.name.empty() && (store.name.back() == L'*' || store.name.back() == L'^')) {
-            (store.name.back() == L'*' ? store.isDefault : store.outboxOnInbox) = true;
+        while (!store.name.empty() && std::wcschr(L"*^!", store.name.back())) {
+            wchar_t mark = store.name.back();
+            (mark == L'*' ? store.isDefault : mark == L'^' ? store.outboxOnInbox : store.outboxOnRoot) = true;
             store.name.pop_back();
         }
         if (!store.name.empty() && profile.stores.size() < 250) profile.stores.push_back(store);
@@ -492,7 +496,8 @@ public:
         const StoreInfo& info = m_profile.stores[store];
         PutText(m_props, PR_DISPLAY_NAME_W, FolderName(kind));
         PutBytes(m_props, PR_ENTRYID, EntryId(store, FolderKind(kind)));
-        if (info.outboxOnInbox && kind == kInbox) PutBytes(m_props, PR_IPM_OUTBOX_ENTRYID, EntryId(store, kOutbox));
+        if ((info.outboxOnInbox && kind == kInbox) || (info.outboxOnRoot && kind == kRoot))
+            PutBytes(m_props, PR_IPM_OUTBOX_ENTRYID, EntryId(store, kOutbox));
     }
 
     HRESULT GetProps(const SPropTagArray* tags, ULONG, ULONG* count, SPropValue** props) override {
@@ -524,7 +529,7 @@ public:
         PutText(m_props, PR_DISPLAY_NAME_W, info.name);
         PutBytes(m_props, PR_ENTRYID, EntryId(index, kStoreItself));
         PutLong(m_props, PR_DEFAULT_STORE, info.isDefault);
-        if (!info.outboxOnInbox) {
+        if (!info.outboxOnInbox && !info.outboxOnRoot) {
             PutBytes(m_props, PR_IPM_OUTBOX_ENTRYID, EntryId(index, kOutbox));
             PutBytes(m_props, PR_IPM_SENTMAIL_ENTRYID, EntryId(index, kSentItems));
         }

@@ -18,12 +18,12 @@ struct Delivered {
 };
 
 // A profile of file-backed stores under a scratch folder: "Outlook" is the
-// default; "Imap" names its outbox only on its receive folder.
+// default; "Imap" and "Pop" name their outbox only on their receive or top-level folder.
 class Mail : public testing::Test {
 protected:
     Mail() {
         SetEnvironmentVariableW(mapi::kStoreRootVariable, m_dir.Path().c_str());
-        SetEnvironmentVariableW(mapi::kStoreListVariable, L"Outlook*;Firma;SMS;mms;Imap^");
+        SetEnvironmentVariableW(mapi::kStoreListVariable, L"Outlook*;Firma;SMS;mms;Imap^;Pop!");
         SetApplicationName(L"Palvor");
         const char czech[] = "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2\r\nD\xECkuji";  // Windows-1250
         WriteFileBytes(m_dir.File(L"body.txt"), czech, sizeof czech - 1);
@@ -82,6 +82,7 @@ TEST_F(Mail, DeliversIntoTheChosenStoresOutbox) {
              {nullptr, m_dir.File(L"body.txt"), L"Outlook", true, czech, L""},
              {L"fIRMA", m_dir.File(L"body.txt"), L"Firma", true, czech, L""},
              {L"Imap", m_dir.File(L"body.txt"), L"Imap", false, czech, L""},
+             {L"pop", m_dir.File(L"body.txt"), L"Pop", false, czech, L""},
              {L"Firma", missing, L"Firma", true, L"", L"Error(80070002)open file '" + missing + L"'"},
          }) {
         size_t before = Outbox(c.outbox).size();
@@ -118,7 +119,7 @@ TEST_F(Mail, FailureIsReturnedNotReportedAsSent) {
     // A store that does not exist: nothing goes anywhere, the caller learns why.
     HRESULT hr = SendMailMapi(L"a@example.cz", L"S", m_dir.File(L"body.txt").c_str(), L"Nikde");
     EXPECT_EQ(mapi::MAPI_E_NOT_FOUND, hr);
-    for (const wchar_t* store : {L"Outlook", L"Firma", L"Imap", L"Nikde"}) EXPECT_TRUE(Outbox(store).empty()) << store;
+    for (const wchar_t* store : {L"Outlook", L"Firma", L"Imap", L"Pop", L"Nikde"}) EXPECT_TRUE(Outbox(store).empty()) << store;
     EXPECT_TRUE(m_boxes.Shown().empty());
     ShowMailSendFailure(nullptr, hr);
     ASSERT_EQ(1u, m_boxes.Shown().size());
@@ -145,7 +146,7 @@ TEST_F(Mail, FailureIsReturnedNotReportedAsSent) {
 TEST_F(Mail, ComboListsMailStoresButNotTextMessageAccounts) {
     HWND combo = CreateWindowW(L"COMBOBOX", L"", CBS_DROPDOWNLIST, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, combo);
-    EXPECT_EQ(3, FillComboWithMailAccounts(combo));
+    EXPECT_EQ(4, FillComboWithMailAccounts(combo));
     std::wstring names;
     for (int i = 0; i < SendMessageW(combo, CB_GETCOUNT, 0, 0); ++i) {
         wchar_t text[64] = {};
@@ -153,7 +154,7 @@ TEST_F(Mail, ComboListsMailStoresButNotTextMessageAccounts) {
         names += std::wstring(text) + L";";
         EXPECT_EQ(0, SendMessageW(combo, CB_GETITEMDATA, i, 0));
     }
-    EXPECT_EQ(L"Outlook;Firma;Imap;", names);
+    EXPECT_EQ(L"Outlook;Firma;Imap;Pop;", names);
     EXPECT_TRUE(m_boxes.Shown().empty());
     DestroyWindow(combo);
 }
