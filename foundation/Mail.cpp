@@ -5,6 +5,7 @@
 #include "foundation/AppName.h"
 #include "foundation/Archive.h"
 #include "foundation/Cp1250.h"
+#include "foundation/DX.h"
 #include "foundation/Seams.h"
 #include "foundation/String.h"
 #include "platform/Mapi.h"
@@ -260,10 +261,7 @@ int FillComboWithMailAccounts(HWND combo) {
         if (CompareStringOrdinal(name, -1, L"SMS", -1, TRUE) == CSTR_EQUAL ||
             CompareStringOrdinal(name, -1, L"MMS", -1, TRUE) == CSTR_EQUAL)
             continue;
-        LRESULT index = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-        if (index < 0) continue;
-        SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(index), 0);
-        ++added;
+        if (ComboAddItem(combo, name, 0) >= 0) ++added;
     }
     return added;
 }
