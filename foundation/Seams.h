@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 #include <commdlg.h>
+#include <shellapi.h>
 
 namespace seams {
 
@@ -29,6 +30,10 @@ using FileDialogFn = BOOL (*)(OPENFILENAMEW* ofn);  // as GetOpenFileNameW / Get
 
 inline BOOL Win32OpenFileDialog(OPENFILENAMEW* ofn) { return ::GetOpenFileNameW(ofn); }
 inline BOOL Win32SaveFileDialog(OPENFILENAMEW* ofn) { return ::GetSaveFileNameW(ofn); }
+// Starts another program (the help viewer, the on-screen keyboard); FALSE when it could not be started.
+using StartProgramFn = BOOL (*)(SHELLEXECUTEINFOW* info);
+
+inline BOOL Win32StartProgram(SHELLEXECUTEINFOW* info) { return ::ShellExecuteExW(info); }
 
 struct Table {
     MessageBoxFn messageBox;
@@ -41,6 +46,7 @@ struct Table {
     MoveFileFn moveFile = Win32MoveFile;
     FileDialogFn openFileDialog = Win32OpenFileDialog;
     FileDialogFn saveFileDialog = Win32SaveFileDialog;
+    StartProgramFn startProgram = Win32StartProgram;
 };
 
 // The bindings in force; tests swap single entries and put them back.
@@ -63,5 +69,6 @@ inline BOOL MoveFileTo(const wchar_t* from, const wchar_t* to, DWORD flags) {
 }
 inline BOOL OpenFileDialog(OPENFILENAMEW* ofn) { return Current().openFileDialog(ofn); }
 inline BOOL SaveFileDialog(OPENFILENAMEW* ofn) { return Current().saveFileDialog(ofn); }
+inline BOOL StartProgram(SHELLEXECUTEINFOW* info) { return Current().startProgram(info); }
 
 }  // namespace seams

@@ -3,6 +3,7 @@
 #include "foundation/GarbageCollector.h"
 #include "foundation/ScopedWin.h"
 #include "framework/Dialog.h"
+#include "framework/FormWnd.h"
 #include "framework/FrameworkState.h"
 
 DEFINE_CLASS_RECORD(CApp, CObject);

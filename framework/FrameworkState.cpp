@@ -6,10 +6,10 @@ unsigned g_dpiPercent = 100;
 
 HWND g_activeDialog = nullptr;
 HWND g_lastActiveDialog = nullptr;
-CDialog* g_activeForm = nullptr;
-CDialog* g_previousForm = nullptr;
+CFormWnd* g_activeForm = nullptr;
+CFormWnd* g_previousForm = nullptr;
 void* g_formParameter = nullptr;
-CDialog* g_mainFrameForm = nullptr;
+CFormWnd* g_mainFrameForm = nullptr;
 
 FormActivationCheck g_pfnCheckFormActivation = nullptr;
 TouchKeyboardUpdate g_pfnUpdateTouchKeyboard = nullptr;

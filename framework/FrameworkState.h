@@ -5,7 +5,7 @@
 #pragma once
 #include <windows.h>
 
-class CDialog;  // every form is one (a CFormWnd derives from it)
+class CFormWnd;  // every form is one (a CDialog underneath)
 
 // The program's instance handle: every resource load and window creation uses it.
 extern HINSTANCE g_hInstance;
@@ -23,12 +23,12 @@ extern HWND g_activeDialog;
 // The last dialog window that was activated; deactivation leaves it alone.
 extern HWND g_lastActiveDialog;
 // The form the user works in now, and the one before the last navigation.
-extern CDialog* g_activeForm;
-extern CDialog* g_previousForm;
+extern CFormWnd* g_activeForm;
+extern CFormWnd* g_previousForm;
 // Opaque value handed to the form being shown (a switch page's entry, a property page's descriptor).
 extern void* g_formParameter;
 // The main frame: top of every owner chain, shown when the history is empty.
-extern CDialog* g_mainFrameForm;
+extern CFormWnd* g_mainFrameForm;
 
 // Timer of forms that run modally: it checks whether the on-screen keyboard should show.
 constexpr UINT_PTR kTouchKeyboardTimer = 99999;
@@ -36,7 +36,7 @@ constexpr UINT_PTR kTouchKeyboardTimer = 99999;
 // Set by the application shell. The form-activation check decides whether a
 // form may be shown (form, previous form, navigation flags) and returns 0 to
 // refuse; while it is null every form activates unchecked.
-using FormActivationCheck = int (*)(CDialog* form, CDialog* previous, unsigned flags);
+using FormActivationCheck = int (*)(CFormWnd* form, CFormWnd* previous, unsigned flags);
 extern FormActivationCheck g_pfnCheckFormActivation;
 // Shows or hides the on-screen keyboard for the focused control; null: nothing to do.
 using TouchKeyboardUpdate = void (*)();

@@ -12,7 +12,7 @@
 
 namespace {
 
-class CFormPhoto : public CDialog {
+class CFormPhoto : public CFormWnd {
     DECLARE_CLASS_RECORD()
 public:
     CFormPhoto() { StampClassRecord(); }
@@ -23,14 +23,14 @@ class CFormPhotoCapture : public CFormPhoto {
 public:
     CFormPhotoCapture() { StampClassRecord(); }
 };
-class CFormOrder : public CDialog {
+class CFormOrder : public CFormWnd {
     DECLARE_CLASS_RECORD()
 public:
     CFormOrder() { StampClassRecord(); }
 };
-DEFINE_CLASS_RECORD(CFormPhoto, CDialog);
+DEFINE_CLASS_RECORD(CFormPhoto, CFormWnd);
 DEFINE_CLASS_RECORD(CFormPhotoCapture, CFormPhoto);
-DEFINE_CLASS_RECORD(CFormOrder, CDialog);
+DEFINE_CLASS_RECORD(CFormOrder, CFormWnd);
 
 class AppLoop : public testing::Test {
 protected:
@@ -106,7 +106,7 @@ TEST_F(AppLoop, QuitRules) {
     CFormOrder order;
     struct Case {
         const char* what;
-        CDialog* activeForm;
+        CFormWnd* activeForm;
         bool messageFirst;  // a message before the quit, so the quit is drained
         int exitCode;
         int idlePasses;

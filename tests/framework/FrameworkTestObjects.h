@@ -8,6 +8,7 @@
 
 #include "framework/App.h"
 #include "framework/Dialog.h"
+#include "framework/FormWnd.h"
 #include "framework/FrameworkState.h"
 
 // A plain window of the program's class: records every message and call.

@@ -1,0 +1,35 @@
+// Where forms keep their settings ("Options", grid layouts, "ClrProposal").
+// Paths are relative to the program key: "Forms\<context name>". The
+// application's settings store implements this and registers itself; until
+// it does, the registry under the program key serves every read and write.
+#pragma once
+#include <windows.h>
+
+#include "foundation/String.h"
+
+class IFormSettings {
+public:
+    // out := the text of the value; false (out untouched) when it does not exist.
+    virtual bool ReadText(const wchar_t* path, const wchar_t* key, CString& out) = 0;
+    // Stores the text; false when it could not be stored.
+    virtual bool WriteText(const wchar_t* path, const wchar_t* key, const wchar_t* value) = 0;
+    // out := the number; false when the value does not exist.
+    virtual bool ReadInt(const wchar_t* path, const wchar_t* key, int& out) = 0;
+
+protected:
+    ~IFormSettings() = default;
+};
+
+// The registry fallback: values under HKEY_CURRENT_USER\<program key>\<path>.
+// Reading never creates a key; a number may be stored as REG_DWORD or as text.
+class CRegistryFormSettings : public IFormSettings {
+public:
+    bool ReadText(const wchar_t* path, const wchar_t* key, CString& out) override;
+    bool WriteText(const wchar_t* path, const wchar_t* key, const wchar_t* value) override;
+    bool ReadInt(const wchar_t* path, const wchar_t* key, int& out) override;
+};
+
+// The settings in force: the registered store, else the registry.
+IFormSettings& FormSettings();
+// Registers the settings store; null goes back to the registry.
+void SetFormSettings(IFormSettings* store);
