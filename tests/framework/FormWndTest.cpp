@@ -310,6 +310,32 @@ TEST_F(FormWindow, F1StartsTheHelpViewerByFullPathWithTheTopic) {
     SetCurrentDirectoryW(before);
 }
 
+// The real start through the shell: the stand-in viewer put into the
+// program's folder logs the arguments and show command it was given.
+TEST_F(FormWindow, HelpViewerStandInIsStarted) {
+    const std::wstring folder = ProgramFolder();
+    const std::wstring viewer = folder + L"peghelp.exe";
+    const std::wstring log = folder + L"peghelp.log";
+    ASSERT_TRUE(CopyFileW((folder + L"standin\\peghelp.exe").c_str(), viewer.c_str(), FALSE));
+    DeleteFileW(log.c_str());
+    seams::Current().startProgram = seams::Win32().startProgram;
+
+    CTestDetail detail;
+    ASSERT_EQ(1, frame.Navigate(&detail, 0, nullptr));
+    Pump();
+    EXPECT_EQ(1, detail.WindowProc(WM_HELP, 0, 0));
+    std::string text;
+    EXPECT_TRUE(driver.WaitUntil([&] {
+        std::vector<unsigned char> bytes = ReadFileBytes(log);
+        text.assign(bytes.begin(), bytes.end());
+        return text.find('\n') != std::string::npos;
+    }));
+    EXPECT_EQ("file:Palvor.htm#form_test_detail|0\r\n", text);
+    // The viewer may still be ending.
+    EXPECT_TRUE(driver.WaitUntil([&] { return DeleteFileW(viewer.c_str()) != 0; }));
+    DeleteFileW(log.c_str());
+}
+
 TEST_F(FormWindow, WindowOnDemandIsDestroyedOnlyWhenTheHistoryLetsIt) {
     CTestDetail form(CFormWnd::kStyleHosted | CFormWnd::kStyleOnDemand);
     ASSERT_EQ(1, frame.Navigate(&form, 0, nullptr));
