@@ -473,6 +473,28 @@ TEST_F(FormWindow, ModalFormLaysOutRunsAndRestoresTheActiveForm) {
     EXPECT_EQ(&parameter, g_formParameter);
 }
 
+// Dependent objects: a form's own list of a kind, copied out and counted.
+class CFormWithRecordsets : public CFormWnd {
+public:
+    void* const* GetDependentTable(int kind) override { return kind == kRecordsets ? m_list : nullptr; }
+    int a = 1, b = 2;
+    void* m_list[3] = {&a, &b, nullptr};
+};
+
+TEST(FormDependents, EnumerationCopiesAndCounts) {
+    CFormWithRecordsets form;
+    IDependentObjects& dependents = form;
+    void* out[2] = {};
+    EXPECT_EQ(2, dependents.EnumDependents(IDependentObjects::kRecordsets, nullptr, 9));
+    EXPECT_EQ(9, dependents.m_enumExtra);
+    EXPECT_EQ(2, dependents.EnumDependents(IDependentObjects::kRecordsets, out, 0));
+    EXPECT_EQ(&form.a, out[0]);
+    EXPECT_EQ(&form.b, out[1]);
+    EXPECT_EQ(0, dependents.EnumDependents(IDependentObjects::kPropertyPages, out, 0));
+    CFormWnd plain;
+    EXPECT_EQ(0, static_cast<IDependentObjects&>(plain).EnumDependents(IDependentObjects::kRecordsets, out, 0));
+}
+
 // Settings of a form: texts and numbers under "Forms\<name>", with the
 // registry standing in for the settings store until one is registered.
 class FormSettingsTest : public ::testing::Test {
