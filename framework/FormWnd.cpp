@@ -71,7 +71,7 @@ void* const* IDependentObjects::GetDependentTable(int) { return nullptr; }
 // ---- Construction -----------------------------------------------------------
 
 CFormWnd::CFormWnd(int templateId, unsigned style, int commandBarMenuId)
-    : CDialog(templateId), m_commandBarMenuId(commandBarMenuId), m_style(style) {
+    : CDialog(templateId), IContext(nullptr), m_commandBarMenuId(commandBarMenuId), m_style(style) {
     StampClassRecord();
 }
 

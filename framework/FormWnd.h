@@ -9,6 +9,7 @@
 #pragma once
 #include <windows.h>
 
+#include "foundation/Context.h"
 #include "foundation/String.h"
 #include "framework/CtlCommandBar.h"
 #include "framework/Dialog.h"
@@ -30,16 +31,6 @@ public:
 
 protected:
     ~IDependentObjects() = default;
-};
-
-// The settings place of an object with a context name.
-class IContext {
-public:
-    // Temporary string: the program key, "Forms" and the context name.
-    virtual CString* GetSettingsPath() = 0;
-
-protected:
-    ~IContext() = default;
 };
 
 class CFormWnd : public CDialog, public IDependentObjects, public IContext {
