@@ -1,5 +1,6 @@
 #include "database/Replication.h"
 
+#include "database/Criteria.h"
 #include "database/RecordsetMaster.h"
 #include "database/SystemTables.h"
 #include "foundation/Seams.h"
@@ -49,8 +50,8 @@ namespace {
 
 void LogDeletion(CRecordset& deleted) {
     CRecordsetMaster& log = ObjectRecordset();
-    CDatabaseFile* objects = log.Table();
-    if (!objects || !objects->AppendRecord() || !log.Move(objects->LastAppendedIndex())) return;
+    // The object table's own hook leaves the new row unstamped.
+    if (!log.Table() || !log.AddNew()) return;
     for (int column : {kRowId, kRowState, kOwner, kWriter}) log.GetField(column).Assign(deleted.GetField(column));
     const wchar_t state[2] = {kStateDeleted, 0};
     log.GetField(kSyncState).SetText(state);
@@ -85,6 +86,13 @@ int StampRecord(CRecordset* recordset, int action) {
         recordset->GetField(kChanged).SetNow();
     }
     return 0;
+}
+
+void ResetRecordsetCriteria(CRecordsetMaster& master, bool dropSorting) {
+    if (dropSorting) master.FreeSortSlot(-1);
+    master.SetCriteria(-1, nullptr, 0, false);
+    auto* shared = new CCriteriaString(kSharedOwner, CCriteria::kEqual);
+    master.SetCriteria(kOwner, new CCriteriaString(CurrentUserAID().Text(), CCriteria::kEqual, 0, shared), 0, false);
 }
 
 void InstallRecordStamping() { g_stampRecord = StampRecord; }

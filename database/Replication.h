@@ -71,4 +71,10 @@ void InstallRecordStamping();
 // The recordset over the object table that takes the deletion records.
 CRecordsetMaster& ObjectRecordset();
 
+// Sets a list's recordset up to show what the logged-in representative may
+// see: his own rows and the shared ones ("*"). Every other column criterion
+// goes; with dropSorting the sorted views go too and the master is back in
+// natural order.
+void ResetRecordsetCriteria(CRecordsetMaster& master, bool dropSorting);
+
 }  // namespace replication

@@ -168,3 +168,70 @@ TEST(ReplicationTest, StampingThroughRecordsetsAndDeletionRecords) {
 }
 
 }  // namespace
+
+#include "database/Criteria.h"
+
+namespace {
+
+struct Login : ICurrentUser {
+    explicit Login(const wchar_t* aid) : aid(aid) {}
+    CString UserAID() const override { return CString(aid); }
+    CString UserUID() const override { return CString(L"U1"); }
+    const wchar_t* aid;
+};
+
+std::wstring VisibleNames(CRecordsetMaster& rs) {
+    std::wstring names;
+    for (bool on = rs.MoveFirst(true); on; on = rs.MoveNext(true)) names += rs.GetField(7).GetText().Text();
+    return names;
+}
+
+TEST(ReplicationTest, RepresentativesSeeTheirOwnRowsAndTheSharedOnes) {
+    TABLE_DEFINITION def = {8, OPEN_ALWAYS, -1, L"TST", kHeaderTypes, 0, FT_ALIGN_RIGHT, nullptr, {}, 1};
+    def.layout.descriptors = kHeaderFields;
+    CDatabaseFileDBF table(&def);
+    ScratchDir dir;
+    ASSERT_EQ(S_OK, table.Open(dir.File(L"test.dbf").c_str(), -1));
+    CRecordsetMaster rs(&table);
+    rs.m_recordChange = false;
+    // Owners as the exchange writes them: right-aligned in the six characters, a short code too.
+    const struct { const wchar_t* owner; const wchar_t* name; } rows[] = {
+        {L"AB0012", L"a"}, {L"*", L"s"}, {L"CD34", L"c"}, {L"AB0012", L"b"}, {L"*", L"t"}, {L"AB001", L"x"}, {L"", L"e"},
+    };
+    for (const auto& row : rows) {
+        ASSERT_TRUE(rs.AddNew());
+        rs.GetField(kOwner).SetText(row.owner);
+        rs.GetField(7).SetText(row.name);
+        ASSERT_TRUE(rs.Update());
+    }
+    ASSERT_EQ(S_OK, table.Save());
+
+    struct Case {
+        const wchar_t* aid;
+        const wchar_t* visible;
+    };
+    const Case cases[] = {{L"AB0012", L"asbt"}, {L"CD34", L"sct"}, {L"ZZ", L"st"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(cp1250::Narrow(c.aid));
+        Login login(c.aid);
+        SetCurrentUser(&login);
+        // A filter of an earlier list goes with the reset.
+        rs.SetCriteria(7, new CCriteriaString(L"x"), 0, true);
+        ResetRecordsetCriteria(rs, false);
+        EXPECT_EQ(std::wstring(c.visible), VisibleNames(rs));
+    }
+
+    // A sorted view survives a reset that keeps sorting and goes with one that drops it.
+    ASSERT_EQ(2, rs.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder));
+    rs.SortSlotByColumn(0, ColumnKey(7), CRecordsetMaster::kDescending);
+    ResetRecordsetCriteria(rs, false);
+    EXPECT_EQ(0, rs.CurrentView());
+    EXPECT_EQ(L"ts", VisibleNames(rs));
+    ResetRecordsetCriteria(rs, true);
+    EXPECT_EQ(CRecordsetMaster::kNaturalOrder, rs.CurrentView());
+    EXPECT_FALSE(rs.IsOnRow());
+    EXPECT_EQ(-1, rs.Slot(0).count);
+    SetCurrentUser(nullptr);
+}
+
+}  // namespace
