@@ -46,6 +46,11 @@ CRecordsetMaster& ObjectRecordset() {
     return recordset;
 }
 
+CRecordsetMaster& TablesRecordset() {
+    static CRecordsetMaster recordset(&g_dbfTables);
+    return recordset;
+}
+
 namespace {
 
 void LogDeletion(CRecordset& deleted) {

@@ -70,6 +70,8 @@ int StampRecord(CRecordset* recordset, int action);
 void InstallRecordStamping();
 // The recordset over the object table that takes the deletion records.
 CRecordsetMaster& ObjectRecordset();
+// The recordset over the exchange's table directory.
+CRecordsetMaster& TablesRecordset();
 
 // Sets a list's recordset up to show what the logged-in representative may
 // see: his own rows and the shared ones ("*"). Every other column criterion
