@@ -16,8 +16,15 @@
 #include "foundation/String.h"
 
 class CDatabaseFile;
+class CPropertyString;
 class CRecordset;
 class CRecordsetMaster;
+
+// A dialog control bound to a column of the current row.
+struct ControlColumn {
+    uint16_t controlId;
+    uint16_t column;
+};
 
 // A key: one column, or a list of columns whose texts run together without separator.
 struct ColumnKey {
@@ -145,6 +152,42 @@ public:
     void ExchangeCheckInt(CDX& dx, int controlId, int column);
     // A three-state box over a one-letter column of '0', '1', '2' (empty reads as '0').
     void ExchangeCheck012(CDX& dx, int controlId, int column);
+    // A date-time picker over a date column, read and written as a date of the given kind (< 0: the
+    // column's own). Off a row the picker shows no date in either direction.
+    void ExchangeDateTimePicker(CDX& dx, HWND picker, int column, int kind);
+    // Shows the text column of the lookup row whose key equals this column; disabled when there is none.
+    void ShowLookupText(CDX& dx, int controlId, int column, CRecordset& lookup, int lookupKeyColumn,
+                        int lookupTextColumn);
+    // A combo of texts; the placeholder item (string-table text, 0 for none) stands for the empty
+    // text. The selected index, or -1.
+    int ExchangeComboText(CDX& dx, HWND combo, int column, UINT placeholderId);
+    // A combo filled from the lookup recordset: the column holds the key of the chosen lookup row.
+    void ExchangeComboByKey(CDX& dx, HWND combo, int column, CRecordset& lookup, int lookupKeyColumn);
+    // A combo over a code list (display text, code, display text, code, ...): the column holds the
+    // chosen code. The selected index, or -1.
+    int ExchangeComboOptions(CDX& dx, HWND combo, int column, CPropertyString& options);
+    // A combo filled from this recordset: the item of the current row, and back to the chosen row
+    // (off any row without a choice or with the placeholder).
+    void ExchangeComboBookmark(CDX& dx, HWND combo);
+
+    enum : int {
+        kFillEmptyFirst = 1,   // empties the combo first
+        kFillDistinct = 2,     // skips empty texts and texts already listed
+        kFillFilterAlways = 4  // applies the filter in every view (else only in natural order)
+    };
+    // Adds the placeholder (0 for none; selected) and the column's text of every row, each with the row's
+    // bookmark as item data; the recordset stays on its row. The number of items added.
+    int FillCombo(CDX& dx, HWND combo, int column, UINT placeholderId, int flags);
+    // Fills the combo with one item per row that passes the filter, built from up to three columns of a
+    // list ended by -1: each text padded to the next stop of the widths (null: one space after each).
+    // Blank and repeated items are left out. The number of items added.
+    int FillComboColumns(CDX& dx, int controlId, const int16_t* columns, const int* widths);
+    // Limits each edit to its column's display width.
+    void LimitEditLengths(CDX& dx, const ControlColumn* pairs, int count);
+    // Exchanges every pair by a value type code: texts and memos, whole numbers, decimal numbers,
+    // 64-bit numbers, dates (the code is the picker's kind), or 255 for each column's own type.
+    void ExchangeControls(CDX& dx, const ControlColumn* pairs, int count, int type);
+
     // After a save exchange: writes the row once when anything changed, then clears the mark.
     // False, with the mark kept, when the row could not be written.
     [[nodiscard]] bool UpdateIfExchanged(CDX& dx);
@@ -177,3 +220,7 @@ protected:
     bool m_noRecord = false;
     bool m_finding = false;
 };
+
+// A combo filled from the lookup recordset, bound to a text variable that holds the key of the
+// chosen lookup row (empty without one). Saving sets no changed mark.
+void ExchangeLookupCombo(CDX& dx, HWND combo, CString& value, CRecordset& lookup, int lookupKeyColumn);

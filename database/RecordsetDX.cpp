@@ -3,6 +3,7 @@
 // caches and set the context's changed mark; UpdateIfExchanged writes the row
 // once. Off a row, loading clears the controls and saving does nothing.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -25,7 +26,11 @@ void ClearControl(HWND window, bool disable) {
     if (disable) EnableWindow(window, FALSE);
 }
 
-
+// Some pickers refuse GDT_NONE without a time to point at.
+void ShowNoDate(HWND picker) {
+    SYSTEMTIME none = {};
+    SendMessageW(picker, DTM_SETSYSTEMTIME, GDT_NONE, reinterpret_cast<LPARAM>(&none));
+}
 
 }  // namespace
 
@@ -239,6 +244,94 @@ void CRecordset::ExchangeCheck012(CDX& dx, int controlId, int column) {
     if (!dx.IsSaving() || letter == current) return;
     const wchar_t one[2] = {letter, 0};
     SetColumnText(dx, column, CString(one));
+}
+
+void CRecordset::ExchangeDateTimePicker(CDX& dx, HWND picker, int column, int kind) {
+    if (!IsOnRow()) {
+        ShowNoDate(picker);
+        return;
+    }
+    CField& field = GetField(column);
+    // The kind decides which parts count: a date-only kind over a date-and-time
+    // column leaves the time of day out of the comparison.
+    CDateTime current(field.GetDateTime());
+    if (kind >= 0) current.SetKind(kind);
+    if (!dx.IsSaving()) {
+        dx.ExchangeDateTime(picker, current);
+        return;
+    }
+    CDateTime chosen;
+    chosen.SetKind(current.Kind());
+    chosen.ReadFromPicker(picker);
+    if (chosen.Compare(current) == 0) return;
+    if (chosen.IsValid()) field.SetDateTime(chosen);
+    else field.SetEmpty();
+    dx.SetChanged();
+}
+
+void CRecordset::ShowLookupText(CDX& dx, int controlId, int column, CRecordset& lookup, int lookupKeyColumn,
+                                int lookupTextColumn) {
+    if (dx.IsSaving()) return;
+    HWND window = dx.Item(controlId);
+    if (!IsOnRow()) {
+        ClearControl(window, true);
+        return;
+    }
+    const CString key(GetField(column).GetText());
+    if (!lookup.Find(key.Text(), lookupKeyColumn)) {
+        ClearControl(window, true);
+        return;
+    }
+    lookup.ExchangeEditText(dx, window, lookupTextColumn);
+}
+
+void CRecordset::LimitEditLengths(CDX& dx, const ControlColumn* pairs, int count) {
+    if (!pairs || !m_table) return;
+    for (int i = 0; i < count; ++i) {
+        const intptr_t width = m_table->GetFieldInfo(pairs[i].column, CDatabaseFile::kInfoDisplayWidth);
+        // 0 lets the edit take as much as it can: a table that knows no width sets no limit.
+        SendMessageW(dx.Item(pairs[i].controlId), EM_LIMITTEXT, static_cast<WPARAM>(width > 0 ? width : 0), 0);
+    }
+}
+
+void CRecordset::ExchangeControls(CDX& dx, const ControlColumn* pairs, int count, int type) {
+    if (!pairs) return;
+    for (int i = 0; i < count; ++i) {
+        const int id = pairs[i].controlId;
+        const int column = pairs[i].column;
+        int code = type;
+        if (type == 255) {
+            if (!m_table) return;
+            code = FieldTypeCode(static_cast<uint16_t>(m_table->GetFieldInfo(column, CDatabaseFile::kInfoType)));
+        }
+        switch (code) {
+        case 0:
+        case FT_TEXT:
+        case FT_MEMO:
+            ExchangeEditText(dx, dx.Item(id), column);
+            break;
+        case FT_INTEGER:
+        case FT_INT32:
+            ExchangeIntControl(dx, id, column);
+            break;
+        case FT_DECIMAL:
+        case FT_MONEY:
+            ExchangeDoubleControl(dx, id, column);
+            break;
+        case FT_INT64:
+            ExchangeInt64Control(dx, id, column);
+            break;
+        case FT_DATE_TEXT:
+        case FT_TIME_TEXT:
+        case FT_DATETIME_TEXT_18:
+        case FT_DATETIME_ISO:
+        case FT_DATETIME:
+            ExchangeDateTimePicker(dx, dx.Item(id), column, code);
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 bool CRecordset::UpdateIfExchanged(CDX& dx) {
