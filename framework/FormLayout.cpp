@@ -60,7 +60,7 @@ void CFormWnd::UpdateScrollRange(int bar, const RECT& client, const RECT& bounds
     offset = position;
 }
 
-void CFormWnd::Layout(int x, int y, int width, int height) {
+void CFormWnd::AnchorMainControl(int& x, int& y, int& width, int& height) {
     if (width == -1) {
         RECT client;
         GetClientRect(m_hWnd, &client);
@@ -80,6 +80,10 @@ void CFormWnd::Layout(int x, int y, int width, int height) {
         if (m_style & kStyleAnchorRight) r.right = x + width;
         MoveWindow(m_mainControl, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     }
+}
+
+void CFormWnd::Layout(int x, int y, int width, int height) {
+    AnchorMainControl(x, y, width, height);
     if (m_style & (kStyleHScrollMessages | kStyleVScrollMessages | kStyleHScroll | kStyleVScroll)) {
         RECT client, bounds;
         GetClientRect(m_hWnd, &client);

@@ -13,31 +13,8 @@ DEFINE_CLASS_RECORD(CFormWnd, CDialog);
 
 namespace {
 
-// The forms a command is passing through right now. A hosted form hands its
-// commands up to its owner, and an owner hands commands down to the active
-// hosted form; a command neither handles would otherwise go round forever.
-struct CommandHop {
-    const CFormWnd* form;
-    const CommandHop* next;
-};
-const CommandHop* g_commandChain = nullptr;
-
-bool IsOnCommandChain(const CFormWnd* form) {
-    for (const CommandHop* hop = g_commandChain; hop; hop = hop->next)
-        if (hop->form == form) return true;
-    return false;
-}
-
-class CommandHopGuard {
-public:
-    explicit CommandHopGuard(const CFormWnd* form) : m_hop{form, g_commandChain} { g_commandChain = &m_hop; }
-    ~CommandHopGuard() { g_commandChain = m_hop.next; }
-    CommandHopGuard(const CommandHopGuard&) = delete;
-    CommandHopGuard& operator=(const CommandHopGuard&) = delete;
-
-private:
-    CommandHop m_hop;
-};
+// The forms a command is passing through right now (innermost first).
+const CommandHopGuard* g_commandChain = nullptr;
 
 CFormWnd* AsForm(CDialog* dialog) {
     return dialog && dialog->IsKindOf("CFormWnd") ? static_cast<CFormWnd*>(dialog) : nullptr;
@@ -53,6 +30,18 @@ bool IsFile(const wchar_t* path) {
 }
 
 }  // namespace
+
+// ---- Command chain ----------------------------------------------------------
+
+CommandHopGuard::CommandHopGuard(const CFormWnd* form) : m_form(form), m_next(g_commandChain) { g_commandChain = this; }
+
+CommandHopGuard::~CommandHopGuard() { g_commandChain = m_next; }
+
+bool CommandHopGuard::IsOnChain(const CFormWnd* form) {
+    for (const CommandHopGuard* hop = g_commandChain; hop; hop = hop->m_next)
+        if (hop->m_form == form) return true;
+    return false;
+}
 
 // ---- Dependent objects ------------------------------------------------------
 
@@ -114,12 +103,12 @@ LRESULT CFormWnd::OnNotify(WPARAM, NMHDR* header) {
 LRESULT CFormWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     CommandHopGuard guard(this);
     CFormWnd* owner = AsForm(m_pOwner);
-    if (owner && !IsOnCommandChain(owner) &&
+    if (owner && !CommandHopGuard::IsOnChain(owner) &&
         ((LOWORD(wParam) == IDOK && HIWORD(wParam) == 0 && (m_mode & kModeOkToOwner)) ||
          (IsHosted() && HIWORD(wParam) == 0)))
         return owner->OnCommand(wParam, lParam);
     if (g_activeForm && g_activeForm != this && g_activeForm->IsHosted() && wParam != kCmdScannedText &&
-        !IsOnCommandChain(g_activeForm))
+        !CommandHopGuard::IsOnChain(g_activeForm))
         return g_activeForm->OnCommand(wParam, lParam);
     if (wParam == IDOK && (m_style & kStyleAutoExchange)) {
         ExchangeData(1);

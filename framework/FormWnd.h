@@ -164,6 +164,9 @@ public:
     void UpdateCommandBarButtons();
     // The settings path below the program key: "Forms\<context name>"; empty without a name.
     CString SettingsStorePath() const;
+    // The layout area (width -1: the client area, given back in the four values)
+    // and the main control moved to follow its anchored edges.
+    void AnchorMainControl(int& x, int& y, int& width, int& height);
     // Height of the command bar laid out with this form: its own toolbar's, or
     // while another hosted form is active, that form's.
     int CommandBarHeight() const;
@@ -188,6 +191,23 @@ private:
     void UpdateScrollRange(int bar, const RECT& client, const RECT& bounds);
     LRESULT OnHelp(WPARAM wParam, LPARAM lParam);
     LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam);
+};
+
+// A form a command is passing through: a hosted form does not hand the
+// command back up to a form on the chain, nor a form down to one, so a
+// command neither handles cannot go round forever. Lives on the stack.
+class CommandHopGuard {
+public:
+    explicit CommandHopGuard(const CFormWnd* form);
+    ~CommandHopGuard();
+    CommandHopGuard(const CommandHopGuard&) = delete;
+    CommandHopGuard& operator=(const CommandHopGuard&) = delete;
+
+    static bool IsOnChain(const CFormWnd* form);
+
+private:
+    const CFormWnd* m_form;
+    const CommandHopGuard* m_next;
 };
 
 // Drives the form's progress bar (1055) and text (1056): 0 shows both, 1 range

@@ -13,7 +13,13 @@ CFormWnd* g_mainFrameForm = nullptr;
 
 FormActivationCheck g_pfnCheckFormActivation = nullptr;
 TouchKeyboardUpdate g_pfnUpdateTouchKeyboard = nullptr;
+UserRightsTest g_pfnUserHasRights = nullptr;
 
 void UpdateTouchKeyboard() {
     if (g_pfnUpdateTouchKeyboard) g_pfnUpdateTouchKeyboard();
+}
+
+int FrameworkUserHasRights(const wchar_t* letters) {
+    if (g_pfnUserHasRights) return g_pfnUserHasRights(letters);
+    return !letters || !*letters ? 1 : 0;
 }

@@ -44,3 +44,11 @@ extern TouchKeyboardUpdate g_pfnUpdateTouchKeyboard;
 
 // Runs the on-screen keyboard check when the shell has set one.
 void UpdateTouchKeyboard();
+
+// Set by the application shell: 1 when the logged-in user has every access
+// letter of the text (case counts), 0 otherwise.
+using UserRightsTest = int (*)(const wchar_t* letters);
+extern UserRightsTest g_pfnUserHasRights;
+// The shell's test when it is set. Until then nobody is logged in: only the
+// empty text passes, so nothing reserved for a right shows.
+int FrameworkUserHasRights(const wchar_t* letters);

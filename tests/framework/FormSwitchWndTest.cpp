@@ -1,0 +1,397 @@
+// Switch panes under Xvfb: the pages of a tab control and of a list view as
+// a person switches them with the mouse and the keyboard, the access
+// settings and the administrator's right deciding which pages there are, and
+// what the switch form passes on to its pages.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/FormSettings.h"
+#include "framework/FormSwitchWnd.h"
+#include "framework/FrameworkState.h"
+#include "tests/framework/FrameworkTestObjects.h"
+#include "tests/framework/SwitchPaneTestIds.h"
+#include "tests/support/WindowDriver.h"
+
+namespace {
+
+int g_livePages = 0;
+bool g_administrator = false;
+
+int TestRights(const wchar_t* letters) { return g_administrator || !letters || !*letters ? 1 : 0; }
+
+// The settings a test gives: integers by "path\key".
+class CTestSettings : public IFormSettings {
+public:
+    std::map<std::wstring, int> ints;
+
+    bool ReadText(const wchar_t*, const wchar_t*, CString&) override { return false; }
+    bool WriteText(const wchar_t*, const wchar_t*, const wchar_t*) override { return false; }
+    bool ReadInt(const wchar_t* path, const wchar_t* key, int& out) override {
+        auto it = ints.find(std::wstring(path) + L"\\" + key);
+        if (it == ints.end()) return false;
+        out = it->second;
+        return true;
+    }
+};
+
+// A page that shows its name in its edit, can refuse to be left, and records
+// the form parameter of every IDOK it gets.
+class CTestPage : public CFormWnd {
+public:
+    explicit CTestPage(const wchar_t* name) : CFormWnd(IDD_SWITCH_PAGE, 0, 0), name(name) { ++g_livePages; }
+    ~CTestPage() override { --g_livePages; }
+
+    int ExchangeData(int direction) override {
+        if (direction == 0 && m_hWnd) SetDlgItemTextW(m_hWnd, IDC_SWITCH_PAGE_TEXT, name.c_str());
+        return 1;
+    }
+    int Validate() override { return valid; }
+    int Deactivate(CFormWnd* next) override { return leave ? CFormWnd::Deactivate(next) : 0; }
+    LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override {
+        if (LOWORD(wParam) == IDOK) oks.push_back(g_formParameter);
+        return CFormWnd::OnCommand(wParam, lParam);
+    }
+    void* const* GetDependentTable(int kind) override { return kind == kRecordsets ? dependents.data() : nullptr; }
+
+    std::wstring name;
+    int valid = 1;
+    int leave = 1;
+    std::vector<void*> oks;
+    std::vector<void*> dependents{nullptr};
+};
+
+class CTestFrame : public CFormWnd {
+public:
+    CTestFrame() : CFormWnd(0, 0, 0) {}
+};
+
+// A list switch form that records the commands reaching it.
+class CTestListSwitch : public CFormSwitchWnd {
+public:
+    using CFormSwitchWnd::CFormSwitchWnd;
+    std::vector<WORD> commands;
+    LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override {
+        commands.push_back(LOWORD(wParam));
+        return CFormSwitchWnd::OnCommand(wParam, lParam);
+    }
+};
+
+void Pump() {
+    MSG msg;
+    for (int round = 0; round < 5; ++round) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        Sleep(10);
+    }
+}
+
+// A left click at the middle of the rectangle, as the mouse sends it.
+void ClickAt(HWND control, const RECT& r) {
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(control, WM_LBUTTONUP, 0, at);
+    Pump();
+}
+
+void ClickTab(HWND tabs, int index) {
+    RECT r = {};
+    ASSERT_TRUE(SendMessageW(tabs, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&r)));
+    ClickAt(tabs, r);
+}
+
+std::vector<std::wstring> TabTexts(HWND tabs) {
+    std::vector<std::wstring> texts;
+    const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[64] = {};
+        TCITEMW item = {};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 64;
+        SendMessageW(tabs, TCM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+std::wstring ListText(HWND list, int item, int column) {
+    wchar_t text[64] = {};
+    LVITEMW sub = {};
+    sub.iSubItem = column;
+    sub.pszText = text;
+    sub.cchTextMax = 64;
+    SendMessageW(list, LVM_GETITEMTEXTW, item, reinterpret_cast<LPARAM>(&sub));
+    return text;
+}
+
+// The names in the edits of the page windows a person can see in the form.
+std::vector<std::wstring> VisiblePages(HWND form) {
+    std::vector<std::wstring> names;
+    for (HWND child = GetWindow(form, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        HWND edit = GetDlgItem(child, IDC_SWITCH_PAGE_TEXT);
+        if (!edit || !IsWindowVisible(child)) continue;
+        wchar_t text[64] = {};
+        GetWindowTextW(edit, text, 64);
+        names.push_back(text);
+    }
+    return names;
+}
+
+class SwitchPane : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetFrameworkState();
+        ClearFormHistory();
+        g_administrator = false;
+        g_pfnUserHasRights = TestRights;
+        SetFormSettings(&settings);
+        INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES};
+        InitCommonControlsEx(&controls);
+        ASSERT_TRUE(app.InitInstance(GetModuleHandleW(nullptr), L"", SW_SHOW));
+        ASSERT_TRUE(frame.CreateMainWindow(L"Palvor – přepínač"));
+        SetWindowPos(frame.m_hWnd, nullptr, 0, 0, 640, 420, SWP_NOZORDER | SWP_SHOWWINDOW);
+        g_mainFrameForm = &frame;
+        g_activeForm = &frame;
+    }
+    void TearDown() override {
+        ClearFormHistory();
+        if (frame.m_hWnd) DestroyWindow(frame.m_hWnd);
+        Pump();
+        DiscardPendingMessages();
+        app.ExitInstance(0);
+        SetFormSettings(nullptr);
+        g_pfnUserHasRights = nullptr;
+        ResetFrameworkState();
+    }
+
+    CTestSettings settings;
+    CTestApp app;
+    WindowDriver driver;
+    CTestFrame frame;
+};
+
+TEST_F(SwitchPane, TabsFollowTheSettingsAndTheRightAndChangePagesWhenClicked) {
+    CTestPage head(L"Hlavička"), items(L"Položky"), note(L"Poznámka"), admin(L"Správa");
+    int rowA = 0, rowB = 0, rowC = 0;
+    head.dependents = {&rowA, &rowB, nullptr};
+    note.dependents = {&rowC, nullptr};
+    SwitchPage pages[] = {
+        {0, 0, &head, nullptr, nullptr, 0},
+        {0, 0, &items, nullptr, nullptr, 0},
+        {0, 0, &note, nullptr, nullptr, 0},
+        {0, 0, &admin, nullptr, nullptr, 0},
+    };
+    SwitchPageTable table = {0, IDD_SWITCH_TABS, 0, IDC_SWITCH_TABS, IDS_SWITCH_TAB_CAPTIONS, 0, 0, 4, pages};
+    CFormSwitchWnd detail(&table);
+    detail.m_contextName = "form_test_switch";
+    settings.ints[L"Forms\\form_test_switch\\PageAccess1"] = -1;
+    settings.ints[L"Forms\\form_test_switch\\PageAccess3"] = 1000;
+
+    ASSERT_EQ(1, frame.Navigate(&detail, 0, nullptr));
+    Pump();
+    HWND tabs = detail.m_mainControl;
+    ASSERT_TRUE(tabs);
+    EXPECT_EQ((std::vector<std::wstring>{L"Hlavička", L"Poznámka"}), TabTexts(tabs));
+    EXPECT_EQ(-1, pages[1].order);  // the setting stays in the table
+    EXPECT_EQ(nullptr, items.m_hWnd);
+    EXPECT_EQ(nullptr, note.m_hWnd);  // made when first selected
+    EXPECT_EQ(&head, g_activeForm);
+    EXPECT_EQ((std::vector<std::wstring>{L"Hlavička"}), VisiblePages(detail.m_hWnd));
+
+    ClickTab(tabs, 1);
+    EXPECT_EQ(1, SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
+    EXPECT_EQ(&note, g_activeForm);
+    EXPECT_EQ(&pages[2], g_formParameter);
+    EXPECT_EQ((std::vector<std::wstring>{L"Poznámka"}), VisiblePages(detail.m_hWnd));
+    EXPECT_EQ(1, detail.FindActivePage());
+    Screenshot shot = driver.SaveScreenshot(frame.m_hWnd, L"switch_tabs.bmp");
+    EXPECT_GT(shot.DistinctColours(), 2u);
+
+    // The page shown keeps the user while it is not valid or will not be left.
+    struct Refusal {
+        const char* what;
+        int valid, leave;
+    } refusals[] = {{"not valid", 0, 1}, {"refuses to be left", 1, 0}};
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.what);
+        note.valid = r.valid;
+        note.leave = r.leave;
+        ClickTab(tabs, 0);
+        EXPECT_EQ(1, SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
+        EXPECT_EQ(&note, g_activeForm);
+        EXPECT_EQ((std::vector<std::wstring>{L"Poznámka"}), VisiblePages(detail.m_hWnd));
+    }
+    note.valid = note.leave = 1;
+
+    // IDOK reaches every page that has a window once, each with its entry.
+    SendMessageW(detail.m_hWnd, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ((std::vector<void*>{&pages[0]}), head.oks);
+    EXPECT_EQ((std::vector<void*>{&pages[2]}), note.oks);
+    EXPECT_EQ(&pages[2], g_formParameter);
+
+    // A page that follows its parent takes the parent's access mode.
+    head.SetModeFlags(CFormWnd::kModeFollowParent, CFormWnd::kModeFollowParent);
+    detail.SetModeFlags(0, CFormWnd::kModeDelete);
+    EXPECT_FALSE(head.m_mode & CFormWnd::kModeDelete);
+    EXPECT_TRUE(note.m_mode & CFormWnd::kModeDelete);
+
+    // Its own dependents, then those of each page in tab order.
+    void* found[4] = {};
+    EXPECT_EQ(3, detail.EnumDependents(IDependentObjects::kRecordsets, nullptr, 0));
+    EXPECT_EQ(3, detail.EnumDependents(IDependentObjects::kRecordsets, found, 0));
+    EXPECT_EQ(&rowA, found[0]);
+    EXPECT_EQ(&rowB, found[1]);
+    EXPECT_EQ(&rowC, found[2]);
+
+    // Activation with flag 0x80 opens the first page whatever tab was current.
+    ASSERT_EQ(1, detail.Activate(nullptr, CFormWnd::kNavFirstPage));
+    Pump();
+    EXPECT_EQ(0, SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
+    EXPECT_EQ(&head, g_activeForm);
+    EXPECT_EQ((std::vector<std::wstring>{L"Hlavička"}), VisiblePages(detail.m_hWnd));
+
+    // Page windows go with the switch form's; the forms stay.
+    detail.Destroy();
+    Pump();
+    EXPECT_EQ(nullptr, head.m_hWnd);
+    EXPECT_EQ(nullptr, note.m_hWnd);
+}
+
+TEST_F(SwitchPane, APageForTheAdministratorStaysHisWhenThePagesAreBuiltAgain) {
+    CTestPage head(L"Hlavička"), admin(L"Správa");
+    SwitchPage pages[] = {
+        {0, 0, &head, nullptr, nullptr, 0},
+        {0, 0, &admin, nullptr, nullptr, 1000},
+    };
+    SwitchPageTable table = {0, IDD_SWITCH_TABS, 0, IDC_SWITCH_TABS, IDS_SWITCH_TAB_CAPTIONS, 0, 0, 2, pages};
+    CFormSwitchWnd detail(&table);
+    g_administrator = true;
+    ASSERT_EQ(1, frame.Navigate(&detail, 0, nullptr));
+    Pump();
+    EXPECT_EQ((std::vector<std::wstring>{L"Hlavička", L"Položky"}), TabTexts(detail.m_mainControl));
+
+    g_administrator = false;
+    detail.BuildPages();
+    EXPECT_EQ((std::vector<std::wstring>{L"Hlavička"}), TabTexts(detail.m_mainControl));
+    EXPECT_EQ(1000, pages[1].order);
+}
+
+CFormWnd* MakeClients() { return new CTestPage(L"Klienti"); }
+CFormWnd* MakeOrders() { return new CTestPage(L"Objednávky"); }
+CFormWnd* MakeStock() { return new CTestPage(L"Sklad"); }
+CFormWnd* MakeNothing() { return nullptr; }
+
+TEST_F(SwitchPane, ListShowsFactoryPagesReversedAndOpensThemByClickAndEnter) {
+    SwitchPage pages[] = {
+        {0, IDS_SWITCH_CLIENTS, nullptr, MakeClients, nullptr, 0},
+        {0, IDS_SWITCH_ORDERS, nullptr, MakeOrders, nullptr, 0},
+        {0, IDS_SWITCH_STOCK, nullptr, MakeStock, nullptr, 0},
+        {0, IDS_SWITCH_ADMIN, nullptr, MakeStock, nullptr, 0},
+        {0, IDS_SWITCH_ADMIN, nullptr, MakeNothing, nullptr, 0},  // skipped silently
+    };
+    SwitchPageTable table = {CFormWnd::kStyleNoTabControl | CFormWnd::kStyleListSingleClick | CFormWnd::kStyleAnchors,
+                             0,
+                             0,
+                             0,
+                             IDS_SWITCH_LIST_COLUMNS,
+                             WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL,
+                             CFormSwitchWnd::kPagesFromFactories,
+                             5,
+                             pages};
+    CTestListSwitch modules(&table);
+    modules.m_contextName = "form_test_modules";
+    settings.ints[L"Forms\\form_test_modules\\FormAccess3"] = -1;
+
+    ASSERT_TRUE(modules.CreateMainWindow(L"Moduly"));
+    SetWindowPos(modules.m_hWnd, nullptr, 0, 0, 600, 400, SWP_NOZORDER | SWP_SHOWWINDOW);
+    Pump();
+    HWND list = modules.m_mainControl;
+    ASSERT_TRUE(list);
+    EXPECT_EQ(3, g_livePages);  // the hidden page's form is not kept
+    ASSERT_EQ(3, modules.GetPageCount());
+    const wchar_t* expected[][2] = {{L"Sklad", L"Zásoby"}, {L"Objednávky", L"Příjem a vyřízení"},
+                                    {L"Klienti", L"Adresář odběratelů"}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(expected[i][0], ListText(list, i, 0));
+        EXPECT_EQ(expected[i][1], ListText(list, i, 1));
+    }
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    EXPECT_EQ(2, SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    EXPECT_EQ(220, SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0));
+    EXPECT_TRUE(VisiblePages(modules.m_hWnd).empty());  // made at once, shown when opened
+
+    // A click on an item opens its page.
+    RECT r = {};
+    r.left = LVIR_LABEL;
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r)));
+    ClickAt(list, r);
+    EXPECT_EQ(1, SendMessageW(list, LVM_GETNEXTITEM, -1, LVNI_SELECTED));
+    EXPECT_EQ((std::vector<std::wstring>{L"Objednávky"}), VisiblePages(modules.m_hWnd));
+    ASSERT_TRUE(g_activeForm);
+    EXPECT_EQ(modules.GetPage(1)->form, g_activeForm);
+    EXPECT_EQ(modules.GetPage(1), g_formParameter);
+    Screenshot shot = driver.SaveScreenshot(modules.m_hWnd, L"switch_list.bmp");
+    EXPECT_GT(shot.DistinctColours(), 2u);
+
+    // Enter with nothing selected does nothing; with an item it opens that one.
+    LVITEMW none = {};
+    none.stateMask = LVIS_SELECTED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+    CFormWnd* const before = g_activeForm;
+    SendMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
+    Pump();
+    EXPECT_EQ(before, g_activeForm);
+    ASSERT_EQ(1, modules.SelectPage(2, 0));
+    Pump();
+    EXPECT_EQ((std::vector<std::wstring>{L"Klienti"}), VisiblePages(modules.m_hWnd));
+    LVITEMW first = {};
+    first.stateMask = LVIS_SELECTED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&first));
+    first.state = LVIS_SELECTED;
+    SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&first));
+    SendMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
+    Pump();
+    EXPECT_EQ((std::vector<std::wstring>{L"Sklad"}), VisiblePages(modules.m_hWnd));
+
+    // Backspace closes the form as Cancel.
+    modules.commands.clear();
+    SendMessageW(list, WM_KEYDOWN, VK_BACK, 0);
+    Pump();
+    EXPECT_EQ((std::vector<WORD>{IDCANCEL}), modules.commands);
+
+    // Pages made by factories are deleted with the window.
+    DestroyWindow(modules.m_hWnd);
+    Pump();
+    EXPECT_EQ(0, g_livePages);
+}
+
+TEST_F(SwitchPane, RemovingAHeapPageThatIsTheFormParameterClearsIt) {
+    SwitchPageTable table = {CFormWnd::kStyleNoTabControl, 0, 0, 0, 0, WS_VISIBLE | LVS_REPORT, 0, 0, nullptr};
+    CFormSwitchWnd pane(&table);
+    ASSERT_TRUE(pane.CreateMainWindow(L"Panel"));
+    CTestPage* made = new CTestPage(L"Klienti");
+    ASSERT_EQ(0, pane.InsertPage(0, L"Klienti;", made, nullptr,
+                                 CFormSwitchWnd::kPageHeapEntry | CFormSwitchWnd::kPageOwnsForm, nullptr, 5));
+    EXPECT_EQ(0, pane.InsertPage(0, L"Skryto;", nullptr, nullptr, CFormSwitchWnd::kPageHeapEntry, nullptr, -1));
+    ASSERT_EQ(1, pane.GetPageCount());
+    SwitchPage* entry = pane.GetPage(0);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(-1, entry->iconId);
+    EXPECT_EQ(-1, entry->captionId);
+    g_formParameter = entry;
+    EXPECT_EQ(1, pane.RemovePage(0));
+    EXPECT_EQ(nullptr, g_formParameter);
+    EXPECT_EQ(0, g_livePages);
+    DestroyWindow(pane.m_hWnd);
+}
+
+}  // namespace
