@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "database/Criteria.h"
 #include "database/Recordset.h"
 #include "database/RecordsetMaster.h"
 #include "foundation/DX.h"
@@ -527,9 +528,21 @@ TEST_F(RecordsetDXTest, FillComboListsRowsWithTheirBookmarks) {
     EXPECT_EQ(0, rows.FillCombo(load, combo, kName, 0, CRecordset::kFillDistinct)) << "every text is listed or empty";
     EXPECT_EQ(4, rows.FillCombo(load, combo, kName, 0, 0)) << "added to what is listed";
     EXPECT_EQ(7u, Items(combo).size());
+
+    // The filter holds in natural order always, in a sorted view only when asked for.
+    ASSERT_EQ(4, rows.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder));
+    rows.SetCriteria(kName, new CCriteriaString(L"B", CCriteria::kNotEqual), 0, false);
+    EXPECT_EQ(4, rows.FillCombo(load, combo, kName, 0, CRecordset::kFillEmptyFirst));
+    EXPECT_EQ(2, rows.FillCombo(load, combo, kName, 0, CRecordset::kFillEmptyFirst | CRecordset::kFillFilterAlways));
+    EXPECT_EQ((std::vector<std::wstring>{L"A", L""}), Items(combo));
+    rows.SelectSortSlot(CRecordsetMaster::kNaturalOrder);
+    EXPECT_EQ(2, rows.FillCombo(load, combo, kName, 0, CRecordset::kFillEmptyFirst));
+    rows.SetCriteria(-1, nullptr, 0, false);
+    ASSERT_TRUE(rows.MoveFirst());
+    ASSERT_TRUE(rows.MoveNext());
+
     EXPECT_EQ(4, rows.FillCombo(load, combo, kName, 0, CRecordset::kFillEmptyFirst));
     EXPECT_EQ((std::vector<std::wstring>{L"B", L"A", L"B", L""}), Items(combo));
-
     // Each item leads back to its own row; no choice leads off any row.
     rows.ExchangeComboBookmark(load, combo);
     EXPECT_EQ(1, Selection(combo));
