@@ -1,6 +1,9 @@
 #include "database/IdGenerator.h"
 
+#include "database/Criteria.h"
 #include "database/DatabaseFile.h"
+#include "database/SettingValue.h"
+#include "database/SystemTables.h"
 #include "database/Recordset.h"
 #include "database/RecordsetMaster.h"
 #include "database/Replication.h"
@@ -155,11 +158,43 @@ bool MatchIdTemplateIn(const IdTemplateEnv& env, const wchar_t* value, const wch
     return *v == 0;
 }
 
+namespace {
+
+// Whether a template holds a counter code: '#' then the letter (upper case only), "##" being no code.
+bool HasCode(const CString& t, wchar_t letter) {
+    for (int i = 0; i + 1 < t.Length(); ++i) {
+        if (t[i] != L'#') continue;
+        if (t[i + 1] == letter) return true;
+        ++i;  // past the letter, so "##" never starts a code
+    }
+    return false;
+}
+
+// Every #N code turned into #J: the counter is found by scanning.
+CString KeptToScanned(const CString& t) {
+    CString out(t);
+    for (int i = 0; i + 1 < out.Length(); ++i) {
+        if (out[i] != L'#') continue;
+        if (out[i + 1] == L'N') out.Buffer()[i + 1] = L'J';
+        ++i;
+    }
+    return out;
+}
+
+const wchar_t* TableCode(CDatabaseFile* table) {
+    const TABLE_DEFINITION* definition = table->Definition();
+    return definition && definition->code ? definition->code : L"";
+}
+
+}  // namespace
+
 HRESULT GenerateId(CDatabaseFile* table, int column, const wchar_t* idTemplate, CString* out) {
     if (!out) return E_POINTER;
     out->AssignText(L"");
     if (!table || !idTemplate) return E_INVALIDARG;
     const IdTemplateEnv env = CurrentIdTemplateEnv();
+    CModIDGenerator& counters = ModIDGenerator();
+    const wchar_t* tableCode = TableCode(table);
 
     // A private view of every row sorted by the identifier column.
     CRecordsetMaster master(table);
@@ -168,38 +203,152 @@ HRESULT GenerateId(CDatabaseFile* table, int column, const wchar_t* idTemplate, 
     master.SortSlotByColumn(0, column, 0);
     const int limit = rows + 16;
 
-    // Without a kept counter row a #N counter is found by scanning, as #J.
-    CString working(idTemplate);
-    bool scans = false;
-    for (int i = 0; i + 1 < working.Length(); ++i) {
-        if (working[i] != L'#') continue;
-        if (working[i + 1] == L'N') working.Buffer()[i + 1] = L'J';
-        scans = scans || working[i + 1] == L'J';
-        ++i;  // past the letter, so "##" never starts a code
+    // A kept counter continues from its row. Without a row the counter is found by scanning, as
+    // for #J, and the row is seeded with it.
+    const CString given(idTemplate);
+    CString key;
+    bool keeps = HasCode(given, L'N');
+    bool seed = false;
+    CString working(given);
+    if (keeps) {
+        ExpandIdTemplateIn(env, key, given.Text(), 0, 0, 0, false);
+        if (!counters.FindCounterRow(tableCode, key.Text())) {
+            working = KeptToScanned(given);
+            keeps = false;
+            seed = counters.CanKeep(tableCode, key.Text());
+        }
     }
-    idTemplate = working.Text();
+    const bool scans = HasCode(working, L'J');
+
     // The highest identifier that fits the template gives the counter to continue from.
     int counter = 0;
     if (scans) {
         for (bool on = master.MoveLast(); on; on = master.MovePrev()) {
             int found = 0;
-            if (MatchIdTemplateIn(env, master.GetField(column).GetText().Text(), idTemplate, &found)) {
+            if (MatchIdTemplateIn(env, master.GetField(column).GetText().Text(), working.Text(), &found)) {
                 counter = found;
                 break;
             }
         }
     }
+    if (seed && counters.SetCounter(tableCode, key.Text(), counter)) keeps = true;
     ++counter;
 
     // Every candidate is checked: a counter that outgrew its width no longer matches the template,
     // so the scan can land on a number that is already taken.
     CString candidate;
     for (int attempt = 1; attempt < limit; ++attempt) {
-        ExpandIdTemplateIn(env, candidate, idTemplate, attempt, counter + attempt - 1, 0, true);
+        if (keeps) {
+            const int kept = counters.NextCounter(tableCode, key.Text());
+            ExpandIdTemplateIn(env, candidate, given.Text(), 0, 0, kept, true);
+        } else {
+            ExpandIdTemplateIn(env, candidate, working.Text(), attempt, counter + attempt - 1, 0, true);
+        }
         if (!master.Find(candidate.Text(), column)) {
             *out = candidate;
             return S_OK;
         }
     }
     return HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS);
+}
+
+HRESULT GenerateIdForForm(IContext* form, CDatabaseFile* table, int column, const wchar_t* defaultTemplate,
+                          CString* out) {
+    CString idTemplate(defaultTemplate ? defaultTemplate : L"");
+    if (form) {
+        if (CString* registryPath = form->GetSettingsPath()) {
+            CSettingValue setting(CStringFromRegistryPath(registryPath->Text()).Text(), L"IDTemplate");
+            // An empty setting would give every row the empty identifier: the default serves then.
+            if (setting.Exists()) {
+                CString own = setting.GetString();
+                if (!own.IsEmpty()) idTemplate = own;
+            }
+        }
+    }
+    return GenerateId(table, column, idTemplate.Text(), out);
+}
+
+HRESULT GenerateIdForFormByResource(IContext* form, CDatabaseFile* table, int column, UINT stringId, CString* out) {
+    CString defaultTemplate;
+    defaultTemplate.LoadResourceText(GetModuleHandleW(nullptr), stringId);
+    return GenerateIdForForm(form, table, column, defaultTemplate.Text(), out);
+}
+
+CString GetLastGeneratedId(const wchar_t* idTemplate) {
+    const IdTemplateEnv env = CurrentIdTemplateEnv();
+    CString key, id;
+    ExpandIdTemplateIn(env, key, idTemplate, 0, 0, 0, false);
+    const int last = ModIDGenerator().ReadCounter(kOrderTableCode, key.Text());
+    ExpandIdTemplateIn(env, id, idTemplate, 0, 0, last, true);
+    return id;
+}
+
+int ReleaseGeneratedId(const wchar_t* idTemplate) {
+    CString key;
+    ExpandIdTemplate(key, idTemplate, 0, 0, 0, false);
+    CModIDGenerator& counters = ModIDGenerator();
+    const int last = counters.ReadCounter(kOrderTableCode, key.Text());
+    const int released = last > 0 ? last - 1 : 0;
+    return counters.SetCounter(kOrderTableCode, key.Text(), released) ? released : last;
+}
+
+// ---------------------------------------------------------------------------
+// Counter rows
+
+DEFINE_CLASS_RECORD(CModIDGenerator, CRecordsetMaster);
+
+CModIDGenerator::CModIDGenerator(CDatabaseFile* table) : CRecordsetMaster(table), IContextModule("mod_id_generator") {
+    StampClassRecord();
+}
+
+CModIDGenerator& ModIDGenerator() {
+    // Built on first use, after the counter table, and destroyed before it.
+    static CModIDGenerator module(&g_dbfIDGenerator);
+    return module;
+}
+
+bool CModIDGenerator::CanKeep(const wchar_t* tableCode, const wchar_t* key) {
+    if (!m_table || !m_table->IsOpen() || !tableCode || !key) return false;
+    auto fits = [this](int column, const wchar_t* text) {
+        return static_cast<int>(wcslen(text)) <= m_table->GetFieldInfo(column, CDatabaseFile::kInfoDisplayWidth);
+    };
+    return fits(kTableName, tableCode) && fits(kTemplate, key);
+}
+
+bool CModIDGenerator::FindCounterRow(const wchar_t* tableCode, const wchar_t* key) {
+    if (!CanKeep(tableCode, key)) return false;
+    SetCriteria(-1, nullptr, 0, false);
+    SetCriteria(kAid, new CCriteriaString(replication::CurrentUserAID().Text()), 0, false);
+    SetCriteria(kTableName, new CCriteriaString(tableCode), 0, false);
+    SetCriteria(kTemplate, new CCriteriaString(key), 0, false);
+    SelectSortSlot(kNaturalOrder);
+    return MoveFirst(true);
+}
+
+int CModIDGenerator::ReadCounter(const wchar_t* tableCode, const wchar_t* key) {
+    return FindCounterRow(tableCode, key) ? GetField(kLastId).GetInt() : 0;
+}
+
+bool CModIDGenerator::CreateCounterRow(const wchar_t* tableCode, const wchar_t* key) {
+    if (!CanKeep(tableCode, key) || !AddNew()) return false;
+    GetField(kAid).SetText(replication::CurrentUserAID().Text());  // as the stamp sets it, also where nothing stamps
+    GetField(kTableName).SetText(tableCode);
+    GetField(kTemplate).SetText(key);
+    GetField(kLastId).SetInt(0);
+    if (Update()) return true;
+    (void)Delete();
+    return false;
+}
+
+int CModIDGenerator::NextCounter(const wchar_t* tableCode, const wchar_t* key) {
+    if (!FindCounterRow(tableCode, key) && !CreateCounterRow(tableCode, key)) return 0;
+    const int next = GetField(kLastId).GetInt() + 1;
+    GetField(kLastId).SetInt(next);
+    return Update() ? next : 0;
+}
+
+bool CModIDGenerator::SetCounter(const wchar_t* tableCode, const wchar_t* key, int value) {
+    if (!FindCounterRow(tableCode, key) && !CreateCounterRow(tableCode, key)) return false;
+    GetField(kLastId).SetInt(value);
+    return Update();
 }

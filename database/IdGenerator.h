@@ -9,6 +9,8 @@
 #pragma once
 #include <windows.h>
 
+#include "database/RecordsetMaster.h"
+#include "foundation/Context.h"
 #include "foundation/String.h"
 
 class CDatabaseFile;
@@ -47,3 +49,48 @@ bool MatchIdTemplateIn(const IdTemplateEnv& env, const wchar_t* value, const wch
 // attempt number. When the row count + 15 attempts find nothing free, out is empty and the result
 // HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS): the caller tells the user and creates nothing.
 [[nodiscard]] HRESULT GenerateId(CDatabaseFile* table, int column, const wchar_t* idTemplate, CString* out);
+
+// The template for a form: its own setting "IDTemplate" when it has one, else defaultTemplate;
+// then GenerateId with it.
+[[nodiscard]] HRESULT GenerateIdForForm(IContext* form, CDatabaseFile* table, int column, const wchar_t* defaultTemplate,
+                                        CString* out);
+// The same with the default template taken from a string-table entry.
+[[nodiscard]] HRESULT GenerateIdForFormByResource(IContext* form, CDatabaseFile* table, int column, UINT stringId,
+                                                  CString* out);
+
+// The order headers keep their numbers in the counter table under this table code.
+inline constexpr const wchar_t kOrderTableCode[] = L"ORDR";
+// The order template expanded with the last kept number (0 when none), changing nothing.
+CString GetLastGeneratedId(const wchar_t* idTemplate);
+// Gives the last kept order number back, so that it is issued again (never below 0; a missing counter
+// row is created at 0). The new last number. The caller saves the counter table.
+int ReleaseGeneratedId(const wchar_t* idTemplate);
+
+// The counters kept per representative, target table and template in idgenerator.dbf. A counter
+// row is keyed by the logged-in representative (AID), the table code and the template expanded
+// without counters ("CP0012#N4"); a key longer than its column is never stored (it would be cut
+// and never found again).
+class CModIDGenerator : public CRecordsetMaster, public IContextModule {
+    DECLARE_CLASS_RECORD()
+public:
+    enum Column : int { kAid = 3, kTableName = 7, kTemplate = 8, kLastId = 9 };
+
+    explicit CModIDGenerator(CDatabaseFile* table);
+
+    // True when the counter table can hold a row of this table code and key.
+    bool CanKeep(const wchar_t* tableCode, const wchar_t* key);
+    // True when the row exists; the module then stands on it.
+    bool FindCounterRow(const wchar_t* tableCode, const wchar_t* key);
+    // Its last number, 0 when there is no row.
+    int ReadCounter(const wchar_t* tableCode, const wchar_t* key);
+    // The last number + 1, written back; a missing row is created first. 0 when no row can be kept.
+    int NextCounter(const wchar_t* tableCode, const wchar_t* key);
+    // last number := value, creating the row when missing.
+    [[nodiscard]] bool SetCounter(const wchar_t* tableCode, const wchar_t* key, int value);
+
+private:
+    bool CreateCounterRow(const wchar_t* tableCode, const wchar_t* key);
+};
+
+// The one counter module, attached to the counter table on first use.
+CModIDGenerator& ModIDGenerator();

@@ -28,3 +28,10 @@ public:
 protected:
     std::string m_contextName;
 };
+
+// The settings context of a module ("mod_order", "mod_id_generator"): kind "modules".
+class IContextModule : public IContext {
+public:
+    using IContext::IContext;
+    CString* GetSettingsPath() override { return BuildRegistryPath("modules"); }
+};

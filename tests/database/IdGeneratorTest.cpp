@@ -9,7 +9,10 @@
 #include "database/IdGenerator.h"
 #include "database/Recordset.h"
 #include "database/Replication.h"
+#include "database/SettingValue.h"
+#include "database/SystemTables.h"
 #include "foundation/DateTime.h"
+#include "resources/StringIds.h"
 #include "tests/database/TestTables.h"
 
 using namespace testtables;
@@ -227,6 +230,120 @@ TEST_F(GenerateIdTest, ExhaustedProbingFailsWithoutAnIdentifier) {
     EXPECT_EQ(L"", Generate(L"FIXED", HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS)));
     EXPECT_EQ(L"FREE", Generate(L"FREE"));
     EXPECT_EQ(2, table.LiveRowCount());
+}
+
+// Counters kept in idgenerator.dbf, opened in the scratch folder.
+class KeptCounterTest : public GenerateIdTest {
+protected:
+    void SetUp() override {
+        GenerateIdTest::SetUp();
+        replication::InstallRecordStamping();
+        counterPath = dir.File(L"idgenerator.dbf");
+        ASSERT_EQ(S_OK, g_dbfIDGenerator.Open(counterPath.c_str(), -1));
+    }
+    void TearDown() override {
+        ModIDGenerator().SetCriteria(-1, nullptr, 0, false);
+        g_dbfIDGenerator.Close();
+        GenerateIdTest::TearDown();
+    }
+    int Counter(const wchar_t* key, const wchar_t* code = L"TST") { return ModIDGenerator().ReadCounter(code, key); }
+
+    std::wstring counterPath;
+};
+
+TEST_F(KeptCounterTest, SeededByScanningThenKeptAndRaisedWhileTaken) {
+    Open({L"CP00120039", L"CP00120041", L"CL0012005"});
+    EXPECT_EQ(L"CP00120042", Generate(L"CP#R2#N4"));
+    EXPECT_EQ(42, Counter(L"CP0012#N4"));
+    Add(L"CP00120043");
+    EXPECT_EQ(L"CP00120044", Generate(L"CP#R2#N4"));  // 43 is taken: the counter moves on
+    EXPECT_EQ(44, Counter(L"CP0012#N4"));
+    EXPECT_EQ(1, g_dbfIDGenerator.LiveRowCount());
+
+    // Another representative keeps a counter of his own for the same key text.
+    User other(L"ZZ0012", L"U2");
+    replication::SetCurrentUser(&other);
+    EXPECT_EQ(0, Counter(L"CP0012#N4"));
+    EXPECT_EQ(L"CP00120044", Generate(L"CP#R2#N4"));  // scanned: 43 is the highest in the table
+    EXPECT_EQ(44, Counter(L"CP0012#N4"));
+    replication::SetCurrentUser(&user);
+    EXPECT_EQ(2, g_dbfIDGenerator.LiveRowCount());
+
+    ASSERT_EQ(S_OK, ModIDGenerator().SaveTable());
+    int code = 0;
+    const std::string dump = Dump(counterPath, &code);
+    ASSERT_EQ(0, code) << dump;
+    EXPECT_NE(std::string::npos,
+              dump.find("|[AB0012]|[    U1]|2026-12-17 10:00:00|2026-12-17 10:00:00|[" + std::string(27, ' ') +
+                        "TST]|[" + std::string(21, ' ') + "CP0012#N4]|[      44]"))
+        << dump;
+    EXPECT_NE(std::string::npos, dump.find("|[ZZ0012]|")) << dump;
+}
+
+TEST_F(KeptCounterTest, AKeptCounterThatOutgrewItsWidthNeverRepeatsAnIdentifier) {
+    Open({L"CL0012998", L"CL00121000"});
+    ASSERT_TRUE(ModIDGenerator().SetCounter(L"TST", L"CL0012#N3", 999));
+    EXPECT_EQ(L"CL00121001", Generate(L"CL#R2#N3"));
+    EXPECT_EQ(1001, Counter(L"CL0012#N3"));
+}
+
+TEST_F(KeptCounterTest, KeysTooLongForTheCounterTableAreScanned) {
+    // The key "ABCDEFGHIJKLMNOPQRSTUVWXYZ01#N1" has 31 characters: one more than its column.
+    Open({});
+    PutText(table, *table.AppendRecord(), kName, L"ABCDEFGHIJKLMNOPQRSTUVWXYZ014");
+    CString out;
+    ASSERT_EQ(S_OK, GenerateId(&table, kName, L"ABCDEFGHIJKLMNOPQRSTUVWXYZ01#N1", &out));
+    EXPECT_STREQ(L"ABCDEFGHIJKLMNOPQRSTUVWXYZ015", out.Text());
+    EXPECT_EQ(0, g_dbfIDGenerator.LiveRowCount());
+}
+
+TEST_F(KeptCounterTest, OrderNumbersAreReadAndReleased) {
+    def.code = kOrderTableCode;
+    Open({});
+    EXPECT_EQ(L"OR00120000", std::wstring(GetLastGeneratedId(L"OR#R2#N4").Text()));
+    EXPECT_EQ(L"OR00120001", Generate(L"OR#R2#N4"));
+    EXPECT_EQ(L"OR00120002", Generate(L"OR#R2#N4"));
+    EXPECT_EQ(L"OR00120002", std::wstring(GetLastGeneratedId(L"OR#R2#N4").Text()));
+    // The document with the last number is dropped: the number is issued again.
+    EXPECT_EQ(1, ReleaseGeneratedId(L"OR#R2#N4"));
+    EXPECT_EQ(L"OR00120002", Generate(L"OR#R2#N4"));
+    EXPECT_EQ(0, ReleaseGeneratedId(L"NEW#N2"));  // no counter yet: one at 0
+    EXPECT_EQ(0, ReleaseGeneratedId(L"NEW#N2"));  // never below 0
+    EXPECT_EQ(0, Counter(L"NEW#N2", kOrderTableCode));
+    EXPECT_TRUE(ModIDGenerator().FindCounterRow(kOrderTableCode, L"NEW#N2"));
+}
+
+class Form : public IContext {
+public:
+    using IContext::IContext;
+    CString* GetSettingsPath() override { return BuildRegistryPath("Forms"); }
+};
+
+TEST_F(GenerateIdTest, AFormsOwnTemplateTakesPrecedence) {
+    ASSERT_EQ(S_OK, g_dbfSettings.Open(dir.File(L"settings.dbf").c_str(), -1));
+    const std::string own = "form_idgen_" + std::to_string(GetCurrentProcessId() % 100000);
+    const std::string plain = own + "_plain";
+    Form withOwn(own.c_str()), withoutOwn(plain.c_str());
+    ASSERT_TRUE(CSettingValue(CStringFromRegistryPath(withOwn.GetSettingsPath()->Text()).Text(), L"IDTemplate")
+                    .SetString(L"XY#R4#J2"));
+    Open({L"XY1203", L"CL0012004"});
+    CString out;
+    EXPECT_EQ(S_OK, GenerateIdForForm(&withOwn, &table, kIdClient, L"CL#R2#J3", &out));
+    EXPECT_STREQ(L"XY1204", out.Text());
+    EXPECT_EQ(S_OK, GenerateIdForForm(&withoutOwn, &table, kIdClient, L"CL#R2#J3", &out));
+    EXPECT_STREQ(L"CL0012005", out.Text());
+    EXPECT_EQ(S_OK, GenerateIdForFormByResource(&withoutOwn, &table, kIdClient, IDS_IDTEMPLATE_210, &out));
+    EXPECT_STREQ(L"CL0012005", out.Text());
+    EXPECT_EQ(S_OK, GenerateIdForFormByResource(&withOwn, &table, kIdClient, IDS_IDTEMPLATE_210, &out));
+    EXPECT_STREQ(L"XY1204", out.Text());
+
+    SettingsRecordset().FreeSortSlot(-1);
+    SettingsRecordset().SetCriteria(-1, nullptr, 0, false);
+    g_dbfSettings.Close();
+    for (const std::string& name : {own, plain}) {
+        std::wstring key = std::wstring(kProgramRegistryKey) + L"\\Forms\\" + std::wstring(name.begin(), name.end());
+        RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+    }
 }
 
 }  // namespace
