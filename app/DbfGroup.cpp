@@ -5,20 +5,14 @@
 namespace {
 
 const FIELD_DESCRIPTOR kGroupFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDGroup", 'C', {}, 15, 0, {}},                  // 7
     {"Name", 'C', {}, 30, 0, {}},                     // 8
     {"Value", 'C', {}, 15, 0, {}},                    // 9
     {"IDParent", 'C', {}, 15, 0, {}},                 // 10
 };
 const uint16_t kGroupTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
 };
 static_assert(std::size(kGroupFields) == 11 && std::size(kGroupTypes) == 11);
 

@@ -5,13 +5,7 @@
 namespace {
 
 const FIELD_DESCRIPTOR kUserFieldDefFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"TblNickn", 'C', {}, 4, 0, {}},                  // 7
     {"IDField", 'C', {}, 15, 0, {}},                  // 8
     {"Name", 'C', {}, 20, 0, {}},                     // 9
@@ -22,43 +16,31 @@ const FIELD_DESCRIPTOR kUserFieldDefFields[] = {
     {"IDKey", 'C', {}, 40, 0, {}},                    // 14
 };
 const uint16_t kUserFieldDefTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_INTEGER, FT_TEXT, FT_MEMO, FT_TEXT,
 };
 static_assert(std::size(kUserFieldDefFields) == 15 && std::size(kUserFieldDefTypes) == 15);
 
 const FIELD_DESCRIPTOR kUserFieldSelFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"TblNickn", 'C', {}, 4, 0, {}},                  // 7
     {"IDField", 'C', {}, 15, 0, {}},                  // 8
     {"IDItem", 'C', {}, 15, 0, {}},                   // 9
     {"Name", 'C', {}, 30, 0, {}},                     // 10
 };
 const uint16_t kUserFieldSelTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
 };
 static_assert(std::size(kUserFieldSelFields) == 11 && std::size(kUserFieldSelTypes) == 11);
 
 const FIELD_DESCRIPTOR kUserFieldFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"RecROWID", 'C', {}, 40, 0, {}},                 // 7
     {"IDField", 'C', {}, 15, 0, {}},                  // 8
     {"Data", 'C', {}, 64, 0, {}},                     // 9
 };
 const uint16_t kUserFieldTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT,
 };
 static_assert(std::size(kUserFieldFields) == 10 && std::size(kUserFieldTypes) == 10);
 

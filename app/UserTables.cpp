@@ -5,13 +5,7 @@
 namespace {
 
 const FIELD_DESCRIPTOR kUserFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"Name", 'C', {}, 20, 0, {}},                     // 7
     {"UserAID", 'C', {}, 6, 0, {}},                   // 8
     {"UserUID", 'C', {}, 6, 0, {}},                   // 9
@@ -38,26 +32,20 @@ const FIELD_DESCRIPTOR kUserFields[] = {
     {"GPS_LON", 'B', {}, 4, 0, {}},                   // 30
 };
 const uint16_t kUserTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_TEXT, FT_MEMO, FT_TEXT, FT_INTEGER, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_TEXT, FT_DATETIME, FT_FLAG, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_INT32, FT_INT32,
 };
 static_assert(std::size(kUserFields) == 31 && std::size(kUserTypes) == 31);
 
 const FIELD_DESCRIPTOR kCCenterFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDCCenter", 'C', {}, 6, 0, {}},                 // 7
     {"Name", 'C', {}, 20, 0, {}},                     // 8
     {"Comment", 'M', {}, 4, 0, {}},                   // 9
 };
 const uint16_t kCCenterTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_MEMO,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_MEMO,
 };
 static_assert(std::size(kCCenterFields) == 10 && std::size(kCCenterTypes) == 10);
 

@@ -7,13 +7,7 @@
 namespace {
 
 const FIELD_DESCRIPTOR kClientFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDClient", 'C', {}, 30, 0, {}},                 // 7
     {"IDParent", 'C', {}, 30, 0, {}},                 // 8
     {"AddressType", 'C', {}, 1, 0, {}},               // 9
@@ -67,7 +61,7 @@ const FIELD_DESCRIPTOR kClientFields[] = {
     {"GlobalList", 'N', {}, 1, 0, {}},                // 57
 };
 const uint16_t kClientTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_INTEGER, FT_INTEGER, FT_TEXT, FT_TEXT,
     FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_TEXT, FT_TEXT, FT_TEXT, FT_FLAG, FT_MONEY, FT_FLAG, FT_FLAG, FT_FLAG, FT_TEXT, FT_FLAG, FT_TEXT,
@@ -81,13 +75,7 @@ const FOREIGN_KEY_DEF kClientKeys[] = {
 };
 
 const FIELD_DESCRIPTOR kContactPersonFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDCPerson", 'C', {}, 30, 0, {}},                // 7
     {"Name", 'C', {}, 40, 0, {}},                     // 8
     {"Position", 'C', {}, 40, 0, {}},                 // 9
@@ -98,7 +86,7 @@ const FIELD_DESCRIPTOR kContactPersonFields[] = {
     {"Email", 'C', {}, 40, 0, {}},                    // 14
 };
 const uint16_t kContactPersonTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
 };
 static_assert(std::size(kContactPersonFields) == 15 && std::size(kContactPersonTypes) == 15);
@@ -108,19 +96,13 @@ const FOREIGN_KEY_DEF kContactPersonKeys[] = {
 };
 
 const FIELD_DESCRIPTOR kProductListFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDClient", 'C', {}, 30, 0, {}},                 // 7
     {"IDProduct", 'C', {}, 30, 0, {}},                // 8
     {"Number", 'N', {}, 1, 0, {}},                    // 9
 };
 const uint16_t kProductListTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_FLAG,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_FLAG,
 };
 static_assert(std::size(kProductListFields) == 10 && std::size(kProductListTypes) == 10);
 const FOREIGN_KEY_DEF kProductListKeys[] = {
@@ -130,13 +112,7 @@ const FOREIGN_KEY_DEF kProductListKeys[] = {
 };
 
 const FIELD_DESCRIPTOR kActivityFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDClient", 'C', {}, 30, 0, {}},                 // 7
     {"Type", 'C', {}, 15, 0, {}},                     // 8
     {"IDProduct", 'C', {}, 30, 0, {}},                // 9
@@ -148,7 +124,7 @@ const FIELD_DESCRIPTOR kActivityFields[] = {
     {"IDVisit", 'B', {}, 16, 0, {}},                  // 15
 };
 const uint16_t kActivityTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_DATETIME, FT_DATETIME, FT_DATETIME, FT_DATETIME, FT_MEMO, FT_GUID,
 };
 static_assert(std::size(kActivityFields) == 16 && std::size(kActivityTypes) == 16);
@@ -159,52 +135,34 @@ const FOREIGN_KEY_DEF kActivityKeys[] = {
 };
 
 const FIELD_DESCRIPTOR kRegionFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDRegion", 'C', {}, 4, 0, {}},                  // 7
     {"Name", 'C', {}, 30, 0, {}},                     // 8
 };
 const uint16_t kRegionTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT,
 };
 static_assert(std::size(kRegionFields) == 9 && std::size(kRegionTypes) == 9);
 
 const FIELD_DESCRIPTOR kContractTypeFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDContractType", 'C', {}, 30, 0, {}},           // 7
     {"Name", 'C', {}, 60, 0, {}},                     // 8
     {"Text", 'M', {}, 4, 0, {}},                      // 9
 };
 const uint16_t kContractTypeTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_MEMO,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_MEMO,
 };
 static_assert(std::size(kContractTypeFields) == 10 && std::size(kContractTypeTypes) == 10);
 
 const FIELD_DESCRIPTOR kContractFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDClient", 'C', {}, 30, 0, {}},                 // 7
     {"IDContractType", 'C', {}, 30, 0, {}},           // 8
     {"IDContract", 'C', {}, 30, 0, {}},               // 9
 };
 const uint16_t kContractTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT,
 };
 static_assert(std::size(kContractFields) == 10 && std::size(kContractTypes) == 10);
 const FOREIGN_KEY_DEF kContractKeys[] = {

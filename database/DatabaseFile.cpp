@@ -291,7 +291,11 @@ BYTE** CDatabaseFile::AppendBlankRow(size_t length) {
     CAppendRecord record(length);
     if (!record.Data()) return nullptr;
     std::memset(record.Data(), ' ', length);
-    int index = m_lastAppended - 1;
+    return KeepAppended(std::move(record));
+}
+
+BYTE** CDatabaseFile::KeepAppended(CAppendRecord&& record) {
+    const int index = m_lastAppended - 1;
     BYTE** slot;
     try {
         slot = m_appended.emplace(index, std::move(record)).first->second.Slot();
@@ -343,13 +347,38 @@ std::vector<int> CDatabaseFile::LiveRowIndexes() const {
     return rows;
 }
 
+namespace {
+
+// A value bound to a column of a table, standing on the given row's bytes; false when the row lacks the column.
+bool PlaceField(CField& field, CDatabaseFile& table, int column, int row, const BYTE* record) {
+    const BYTE* data = nullptr;
+    int length = 0;
+    if (!record || !table.LocateField(column, record, &data, &length) || !data) return false;
+    field.ResetState();
+    field.SetLocation(row, const_cast<BYTE*>(data), length);
+    return true;
+}
+
+void BindField(CField& field, CDatabaseFile& table, int column) {
+    field.Bind(&table, column, static_cast<uint16_t>(table.GetFieldInfo(column, CDatabaseFile::kInfoType)),
+               static_cast<uint16_t>(table.GetFieldInfo(column, CDatabaseFile::kInfoDecimals)));
+}
+
+}  // namespace
+
 bool CDatabaseFile::IsReferenced(const BYTE* record) {
     for (const _FOREIGN_KEY& fk : m_foreignKeys) {
-        std::string key = KeyTextOf(*this, fk.keyColumn, record);
-        if (key.empty() || !fk.referencingTable) continue;
+        if (!fk.referencingTable || KeyTextOf(*this, fk.keyColumn, record).empty()) continue;
+        CField key;
+        BindField(key, *this, fk.keyColumn);
+        if (!PlaceField(key, *this, fk.keyColumn, -1, record)) continue;
+        // The same comparison the recordsets use, so a row that a list finds by the key also holds the delete.
         CDatabaseFile& other = *fk.referencingTable;
+        CField value;
+        BindField(value, other, fk.referencingColumn);
         for (int index : other.LiveRowIndexes()) {
-            if (KeyTextOf(other, fk.referencingColumn, other.CurrentRow(index)) == key) return true;
+            if (PlaceField(value, other, fk.referencingColumn, index, other.CurrentRow(index)) && value.Compare(key) == 0)
+                return true;
         }
     }
     return false;

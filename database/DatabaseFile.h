@@ -127,6 +127,9 @@ protected:
     void DropChanges();
     // Appends a row buffer of the given length filled with spaces.
     BYTE** AppendBlankRow(size_t length);
+    // Keeps a new appended row under the next negative index and counts it; its slot, or null
+    // when memory runs out (the row is then dropped).
+    BYTE** KeepAppended(CAppendRecord&& record);
     void MarkChanged() { m_flags |= kFlagChanged; }
     // Tells the attached recordsets that a record buffer (null: every buffer and the view) goes away.
     void ReleaseRecordsetRows(const BYTE* record);

@@ -147,17 +147,7 @@ BYTE** CDatabaseFileDelimited::AppendRecord() {
     CAppendRecord record(1);
     if (record.Data()) LocalFree(record.Data());
     *record.Slot() = nullptr;
-    const int index = m_lastAppended - 1;
-    BYTE** slot;
-    try {
-        slot = m_appended.emplace(index, std::move(record)).first->second.Slot();
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-    m_lastAppended = index;
-    ++m_liveRowCount;
-    MarkChanged();
-    return slot;
+    return KeepAppended(std::move(record));
 }
 
 int CDatabaseFileDelimited::DeleteRecord(int index) {

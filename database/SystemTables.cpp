@@ -18,30 +18,18 @@ const uint16_t kObjectTypes[] = {
 static_assert(std::size(kObjectFields) == 6 && std::size(kObjectTypes) == 6);
 
 const FIELD_DESCRIPTOR kIDGeneratorFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"TableName", 'C', {}, 30, 0, {}},                // 7
     {"Template", 'C', {}, 30, 0, {}},                 // 8
     {"LastID", 'N', {}, 8, 0, {}},                    // 9
 };
 const uint16_t kIDGeneratorTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_INTEGER,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_INTEGER,
 };
 static_assert(std::size(kIDGeneratorFields) == 10 && std::size(kIDGeneratorTypes) == 10);
 
 const FIELD_DESCRIPTOR kTablesFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"Nickname", 'C', {}, 4, 0, {}},                  // 7
     {"Aging", 'N', {}, 3, 0, {}},                     // 8
     {"InitSyncStat", 'C', {}, 1, 0, {}},              // 9
@@ -52,43 +40,31 @@ const FIELD_DESCRIPTOR kTablesFields[] = {
     {"Name", 'C', {}, 30, 0, {}},                     // 14
 };
 const uint16_t kTablesTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_INTEGER, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_INTEGER, FT_TEXT,
     FT_FLAG, FT_FLAG, FT_FLAG, FT_FLAG, FT_TEXT,
 };
 static_assert(std::size(kTablesFields) == 15 && std::size(kTablesTypes) == 15);
 
 const FIELD_DESCRIPTOR kSettingsFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"KeyName", 'C', {}, 64, 0, {}},                  // 7
     {"UserUID", 'C', {}, 6, 0, {}},                   // 8
     {"Value", 'C', {}, 64, 0, {}},                    // 9
     {"LongValue", 'M', {}, 4, 0, {}},                 // 10
 };
 const uint16_t kSettingsTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT, FT_MEMO,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT, FT_MEMO,
 };
 static_assert(std::size(kSettingsFields) == 11 && std::size(kSettingsTypes) == 11);
 
 const FIELD_DESCRIPTOR kRelationFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"RowidLeft", 'B', {}, 16, 0, {}},                // 7
     {"RowidRight", 'B', {}, 16, 0, {}},               // 8
     {"RowidRelation", 'B', {}, 16, 0, {}},            // 9
 };
 const uint16_t kRelationTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_GUID, FT_GUID, FT_GUID,
+    REPLICATION_HEADER_TYPES, FT_GUID, FT_GUID, FT_GUID,
 };
 static_assert(std::size(kRelationFields) == 10 && std::size(kRelationTypes) == 10);
 

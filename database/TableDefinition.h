@@ -81,3 +81,11 @@ struct TABLE_DEFINITION {
     TABLE_LAYOUT layout;
     uint32_t option;  // DBF: 1 = a file of another structure may be recreated
 };
+
+// The replication header that begins every replicated table, as field
+// descriptors and as internal types: ROWID, SYNCSTAT, ROWSTAT, AID, UID, DC, DM.
+#define REPLICATION_HEADER_FIELDS                                                                  \
+    {"ROWID", 'B', {}, 16, 0, {}}, {"SYNCSTAT", 'C', {}, 1, 0, {}}, {"ROWSTAT", 'C', {}, 1, 0, {}}, \
+        {"AID", 'C', {}, 6, 0, {}}, {"UID", 'C', {}, 6, 0, {}}, {"DC", 'B', {}, 7, 0, {}},          \
+        {"DM", 'B', {}, 7, 0, {}}
+#define REPLICATION_HEADER_TYPES FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME

@@ -9,13 +9,7 @@
 namespace {
 
 const FIELD_DESCRIPTOR kCashFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDCash", 'C', {}, 10, 0, {}},                   // 7
     {"IDCurrency", 'C', {}, 3, 0, {}},                // 8
     {"Name", 'C', {}, 20, 0, {}},                     // 9
@@ -23,19 +17,13 @@ const FIELD_DESCRIPTOR kCashFields[] = {
     {"Comment", 'M', {}, 4, 0, {}},                   // 11
 };
 const uint16_t kCashTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_MONEY, FT_MEMO,
 };
 static_assert(std::size(kCashFields) == 12 && std::size(kCashTypes) == 12);
 
 const FIELD_DESCRIPTOR kCashDetailFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDCash", 'C', {}, 10, 0, {}},                   // 7
     {"Date", 'B', {}, 7, 0, {}},                      // 8
     {"Amount", 'N', {}, 12, 2, {}},                   // 9
@@ -51,19 +39,13 @@ const FIELD_DESCRIPTOR kCashDetailFields[] = {
     {"IDPaymentType", 'C', {}, 15, 0, {}},            // 19
 };
 const uint16_t kCashDetailTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_DATETIME, FT_MONEY,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_DATETIME, FT_MONEY,
     FT_MONEY, FT_TEXT, FT_TEXT, FT_TEXT, FT_MEMO, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
 };
 static_assert(std::size(kCashDetailFields) == 20 && std::size(kCashDetailTypes) == 20);
 
 const FIELD_DESCRIPTOR kReceivableFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDVisit", 'B', {}, 16, 0, {}},                  // 7
     {"IDClient", 'C', {}, 30, 0, {}},                 // 8
     {"IDOrder", 'C', {}, 13, 0, {}},                  // 9
@@ -77,7 +59,7 @@ const FIELD_DESCRIPTOR kReceivableFields[] = {
     {"NotAcked", 'N', {}, 1, 0, {}},                  // 17
 };
 const uint16_t kReceivableTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_GUID, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_GUID, FT_TEXT, FT_TEXT,
     FT_MONEY, FT_DATETIME, FT_DATETIME, FT_MEMO, FT_MONEY, FT_DATETIME, FT_TEXT, FT_FLAG,
 };
 static_assert(std::size(kReceivableFields) == 18 && std::size(kReceivableTypes) == 18);
@@ -89,13 +71,7 @@ const FOREIGN_KEY_DEF kReceivableKeys[] = {
 };
 
 const FIELD_DESCRIPTOR kDeliveryFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDDelivery", 'C', {}, 30, 0, {}},               // 7
     {"IDOrder", 'C', {}, 13, 0, {}},                  // 8
     {"IDInvoice", 'C', {}, 15, 0, {}},                // 9
@@ -109,7 +85,7 @@ const FIELD_DESCRIPTOR kDeliveryFields[] = {
     {"Comment", 'M', {}, 4, 0, {}},                   // 17
 };
 const uint16_t kDeliveryTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_DATETIME, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_MONEY, FT_TEXT, FT_MEMO,
 };
 static_assert(std::size(kDeliveryFields) == 18 && std::size(kDeliveryTypes) == 18);
@@ -119,13 +95,7 @@ const FOREIGN_KEY_DEF kDeliveryKeys[] = {
 };
 
 const FIELD_DESCRIPTOR kReclaimFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDVisit", 'B', {}, 16, 0, {}},                  // 7
     {"IDReclaim", 'C', {}, 13, 0, {}},                // 8
     {"IDClient", 'C', {}, 30, 0, {}},                 // 9
@@ -147,7 +117,7 @@ const FIELD_DESCRIPTOR kReclaimFields[] = {
     {"ReclaimPcs", 'N', {}, 10, 3, {}},               // 25
 };
 const uint16_t kReclaimTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_TEXT, FT_FLAG, FT_FLAG, FT_DATETIME, FT_MONEY, FT_MONEY, FT_DECIMAL, FT_TEXT, FT_MONEY, FT_DECIMAL,
     FT_TEXT, FT_MONEY, FT_DECIMAL, FT_MEMO, FT_DECIMAL,
 };
@@ -159,13 +129,7 @@ const FOREIGN_KEY_DEF kReclaimKeys[] = {
 };
 
 const FIELD_DESCRIPTOR kReclaimItemFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDReclaim", 'C', {}, 15, 0, {}},                // 7
     {"IDProduct", 'C', {}, 30, 0, {}},                // 8
     {"IDItem", 'C', {}, 32, 0, {}},                   // 9
@@ -174,19 +138,13 @@ const FIELD_DESCRIPTOR kReclaimItemFields[] = {
     {"Expiration", 'B', {}, 7, 0, {}},                // 12
 };
 const uint16_t kReclaimItemTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_DECIMAL, FT_MEMO, FT_DATETIME,
 };
 static_assert(std::size(kReclaimItemFields) == 13 && std::size(kReclaimItemTypes) == 13);
 
 const FIELD_DESCRIPTOR kJourneyFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDJourney", 'C', {}, 15, 0, {}},                // 7
     {"Plate", 'C', {}, 15, 0, {}},                    // 8
     {"Driver", 'C', {}, 20, 0, {}},                   // 9
@@ -198,7 +156,7 @@ const FIELD_DESCRIPTOR kJourneyFields[] = {
     {"ArrivalTime", 'B', {}, 7, 0, {}},               // 15
 };
 const uint16_t kJourneyTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME,
 };
 static_assert(std::size(kJourneyFields) == 16 && std::size(kJourneyTypes) == 16);

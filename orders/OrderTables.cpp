@@ -11,13 +11,7 @@
 namespace {
 
 const FIELD_DESCRIPTOR kDeliveryTypeFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDDelType", 'C', {}, 15, 0, {}},                // 7
     {"Name", 'C', {}, 30, 0, {}},                     // 8
     {"Price", 'N', {}, 12, 4, {}},                    // 9
@@ -28,19 +22,13 @@ const FIELD_DESCRIPTOR kDeliveryTypeFields[] = {
     {"Coefficient", 'N', {}, 3, 0, {}},               // 14
 };
 const uint16_t kDeliveryTypeTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_MONEY,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_MONEY,
     FT_TEXT, FT_INTEGER, FT_MONEY, FT_FLAG, FT_INTEGER,
 };
 static_assert(std::size(kDeliveryTypeFields) == 15 && std::size(kDeliveryTypeTypes) == 15);
 
 const FIELD_DESCRIPTOR kDistrTypeFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDDistType", 'C', {}, 15, 0, {}},               // 7
     {"Name", 'C', {}, 30, 0, {}},                     // 8
     {"Price", 'N', {}, 12, 4, {}},                    // 9
@@ -51,19 +39,13 @@ const FIELD_DESCRIPTOR kDistrTypeFields[] = {
     {"Coefficien", 'N', {}, 3, 0, {}},                // 14
 };
 const uint16_t kDistrTypeTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_MONEY,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_MONEY,
     FT_TEXT, FT_INTEGER, FT_MONEY, FT_FLAG, FT_INTEGER,
 };
 static_assert(std::size(kDistrTypeFields) == 15 && std::size(kDistrTypeTypes) == 15);
 
 const FIELD_DESCRIPTOR kOrderTypeFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDOrderType", 'C', {}, 16, 0, {}},              // 7
     {"Options", 'C', {}, 30, 0, {}},                  // 8
     {"IDStock", 'C', {}, 15, 0, {}},                  // 9
@@ -82,7 +64,7 @@ const FIELD_DESCRIPTOR kOrderTypeFields[] = {
     {"TotalMaxAction", 'C', {}, 1, 0, {}},            // 22
 };
 const uint16_t kOrderTypeTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_INTEGER, FT_INTEGER, FT_MONEY, FT_FLAG, FT_TEXT, FT_MONEY, FT_FLAG,
     FT_TEXT,
 };
@@ -96,13 +78,7 @@ const FOREIGN_KEY_DEF kOrderTypeKeys[] = {
 };
 
 const FIELD_DESCRIPTOR kPaymentTypeFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDPayType", 'C', {}, 15, 0, {}},                // 7
     {"Name", 'C', {}, 30, 0, {}},                     // 8
     {"Priority", 'N', {}, 5, 0, {}},                  // 9
@@ -123,20 +99,14 @@ const FIELD_DESCRIPTOR kPaymentTypeFields[] = {
     {"AdDiscount", 'N', {}, 1, 0, {}},                // 24
 };
 const uint16_t kPaymentTypeTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_INTEGER,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_INTEGER,
     FT_TEXT, FT_INTEGER, FT_INTEGER, FT_MONEY, FT_INTEGER, FT_INTEGER, FT_MONEY, FT_INTEGER, FT_INTEGER,
     FT_MONEY, FT_INTEGER, FT_INTEGER, FT_MONEY, FT_INTEGER, FT_INTEGER,
 };
 static_assert(std::size(kPaymentTypeFields) == 25 && std::size(kPaymentTypeTypes) == 25);
 
 const FIELD_DESCRIPTOR kOrderFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDVisit", 'B', {}, 16, 0, {}},                  // 7
     {"IDOrderType", 'C', {}, 16, 0, {}},              // 8
     {"IDOrder", 'C', {}, 13, 0, {}},                  // 9
@@ -180,7 +150,7 @@ const FIELD_DESCRIPTOR kOrderFields[] = {
     {"TotalVAT1", 'N', {}, 12, 2, {}},                // 47
 };
 const uint16_t kOrderTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_DATETIME, FT_MONEY,
     FT_MONEY, FT_MONEY, FT_MONEY, FT_MONEY, FT_MONEY, FT_MONEY, FT_MEMO, FT_INTEGER, FT_TEXT, FT_TEXT,
     FT_TEXT, FT_TEXT, FT_TEXT, FT_MONEY, FT_MONEY, FT_MONEY, FT_MONEY, FT_TEXT, FT_MONEY, FT_DATETIME,
@@ -202,13 +172,7 @@ const FOREIGN_KEY_DEF kOrderKeys[] = {
 };
 
 const FIELD_DESCRIPTOR kOrderDetailFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDOrder", 'C', {}, 13, 0, {}},                  // 7
     {"IDClient", 'C', {}, 30, 0, {}},                 // 8
     {"IDProduct", 'C', {}, 30, 0, {}},                // 9
@@ -236,7 +200,7 @@ const FIELD_DESCRIPTOR kOrderDetailFields[] = {
     {"RelPcs", 'N', {}, 10, 3, {}},                   // 31
 };
 const uint16_t kOrderDetailTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_TEXT, FT_DECIMAL, FT_DECIMAL, FT_DECIMAL, FT_DECIMAL, FT_MONEY, FT_MONEY, FT_MONEY, FT_TEXT, FT_MONEY,
     FT_MONEY, FT_MONEY, FT_MEMO, FT_INTEGER, FT_TEXT, FT_DECIMAL, FT_INTEGER, FT_FLAG, FT_FLAG, FT_GUID,
     FT_DECIMAL,
@@ -248,13 +212,7 @@ const FOREIGN_KEY_DEF kOrderDetailKeys[] = {
 };
 
 const FIELD_DESCRIPTOR kOrderDetailItemFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDOrder", 'C', {}, 15, 0, {}},                  // 7
     {"IDProduct", 'C', {}, 30, 0, {}},                // 8
     {"IDItem", 'C', {}, 32, 0, {}},                   // 9
@@ -263,19 +221,13 @@ const FIELD_DESCRIPTOR kOrderDetailItemFields[] = {
     {"Expiration", 'B', {}, 7, 0, {}},                // 12
 };
 const uint16_t kOrderDetailItemTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_DECIMAL, FT_MEMO, FT_DATETIME,
 };
 static_assert(std::size(kOrderDetailItemFields) == 13 && std::size(kOrderDetailItemTypes) == 13);
 
 const FIELD_DESCRIPTOR kOrderProposalFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDClient", 'C', {}, 30, 0, {}},                 // 7
     {"IDProduct", 'C', {}, 30, 0, {}},                // 8
     {"IDDiscount", 'C', {}, 15, 0, {}},               // 9
@@ -285,7 +237,7 @@ const FIELD_DESCRIPTOR kOrderProposalFields[] = {
     {"InclVAT", 'N', {}, 1, 0, {}},                   // 13
 };
 const uint16_t kOrderProposalTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_DECIMAL, FT_MONEY, FT_MEMO, FT_INTEGER,
 };
 static_assert(std::size(kOrderProposalFields) == 14 && std::size(kOrderProposalTypes) == 14);

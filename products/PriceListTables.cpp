@@ -7,13 +7,7 @@
 namespace {
 
 const FIELD_DESCRIPTOR kPriceListFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDType", 'C', {}, 1, 0, {}},                    // 7
     {"IDPriceList", 'C', {}, 15, 0, {}},              // 8
     {"IDPriceListBase", 'C', {}, 15, 0, {}},          // 9
@@ -25,19 +19,13 @@ const FIELD_DESCRIPTOR kPriceListFields[] = {
     {"Comment", 'M', {}, 4, 0, {}},                   // 15
 };
 const uint16_t kPriceListTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_DECIMAL, FT_DECIMAL, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_MEMO,
 };
 static_assert(std::size(kPriceListFields) == 16 && std::size(kPriceListTypes) == 16);
 
 const FIELD_DESCRIPTOR kPriceListPackageFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDPriceListPackage", 'C', {}, 16, 0, {}},       // 7
     {"IDPriceList", 'C', {}, 15, 0, {}},              // 8
     {"Name", 'C', {}, 64, 0, {}},                     // 9
@@ -47,7 +35,7 @@ const FIELD_DESCRIPTOR kPriceListPackageFields[] = {
     {"MinPcs", 'N', {}, 10, 3, {}},                   // 13
 };
 const uint16_t kPriceListPackageTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT, FT_FLAG,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT, FT_FLAG,
     FT_FLAG, FT_INTEGER, FT_DECIMAL,
 };
 static_assert(std::size(kPriceListPackageFields) == 14 && std::size(kPriceListPackageTypes) == 14);
@@ -57,13 +45,7 @@ const FOREIGN_KEY_DEF kPriceListPackageKeys[] = {
 };
 
 const FIELD_DESCRIPTOR kPriceListDetailFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDPriceList", 'C', {}, 15, 0, {}},              // 7
     {"IDProduct", 'C', {}, 30, 0, {}},                // 8
     {"MaualUpdate", 'C', {}, 1, 0, {}},               // 9
@@ -75,7 +57,7 @@ const FIELD_DESCRIPTOR kPriceListDetailFields[] = {
     {"BonusPcs", 'N', {}, 10, 3, {}},                 // 15
 };
 const uint16_t kPriceListDetailTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_MONEY, FT_FLAG, FT_TEXT, FT_TEXT, FT_DECIMAL, FT_DECIMAL,
 };
 static_assert(std::size(kPriceListDetailFields) == 16 && std::size(kPriceListDetailTypes) == 16);
@@ -85,13 +67,7 @@ const FOREIGN_KEY_DEF kPriceListDetailKeys[] = {
 };
 
 const FIELD_DESCRIPTOR kPriceListDiscountFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDPriceList", 'C', {}, 15, 0, {}},              // 7
     {"IDProduct", 'C', {}, 30, 0, {}},                // 8
     {"Pcs1", 'N', {}, 10, 3, {}},                     // 9
@@ -124,7 +100,7 @@ const FIELD_DESCRIPTOR kPriceListDiscountFields[] = {
     {"Coefficient9", 'N', {}, 6, 2, {}},              // 36
 };
 const uint16_t kPriceListDiscountTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_DECIMAL,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_DECIMAL,
     FT_MONEY, FT_DECIMAL, FT_DECIMAL, FT_MONEY, FT_DECIMAL, FT_DECIMAL, FT_MONEY, FT_DECIMAL, FT_DECIMAL,
     FT_MONEY, FT_DECIMAL, FT_DECIMAL, FT_MONEY, FT_DECIMAL, FT_DECIMAL, FT_MONEY, FT_DECIMAL, FT_TEXT,
     FT_DECIMAL, FT_MONEY, FT_DECIMAL, FT_DECIMAL, FT_MONEY, FT_DECIMAL, FT_DECIMAL, FT_MONEY, FT_DECIMAL,

@@ -7,13 +7,7 @@
 namespace {
 
 const FIELD_DESCRIPTOR kProductFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDProduct", 'C', {}, 30, 0, {}},                // 7
     {"Flags", 'C', {}, 5, 0, {}},                     // 8
     {"Group1", 'C', {}, 15, 0, {}},                   // 9
@@ -40,7 +34,7 @@ const FIELD_DESCRIPTOR kProductFields[] = {
     {"AddOrderPcs", 'N', {}, 10, 3, {}},              // 30
 };
 const uint16_t kProductTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DECIMAL, FT_DECIMAL, FT_TEXT, FT_TEXT,
     FT_MONEY, FT_TEXT, FT_MEMO, FT_DATETIME, FT_DATETIME, FT_FLAG, FT_FLAG, FT_TEXT, FT_DECIMAL,
 };
@@ -55,19 +49,13 @@ const FOREIGN_KEY_DEF kProductKeys[] = {
 };
 
 const FIELD_DESCRIPTOR kBarCodeFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDProduct", 'C', {}, 30, 0, {}},                // 7
     {"Code", 'C', {}, 30, 0, {}},                     // 8
     {"Pcs", 'N', {}, 10, 3, {}},                      // 9
 };
 const uint16_t kBarCodeTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_DECIMAL,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_DECIMAL,
 };
 static_assert(std::size(kBarCodeFields) == 10 && std::size(kBarCodeTypes) == 10);
 const FOREIGN_KEY_DEF kBarCodeKeys[] = {
@@ -76,19 +64,13 @@ const FOREIGN_KEY_DEF kBarCodeKeys[] = {
 };
 
 const FIELD_DESCRIPTOR kProductSetFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDSet", 'C', {}, 30, 0, {}},                    // 7
     {"IDProduct", 'C', {}, 30, 0, {}},                // 8
     {"Pcs", 'N', {}, 10, 3, {}},                      // 9
 };
 const uint16_t kProductSetTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_DECIMAL,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_DECIMAL,
 };
 static_assert(std::size(kProductSetFields) == 10 && std::size(kProductSetTypes) == 10);
 const FOREIGN_KEY_DEF kProductSetKeys[] = {
@@ -98,19 +80,13 @@ const FOREIGN_KEY_DEF kProductSetKeys[] = {
 };
 
 const FIELD_DESCRIPTOR kVATFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDVAT", 'N', {}, 2, 0, {}},                     // 7
     {"PercentVAT", 'N', {}, 4, 1, {}},                // 8
     {"Comment", 'C', {}, 50, 0, {}},                  // 9
 };
 const uint16_t kVATTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_INTEGER, FT_DECIMAL, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_INTEGER, FT_DECIMAL, FT_TEXT,
 };
 static_assert(std::size(kVATFields) == 10 && std::size(kVATTypes) == 10);
 

@@ -8,13 +8,7 @@
 namespace {
 
 const FIELD_DESCRIPTOR kStockFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDStock", 'C', {}, 15, 0, {}},                  // 7
     {"IDDoc", 'C', {}, 30, 0, {}},                    // 8
     {"Type", 'C', {}, 1, 0, {}},                      // 9
@@ -25,19 +19,13 @@ const FIELD_DESCRIPTOR kStockFields[] = {
     {"Comment", 'M', {}, 4, 0, {}},                   // 14
 };
 const uint16_t kStockTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_TEXT, FT_TEXT, FT_DATETIME, FT_MEMO,
 };
 static_assert(std::size(kStockFields) == 15 && std::size(kStockTypes) == 15);
 
 const FIELD_DESCRIPTOR kStockDetailFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDStock", 'C', {}, 15, 0, {}},                  // 7
     {"IDDoc", 'C', {}, 13, 0, {}},                    // 8
     {"IDProduct", 'C', {}, 30, 0, {}},                // 9
@@ -48,7 +36,7 @@ const FIELD_DESCRIPTOR kStockDetailFields[] = {
     {"ClientBlocked", 'N', {}, 10, 3, {}},            // 14
 };
 const uint16_t kStockDetailTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_DECIMAL, FT_DECIMAL, FT_DECIMAL, FT_DECIMAL, FT_DECIMAL,
 };
 static_assert(std::size(kStockDetailFields) == 15 && std::size(kStockDetailTypes) == 15);
@@ -58,13 +46,7 @@ const FOREIGN_KEY_DEF kStockDetailKeys[] = {
 };
 
 const FIELD_DESCRIPTOR kStockItemFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDStock", 'C', {}, 15, 0, {}},                  // 7
     {"IDDoc", 'C', {}, 13, 0, {}},                    // 8
     {"IDProduct", 'C', {}, 30, 0, {}},                // 9
@@ -76,19 +58,13 @@ const FIELD_DESCRIPTOR kStockItemFields[] = {
     {"Expiration", 'B', {}, 7, 0, {}},                // 15
 };
 const uint16_t kStockItemTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_DECIMAL, FT_DECIMAL, FT_DECIMAL, FT_MEMO, FT_DATETIME,
 };
 static_assert(std::size(kStockItemFields) == 16 && std::size(kStockItemTypes) == 16);
 
 const FIELD_DESCRIPTOR kStockIOFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDStock", 'C', {}, 15, 0, {}},                  // 7
     {"IDDoc", 'C', {}, 13, 0, {}},                    // 8
     {"Type", 'C', {}, 1, 0, {}},                      // 9
@@ -99,19 +75,13 @@ const FIELD_DESCRIPTOR kStockIOFields[] = {
     {"Comment", 'M', {}, 4, 0, {}},                   // 14
 };
 const uint16_t kStockIOTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_TEXT, FT_TEXT, FT_DATETIME, FT_MEMO,
 };
 static_assert(std::size(kStockIOFields) == 15 && std::size(kStockIOTypes) == 15);
 
 const FIELD_DESCRIPTOR kStockIODetailFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDStock", 'C', {}, 15, 0, {}},                  // 7
     {"IDDoc", 'C', {}, 13, 0, {}},                    // 8
     {"IDProduct", 'C', {}, 30, 0, {}},                // 9
@@ -120,7 +90,7 @@ const FIELD_DESCRIPTOR kStockIODetailFields[] = {
     {"OldStockPcs", 'N', {}, 10, 3, {}},              // 12
 };
 const uint16_t kStockIODetailTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_DECIMAL, FT_DECIMAL, FT_DECIMAL,
 };
 static_assert(std::size(kStockIODetailFields) == 13 && std::size(kStockIODetailTypes) == 13);
@@ -130,13 +100,7 @@ const FOREIGN_KEY_DEF kStockIODetailKeys[] = {
 };
 
 const FIELD_DESCRIPTOR kStockIOItemFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDStock", 'C', {}, 15, 0, {}},                  // 7
     {"IDDoc", 'C', {}, 13, 0, {}},                    // 8
     {"IDProduct", 'C', {}, 30, 0, {}},                // 9
@@ -148,26 +112,20 @@ const FIELD_DESCRIPTOR kStockIOItemFields[] = {
     {"Expiration", 'B', {}, 7, 0, {}},                // 15
 };
 const uint16_t kStockIOItemTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_DECIMAL, FT_DECIMAL, FT_DECIMAL, FT_MEMO, FT_DATETIME,
 };
 static_assert(std::size(kStockIOItemFields) == 16 && std::size(kStockIOItemTypes) == 16);
 
 const FIELD_DESCRIPTOR kStockBlockedFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDStock", 'C', {}, 15, 0, {}},                  // 7
     {"IDClient", 'C', {}, 30, 0, {}},                 // 8
     {"IDProduct", 'C', {}, 30, 0, {}},                // 9
     {"Pcs", 'N', {}, 10, 3, {}},                      // 10
 };
 const uint16_t kStockBlockedTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_DECIMAL,
 };
 static_assert(std::size(kStockBlockedFields) == 11 && std::size(kStockBlockedTypes) == 11);

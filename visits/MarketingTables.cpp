@@ -9,13 +9,7 @@
 namespace {
 
 const FIELD_DESCRIPTOR kProductMarketingFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDProductMarketing", 'C', {}, 30, 0, {}},       // 7
     {"IDManufacturer", 'C', {}, 15, 0, {}},           // 8
     {"Group1", 'C', {}, 15, 0, {}},                   // 9
@@ -28,19 +22,13 @@ const FIELD_DESCRIPTOR kProductMarketingFields[] = {
     {"StockMask", 'B', {}, 8, 0, {}},                 // 16
 };
 const uint16_t kProductMarketingTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_TEXT, FT_TEXT, FT_DECIMAL, FT_DECIMAL, FT_INT64, FT_INT64,
 };
 static_assert(std::size(kProductMarketingFields) == 17 && std::size(kProductMarketingTypes) == 17);
 
 const FIELD_DESCRIPTOR kMarketingResearchFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDResearch", 'C', {}, 10, 0, {}},               // 7
     {"DateStart", 'B', {}, 7, 0, {}},                 // 8
     {"DateEnd", 'B', {}, 7, 0, {}},                   // 9
@@ -63,20 +51,14 @@ const FIELD_DESCRIPTOR kMarketingResearchFields[] = {
     {"Pcs4Name", 'C', {}, 16, 0, {}},                 // 26
 };
 const uint16_t kMarketingResearchTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_DATETIME, FT_DATETIME,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_DATETIME, FT_DATETIME,
     FT_TEXT, FT_TEXT, FT_TEXT, FT_INTEGER, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_INT64, FT_INT64,
     FT_INT32, FT_TEXT, FT_TEXT, FT_FLAG, FT_FLAG, FT_TEXT,
 };
 static_assert(std::size(kMarketingResearchFields) == 27 && std::size(kMarketingResearchTypes) == 27);
 
 const FIELD_DESCRIPTOR kMarketingDetailFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDResearch", 'C', {}, 10, 0, {}},               // 7
     {"IDProductOrQuestion", 'C', {}, 30, 0, {}},      // 8
     {"IDType", 'C', {}, 1, 0, {}},                    // 9
@@ -86,25 +68,19 @@ const FIELD_DESCRIPTOR kMarketingDetailFields[] = {
     {"Pcs", 'N', {}, 10, 3, {}},                      // 13
 };
 const uint16_t kMarketingDetailTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_INTEGER, FT_INT64, FT_INT64, FT_DECIMAL,
 };
 static_assert(std::size(kMarketingDetailFields) == 14 && std::size(kMarketingDetailTypes) == 14);
 
 const FIELD_DESCRIPTOR kMarketingClientFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDResearch", 'C', {}, 10, 0, {}},               // 7
     {"IDClient", 'C', {}, 40, 0, {}},                 // 8
     {"IDType", 'C', {}, 1, 0, {}},                    // 9
 };
 const uint16_t kMarketingClientTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT,
 };
 static_assert(std::size(kMarketingClientFields) == 10 && std::size(kMarketingClientTypes) == 10);
 const FOREIGN_KEY_DEF kMarketingClientKeys[] = {
@@ -115,13 +91,7 @@ const FOREIGN_KEY_DEF kMarketingClientKeys[] = {
 };
 
 const FIELD_DESCRIPTOR kResearchFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDVisit", 'B', {}, 16, 0, {}},                  // 7
     {"IDResearch", 'C', {}, 10, 0, {}},               // 8
     {"IDClient", 'C', {}, 30, 0, {}},                 // 9
@@ -137,7 +107,7 @@ const FIELD_DESCRIPTOR kResearchFields[] = {
     {"Pcs4", 'N', {}, 10, 3, {}},                     // 19
 };
 const uint16_t kResearchTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_TEXT, FT_TEXT, FT_MONEY, FT_DECIMAL, FT_DECIMAL, FT_DECIMAL, FT_DECIMAL, FT_MEMO, FT_DECIMAL,
 };
 static_assert(std::size(kResearchFields) == 20 && std::size(kResearchTypes) == 20);
@@ -148,13 +118,7 @@ const FOREIGN_KEY_DEF kResearchKeys[] = {
 };
 
 const FIELD_DESCRIPTOR kQuestionFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDQuestion", 'C', {}, 15, 0, {}},               // 7
     {"Name", 'C', {}, 50, 0, {}},                     // 8
     {"Flags", 'C', {}, 10, 0, {}},                    // 9
@@ -162,36 +126,24 @@ const FIELD_DESCRIPTOR kQuestionFields[] = {
     {"Comment", 'M', {}, 4, 0, {}},                   // 11
 };
 const uint16_t kQuestionTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_MEMO,
 };
 static_assert(std::size(kQuestionFields) == 12 && std::size(kQuestionTypes) == 12);
 
 const FIELD_DESCRIPTOR kQuestionSelFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDQuestion", 'C', {}, 15, 0, {}},               // 7
     {"IDItem", 'C', {}, 64, 0, {}},                   // 8
     {"Name", 'C', {}, 64, 0, {}},                     // 9
 };
 const uint16_t kQuestionSelTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT,
 };
 static_assert(std::size(kQuestionSelFields) == 10 && std::size(kQuestionSelTypes) == 10);
 
 const FIELD_DESCRIPTOR kQuestionaireFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDVisit", 'B', {}, 16, 0, {}},                  // 7
     {"IDResearch", 'C', {}, 10, 0, {}},               // 8
     {"IDClient", 'C', {}, 30, 0, {}},                 // 9
@@ -199,7 +151,7 @@ const FIELD_DESCRIPTOR kQuestionaireFields[] = {
     {"Data", 'C', {}, 64, 0, {}},                     // 11
 };
 const uint16_t kQuestionaireTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_TEXT,
 };
 static_assert(std::size(kQuestionaireFields) == 12 && std::size(kQuestionaireTypes) == 12);
@@ -210,13 +162,7 @@ const FOREIGN_KEY_DEF kQuestionaireKeys[] = {
 };
 
 const FIELD_DESCRIPTOR kPromoFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDPromo", 'C', {}, 16, 0, {}},                  // 7
     {"Name", 'C', {}, 64, 0, {}},                     // 8
     {"DateStart", 'B', {}, 7, 0, {}},                 // 9
@@ -225,25 +171,19 @@ const FIELD_DESCRIPTOR kPromoFields[] = {
     {"Comment", 'M', {}, 4, 0, {}},                   // 12
 };
 const uint16_t kPromoTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_DATETIME,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_DATETIME,
     FT_DATETIME, FT_DATETIME, FT_MEMO,
 };
 static_assert(std::size(kPromoFields) == 13 && std::size(kPromoTypes) == 13);
 
 const FIELD_DESCRIPTOR kPromoDetailFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDPromo", 'C', {}, 16, 0, {}},                  // 7
     {"IDProduct", 'C', {}, 30, 0, {}},                // 8
     {"Price", 'N', {}, 12, 4, {}},                    // 9
 };
 const uint16_t kPromoDetailTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_MONEY,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_MONEY,
 };
 static_assert(std::size(kPromoDetailFields) == 10 && std::size(kPromoDetailTypes) == 10);
 const FOREIGN_KEY_DEF kPromoDetailKeys[] = {
@@ -252,19 +192,13 @@ const FOREIGN_KEY_DEF kPromoDetailKeys[] = {
 };
 
 const FIELD_DESCRIPTOR kPromoClientFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDPromo", 'C', {}, 16, 0, {}},                  // 7
     {"IDClient", 'C', {}, 30, 0, {}},                 // 8
     {"Type", 'C', {}, 1, 0, {}},                      // 9
 };
 const uint16_t kPromoClientTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT,
 };
 static_assert(std::size(kPromoClientFields) == 10 && std::size(kPromoClientTypes) == 10);
 const FOREIGN_KEY_DEF kPromoClientKeys[] = {

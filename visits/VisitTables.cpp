@@ -7,13 +7,7 @@
 namespace {
 
 const FIELD_DESCRIPTOR kVisitTypeFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDVisitType", 'C', {}, 10, 0, {}},              // 7
     {"Name", 'C', {}, 30, 0, {}},                     // 8
     {"UserFieldsClient", 'N', {}, 2, 0, {}},          // 9
@@ -30,20 +24,14 @@ const FIELD_DESCRIPTOR kVisitTypeFields[] = {
     {"Delivery", 'N', {}, 2, 0, {}},                  // 20
 };
 const uint16_t kVisitTypeTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_INTEGER,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_INTEGER,
     FT_INTEGER, FT_INTEGER, FT_INTEGER, FT_INTEGER, FT_INTEGER, FT_INTEGER, FT_INTEGER, FT_INTEGER,
     FT_INTEGER, FT_INTEGER, FT_INTEGER,
 };
 static_assert(std::size(kVisitTypeFields) == 21 && std::size(kVisitTypeTypes) == 21);
 
 const FIELD_DESCRIPTOR kVisitFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDVisitPlanCalendar", 'B', {}, 16, 0, {}},      // 7
     {"IDClient", 'C', {}, 30, 0, {}},                 // 8
     {"IDParent", 'C', {}, 30, 0, {}},                 // 9
@@ -59,7 +47,7 @@ const FIELD_DESCRIPTOR kVisitFields[] = {
     {"GPS_LON", 'B', {}, 4, 0, {}},                   // 19
 };
 const uint16_t kVisitTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_DATETIME, FT_DATETIME, FT_MONEY, FT_MONEY, FT_MONEY, FT_MEMO, FT_TEXT, FT_INT32, FT_INT32,
 };
 static_assert(std::size(kVisitFields) == 20 && std::size(kVisitTypes) == 20);
@@ -69,18 +57,12 @@ const FOREIGN_KEY_DEF kVisitKeys[] = {
 };
 
 const FIELD_DESCRIPTOR kVisitPersonFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDContactPerson", 'C', {}, 30, 0, {}},          // 7
     {"IDVisit", 'B', {}, 16, 0, {}},                  // 8
 };
 const uint16_t kVisitPersonTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_GUID,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_GUID,
 };
 static_assert(std::size(kVisitPersonFields) == 9 && std::size(kVisitPersonTypes) == 9);
 const FOREIGN_KEY_DEF kVisitPersonKeys[] = {
@@ -90,20 +72,14 @@ const FOREIGN_KEY_DEF kVisitPersonKeys[] = {
 };
 
 const FIELD_DESCRIPTOR kPhotoFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDVisit", 'B', {}, 16, 0, {}},                  // 7
     {"IDClient", 'C', {}, 30, 0, {}},                 // 8
     {"Name", 'C', {}, 64, 0, {}},                     // 9
     {"Comment", 'M', {}, 4, 0, {}},                   // 10
 };
 const uint16_t kPhotoTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_GUID, FT_TEXT, FT_TEXT, FT_MEMO,
+    REPLICATION_HEADER_TYPES, FT_GUID, FT_TEXT, FT_TEXT, FT_MEMO,
 };
 static_assert(std::size(kPhotoFields) == 11 && std::size(kPhotoTypes) == 11);
 const FOREIGN_KEY_DEF kPhotoKeys[] = {
@@ -113,13 +89,7 @@ const FOREIGN_KEY_DEF kPhotoKeys[] = {
 };
 
 const FIELD_DESCRIPTOR kVisitPlanFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"Type", 'C', {}, 8, 0, {}},                      // 7
     {"RPattern", 'C', {}, 1, 0, {}},                  // 8
     {"ROption", 'C', {}, 14, 0, {}},                  // 9
@@ -129,19 +99,13 @@ const FIELD_DESCRIPTOR kVisitPlanFields[] = {
     {"UserUID", 'C', {}, 6, 0, {}},                   // 13
 };
 const uint16_t kVisitPlanTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT,
     FT_TEXT, FT_DATETIME, FT_TEXT,
 };
 static_assert(std::size(kVisitPlanFields) == 14 && std::size(kVisitPlanTypes) == 14);
 
 const FIELD_DESCRIPTOR kVisitPlanDetailFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"IDVisitPlan", 'B', {}, 16, 0, {}},              // 7
     {"IDClient", 'C', {}, 30, 0, {}},                 // 8
     {"Order", 'N', {}, 6, 0, {}},                     // 9
@@ -150,7 +114,7 @@ const FIELD_DESCRIPTOR kVisitPlanDetailFields[] = {
     {"IDVisitType", 'C', {}, 10, 0, {}},              // 12
 };
 const uint16_t kVisitPlanDetailTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_GUID, FT_TEXT, FT_INTEGER,
+    REPLICATION_HEADER_TYPES, FT_GUID, FT_TEXT, FT_INTEGER,
     FT_MEMO, FT_TEXT, FT_TEXT,
 };
 static_assert(std::size(kVisitPlanDetailFields) == 13 && std::size(kVisitPlanDetailTypes) == 13);
@@ -160,13 +124,7 @@ const FOREIGN_KEY_DEF kVisitPlanDetailKeys[] = {
 };
 
 const FIELD_DESCRIPTOR kVisitPlanCalendarFields[] = {
-    {"ROWID", 'B', {}, 16, 0, {}},                    // 0
-    {"SYNCSTAT", 'C', {}, 1, 0, {}},                  // 1
-    {"ROWSTAT", 'C', {}, 1, 0, {}},                   // 2
-    {"AID", 'C', {}, 6, 0, {}},                       // 3
-    {"UID", 'C', {}, 6, 0, {}},                       // 4
-    {"DC", 'B', {}, 7, 0, {}},                        // 5
-    {"DM", 'B', {}, 7, 0, {}},                        // 6
+    REPLICATION_HEADER_FIELDS,  // 0-6
     {"Date", 'B', {}, 7, 0, {}},                      // 7
     {"IDVisitPlan", 'B', {}, 16, 0, {}},              // 8
     {"IDClient", 'C', {}, 30, 0, {}},                 // 9
@@ -175,7 +133,7 @@ const FIELD_DESCRIPTOR kVisitPlanCalendarFields[] = {
     {"IDVisitType", 'C', {}, 10, 0, {}},              // 12
 };
 const uint16_t kVisitPlanCalendarTypes[] = {
-    FT_GUID, FT_TEXT, FT_TEXT, FT_TEXT, FT_TEXT, FT_DATETIME, FT_DATETIME, FT_DATETIME, FT_GUID, FT_TEXT,
+    REPLICATION_HEADER_TYPES, FT_DATETIME, FT_GUID, FT_TEXT,
     FT_MEMO, FT_TEXT, FT_TEXT,
 };
 static_assert(std::size(kVisitPlanCalendarFields) == 13 && std::size(kVisitPlanCalendarTypes) == 13);

@@ -18,6 +18,7 @@
 #include "database/Criteria.h"
 #include "database/ModRelation.h"
 #include "database/Replication.h"
+#include "database/SettingValue.h"
 #include "database/SystemTables.h"
 #include "foundation/Cp1250.h"
 #include "documents/DocumentTables.h"
@@ -42,6 +43,7 @@ std::vector<Shared> SharedRecordsets() {
     return {
         {&replication::ObjectRecordset(), &g_dbfObject},
         {&replication::TablesRecordset(), &g_dbfTables},
+        {&SettingsRecordset(), &g_dbfSettings},
         {&ModRelation().Master(), &g_dbfRelation},
         {&g_rsUser, &g_dbfUser}, {&g_rsUserLookup, &g_dbfUser}, {&g_rsCCenter, &g_dbfCCenter},
         {&g_rsUserFieldDef, &g_dbfUserFieldDef}, {&g_rsUserFieldSel, &g_dbfUserFieldSel},
@@ -96,8 +98,7 @@ std::string CodeOf(CDatabaseFile* table) {
 
 TEST(SharedRecordsetsTest, EachIsBoundToItsCatalogueTable) {
     const std::vector<Shared> shared = SharedRecordsets();
-    // The settings recordset (kept by the settings store) makes the 86th.
-    EXPECT_EQ(85u, shared.size());
+    EXPECT_EQ(86u, shared.size());
     std::set<CRecordset*> distinct;
     std::set<CDatabaseFile*> catalogue;
     for (const CatalogueEntry& entry : g_tableCatalogue) catalogue.insert(entry.table);
