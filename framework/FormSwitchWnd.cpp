@@ -6,9 +6,9 @@
 #include <cwchar>
 #include <vector>
 
+#include "database/SettingValue.h"
 #include "foundation/PropertyString.h"
 #include "foundation/String.h"
-#include "framework/FormSettings.h"
 #include "framework/FrameworkState.h"
 #include "framework/Subclass.h"
 #include "framework/SwitchPageOrder.h"
@@ -324,8 +324,8 @@ void CFormSwitchWnd::BuildPages() {
         if (!m_contextName) return;
         wchar_t key[32];
         swprintf(key, 32, format, i);
-        int value = 0;
-        if (FormSettings().ReadInt(path.Text(), key, value)) m_table->pages[i].order = value;
+        CSettingValue setting(path.Text(), key);
+        if (setting.Exists()) m_table->pages[i].order = setting.GetInt();
     };
 
     if (IsList()) {

@@ -7,14 +7,18 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
-#include "framework/FormSettings.h"
+#include "database/RecordsetMaster.h"
+#include "database/Replication.h"
+#include "database/SettingValue.h"
+#include "database/SystemTables.h"
+#include "foundation/Context.h"
 #include "framework/FormSwitchWnd.h"
 #include "framework/FrameworkState.h"
 #include "tests/framework/FrameworkTestObjects.h"
+#include "tests/database/TestTables.h"
 #include "tests/framework/SwitchPaneTestIds.h"
 #include "tests/support/WindowDriver.h"
 
@@ -25,20 +29,23 @@ bool g_administrator = false;
 
 int TestRights(const wchar_t* letters) { return g_administrator || !letters || !*letters ? 1 : 0; }
 
-// The settings a test gives: integers by "path\key".
-class CTestSettings : public IFormSettings {
-public:
-    std::map<std::wstring, int> ints;
+// Context names of this test program's own, so parallel runs never meet in the registry.
+std::string Context(const char* name) { return std::string(name) + "_" + std::to_string(GetCurrentProcessId()); }
 
-    bool ReadText(const wchar_t*, const wchar_t*, CString&) override { return false; }
-    bool WriteText(const wchar_t*, const wchar_t*, const wchar_t*) override { return false; }
-    bool ReadInt(const wchar_t* path, const wchar_t* key, int& out) override {
-        auto it = ints.find(std::wstring(path) + L"\\" + key);
-        if (it == ints.end()) return false;
-        out = it->second;
-        return true;
-    }
-};
+// An access setting as the registry holds it below the program key, where
+// the settings store reads what its table does not have.
+void PutSetting(const std::string& context, const wchar_t* name, int value) {
+    const std::wstring key =
+        std::wstring(kProgramRegistryKey) + L"\\Forms\\" + std::wstring(context.begin(), context.end());
+    const DWORD data = static_cast<DWORD>(value);
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), name, REG_DWORD, &data, sizeof(data)));
+}
+
+void DropSettings(const std::string& context) {
+    const std::wstring key =
+        std::wstring(kProgramRegistryKey) + L"\\Forms\\" + std::wstring(context.begin(), context.end());
+    RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+}
 
 // A page that shows its name in its edit, can refuse to be left, and records
 // the form parameter of every IDOK it gets.
@@ -153,7 +160,6 @@ protected:
         ClearFormHistory();
         g_administrator = false;
         g_pfnUserHasRights = TestRights;
-        SetFormSettings(&settings);
         INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES};
         InitCommonControlsEx(&controls);
         ASSERT_TRUE(app.InitInstance(GetModuleHandleW(nullptr), L"", SW_SHOW));
@@ -168,12 +174,14 @@ protected:
         Pump();
         DiscardPendingMessages();
         app.ExitInstance(0);
-        SetFormSettings(nullptr);
+        DropSettings(tabsContext);
+        DropSettings(listContext);
         g_pfnUserHasRights = nullptr;
         ResetFrameworkState();
     }
 
-    CTestSettings settings;
+    const std::string tabsContext = Context("form_test_switch");
+    const std::string listContext = Context("form_test_modules");
     CTestApp app;
     WindowDriver driver;
     CTestFrame frame;
@@ -192,9 +200,9 @@ TEST_F(SwitchPane, TabsFollowTheSettingsAndTheRightAndChangePagesWhenClicked) {
     };
     SwitchPageTable table = {0, IDD_SWITCH_TABS, 0, IDC_SWITCH_TABS, IDS_SWITCH_TAB_CAPTIONS, 0, 0, 4, pages};
     CFormSwitchWnd detail(&table);
-    detail.m_contextName = "form_test_switch";
-    settings.ints[L"Forms\\form_test_switch\\PageAccess1"] = -1;
-    settings.ints[L"Forms\\form_test_switch\\PageAccess3"] = 1000;
+    detail.m_contextName = tabsContext.c_str();
+    PutSetting(tabsContext, L"PageAccess1", -1);
+    PutSetting(tabsContext, L"PageAccess3", 1000);
 
     ASSERT_EQ(1, frame.Navigate(&detail, 0, nullptr));
     Pump();
@@ -308,8 +316,8 @@ TEST_F(SwitchPane, ListShowsFactoryPagesReversedAndOpensThemByClickAndEnter) {
                              5,
                              pages};
     CTestListSwitch modules(&table);
-    modules.m_contextName = "form_test_modules";
-    settings.ints[L"Forms\\form_test_modules\\FormAccess3"] = -1;
+    modules.m_contextName = listContext.c_str();
+    PutSetting(listContext, L"FormAccess3", -1);
 
     ASSERT_TRUE(modules.CreateMainWindow(L"Moduly"));
     SetWindowPos(modules.m_hWnd, nullptr, 0, 0, 600, 400, SWP_NOZORDER | SWP_SHOWWINDOW);
@@ -372,6 +380,69 @@ TEST_F(SwitchPane, ListShowsFactoryPagesReversedAndOpensThemByClickAndEnter) {
     DestroyWindow(modules.m_hWnd);
     Pump();
     EXPECT_EQ(0, g_livePages);
+}
+
+class Representative : public replication::ICurrentUser {
+public:
+    CString UserAID() const override { return CString(L"AB0012"); }
+    CString UserUID() const override { return CString(L"US07"); }
+};
+
+// The server shapes the module list through the settings table: its rows
+// win over the registry, and a global row may lift a page meant for the
+// administrator (the rights are the client's own).
+TEST_F(SwitchPane, TheServerShapesAListThroughTheSettingsTable) {
+    Representative user;
+    replication::SetCurrentUser(&user);
+    ScratchDir dir;
+    const std::wstring path = dir.File(L"settings.dbf");
+    struct Row {
+        const char* aid;
+        const char* name;
+        const char* value;
+    } rows[] = {{"AB0012", "FormAccess0", "-1"}, {"*", "FormAccess2", "5"}};
+    std::string json = "\"fields\": [";
+    for (int i = 0; i < CDbfSettings::s_definition.fieldCount; ++i) {
+        const FIELD_DESCRIPTOR& f = CDbfSettings::s_definition.layout.descriptors[i];
+        json += std::string(i ? ", " : "") + "{\"name\": \"" + f.name + "\", \"type\": \"" + f.type +
+                "\", \"length\": " + std::to_string(f.length) + "}";
+    }
+    json += "], \"rows\": [";
+    int n = 0;
+    for (const Row& r : rows) {
+        char rowId[40];
+        std::snprintf(rowId, sizeof rowId, "5e770000-0000-4000-8000-%012d", ++n);
+        json += std::string(n > 1 ? ", " : "") + "[\"" + rowId + "\", \"S\", \"N\", \"" + r.aid +
+                "\", \"ADM\", null, null, \"Forms\\\\" + listContext + "\\\\" + r.name + "\", \"\", \"" + r.value +
+                "\", 0]";
+    }
+    json += "]";
+    ASSERT_TRUE(testtables::WriteBySpec(dir, path, json));
+    ASSERT_EQ(S_OK, g_dbfSettings.Open(path.c_str(), -1));
+    PutSetting(listContext, L"FormAccess0", 3);  // the table has the key: the registry is not asked
+
+    SwitchPage pages[] = {
+        {0, IDS_SWITCH_CLIENTS, nullptr, MakeClients, nullptr, 0},
+        {0, IDS_SWITCH_ORDERS, nullptr, MakeOrders, nullptr, 0},
+        {0, IDS_SWITCH_ADMIN, nullptr, MakeStock, nullptr, 1000},
+    };
+    SwitchPageTable table = {CFormWnd::kStyleNoTabControl, 0, 0, 0, 0, WS_VISIBLE | LVS_REPORT,
+                             CFormSwitchWnd::kPagesFromFactories, 3, pages};
+    CFormSwitchWnd modules(&table);
+    modules.m_contextName = listContext.c_str();
+    ASSERT_TRUE(modules.CreateMainWindow(L"Moduly"));
+    EXPECT_EQ(2, modules.GetPageCount());
+    EXPECT_EQ(L"Objednávky", ListText(modules.m_mainControl, 0, 0));
+    EXPECT_EQ(L"Správa", ListText(modules.m_mainControl, 1, 0));
+    EXPECT_EQ(-1, pages[0].order);
+    EXPECT_EQ(5, pages[2].order);
+    DestroyWindow(modules.m_hWnd);
+
+    CRecordsetMaster& settingsRows = SettingsRecordset();
+    settingsRows.FreeSortSlot(-1);
+    settingsRows.SetCriteria(-1, nullptr, 0, false);
+    g_dbfSettings.Close();
+    replication::SetCurrentUser(nullptr);
 }
 
 TEST_F(SwitchPane, RemovingAHeapPageThatIsTheFormParameterClearsIt) {
