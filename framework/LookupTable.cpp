@@ -1,7 +1,11 @@
 #include "framework/LookupTable.h"
 
+#include <cstring>
+#include <string>
+
 #include "database/DatabaseFileDBF.h"
 #include "database/RecordsetMaster.h"
+#include "foundation/Cp1250.h"
 
 namespace {
 
@@ -51,9 +55,18 @@ bool RegisterLookupRecordset(int selector, CRecordsetMaster* recordset, int keyF
     entry->recordset = recordset;
     entry->keyField = keyField;
     CDatabaseFile* table = recordset ? recordset->Table() : nullptr;
-    if (table && table->IsKindOf("CDatabaseFileDBF")) {
-        const int found = static_cast<CDatabaseFileDBF*>(table)->FindFieldIndex(entry->keyName);
-        if (found >= 0) entry->keyField = found;
+    const TABLE_DEFINITION* definition = table ? table->Definition() : nullptr;
+    if (definition && table->IsKindOf("CDatabaseFileDBF") && definition->layout.descriptors) {
+        // The compiled-in layout names the fields whether or not the file is open.
+        const std::string name = cp1250::Narrow(entry->keyName);
+        for (int i = 0; i < definition->fieldCount; ++i) {
+            const char* field = definition->layout.descriptors[i].name;
+            if (strnlen(field, sizeof(FIELD_DESCRIPTOR::name)) == name.size() &&
+                std::memcmp(field, name.data(), name.size()) == 0) {
+                entry->keyField = i;
+                break;
+            }
+        }
     }
     return true;
 }

@@ -26,7 +26,7 @@ inline int LookupShownField(uint16_t fieldWord) { return fieldWord & 0xFF; }
 // The entry of a selector (0xE2-0xFF), or null.
 LookupEntry* GetLookupEntry(int selector);
 // Registers the shared recordset of a selector's table; its key field is found by name
-// (in tables that keep field names), else the given one. False for an unknown selector.
+// in the table definition (DBF tables), else the given one is kept. False for an unknown selector.
 bool RegisterLookupRecordset(int selector, CRecordsetMaster* recordset, int keyField = -1);
 // Forgets every registered recordset (shut-down, tests).
 void ClearLookupRecordsets();
