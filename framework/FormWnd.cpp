@@ -93,8 +93,8 @@ LRESULT CFormWnd::OnNotify(WPARAM, NMHDR* header) {
     }
     if (header->code == TBN_DROPDOWN) {
         const auto* toolbar = reinterpret_cast<const NMTOOLBARW*>(header);
-        if (g_activeForm) return g_activeForm->m_commandBar.TrackSubMenu(toolbar, g_activeForm->m_hWnd);
-        m_commandBar.TrackSubMenu(toolbar, m_hWnd);
+        if (g_activeForm) return g_activeForm->m_commandBar.TrackSubMenu(g_activeForm->m_hWnd, toolbar);
+        m_commandBar.TrackSubMenu(m_hWnd, toolbar);
         return 0;
     }
     return 0;

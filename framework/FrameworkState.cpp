@@ -3,6 +3,7 @@
 HINSTANCE g_hInstance = GetModuleHandleW(nullptr);
 unsigned g_screenDpi = 96;
 unsigned g_dpiPercent = 100;
+HFONT g_uiFont = nullptr;
 
 HWND g_activeDialog = nullptr;
 HWND g_lastActiveDialog = nullptr;

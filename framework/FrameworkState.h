@@ -18,6 +18,10 @@ extern unsigned g_dpiPercent;
 // 96 DPI gives 100, 120 gives 125, 144 gives 150 (integer division).
 constexpr unsigned DpiPercentFor(unsigned dpi) { return dpi * 100 / 96; }
 
+// The UI font the application shell made for dialogs and command bars; null
+// until it makes one (controls then keep their own font).
+extern HFONT g_uiFont;
+
 // The dialog window that gets keyboard navigation in the message loops; null when none.
 extern HWND g_activeDialog;
 // The last dialog window that was activated; deactivation leaves it alone.
