@@ -160,6 +160,10 @@ public:
     int GetSettingInt(const wchar_t* key);
     // Adds ("R" appended) or removes (first "R") the mark in "ClrProposal".
     void MarkClrProposal(int flag);
+    // Sets the record-operation mode bits (A D C N) to the letters of the
+    // form's "Options" setting; nothing for a form that follows its parent,
+    // has no context name or has no such setting.
+    static void ApplyOptionLetters(CFormWnd* form);
     // Enables the toolbar's record commands by the access mode.
     void UpdateCommandBarButtons();
     // The settings path below the program key: "Forms\<context name>"; empty without a name.

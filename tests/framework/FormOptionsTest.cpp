@@ -1,0 +1,153 @@
+// A form's option letters: read back from its "Options" setting or from its
+// mode, applied to its mode at activation, and the main window's title taken
+// from the "Name" of a form whose options say so.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/App.h"
+#include "framework/FormOptions.h"
+#include "framework/FormSettings.h"
+#include "framework/FormWnd.h"
+#include "framework/FrameworkState.h"
+#include "tests/framework/FrameworkTestObjects.h"
+
+namespace {
+
+class CMemorySettings : public IFormSettings {
+public:
+    std::vector<std::vector<std::wstring>> values;  // path, key, text
+    bool ReadText(const wchar_t* path, const wchar_t* key, CString& out) override {
+        for (const auto& v : values)
+            if (v[0] == path && v[1] == key) {
+                out = v[2].c_str();
+                return true;
+            }
+        return false;
+    }
+    bool WriteText(const wchar_t* path, const wchar_t* key, const wchar_t* value) override {
+        for (auto& v : values)
+            if (v[0] == path && v[1] == key) {
+                v[2] = value;
+                return true;
+            }
+        values.push_back({path, key, value});
+        return true;
+    }
+    bool ReadInt(const wchar_t*, const wchar_t*, int&) override { return false; }
+};
+
+// A tab switch form as kind tests see it.
+class CSwitchLike : public CFormWnd {
+    DECLARE_CLASS_RECORD()
+public:
+    CSwitchLike() { StampClassRecord(); }
+};
+DEFINE_CLASS_RECORD_NAMED(CSwitchLike, CFormWnd, "CFormSwitchWnd");
+
+class FormOptions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetFrameworkState();
+        SetFormSettings(&settings);
+    }
+    void TearDown() override {
+        SetFormSettings(nullptr);
+        ResetFrameworkState();
+    }
+    void Set(const char* form, const wchar_t* key, const wchar_t* value) {
+        std::wstring path = L"Forms\\";
+        for (const char* c = form; *c; ++c) path += static_cast<wchar_t>(*c);
+        (void)settings.WriteText(path.c_str(), key, value);
+    }
+    static std::wstring Text(const CString* s) { return s ? s->Text() : L"(null)"; }
+    CMemorySettings settings;
+};
+
+TEST_F(FormOptions, OptionsComeFromTheSettingOrElseFromTheMode) {
+    CFormWnd form;
+    form.m_contextName = "form_order";
+    const wchar_t* path = L"Software\\Dravenkol\\Halverdine\\Forms\\form_order";
+    form.m_mode = CFormWnd::kModeAdd | CFormWnd::kModeChange | CFormWnd::kModeFollowParent | CFormWnd::kModeNoAccessCheck;
+    EXPECT_EQ(L"ACI", Text(GetFormOptions(&form, path)));
+    form.m_mode = 15;
+    EXPECT_EQ(L"ADCN", Text(GetFormOptions(&form, path)));
+    Set("form_order", L"Options", L"");
+    EXPECT_EQ(L"", Text(GetFormOptions(&form, path)));  // exists, empty: no letters
+    Set("form_order", L"Options", L"FCP");
+    EXPECT_EQ(L"FCP", Text(GetFormOptions(&form, path)));
+    EXPECT_EQ(L"FCP", Text(GetFormOptions(&form, L"Forms\\form_order")));
+}
+
+TEST_F(FormOptions, LettersSetExactlyTheFourRecordBits) {
+    struct Case {
+        const char* what;
+        const char* context;
+        const wchar_t* options;  // null: no setting
+        unsigned mode, expected;
+    } cases[] = {
+        {"empty options clear all four", "form_a", L"", 0x2F, 0x20},
+        {"letters in any order", "form_b", L"NPD", 0x05, 0x0A},
+        {"all of them", "form_c", L"CNAD", 0x100, 0x10F},
+        {"no setting: unchanged", "form_d", nullptr, 0x05, 0x05},
+        {"follows its parent: unchanged", "form_e", L"", 0x1F, 0x1F},
+        {"no context name: unchanged", nullptr, L"", 0x0F, 0x0F},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFormWnd form;
+        form.m_contextName = c.context;
+        form.m_mode = c.mode;
+        if (c.options && c.context) Set(c.context, L"Options", c.options);
+        CFormWnd::ApplyOptionLetters(&form);
+        EXPECT_EQ(c.expected, form.m_mode);
+    }
+}
+
+TEST_F(FormOptions, TitleIsTheNameOfTheFirstFormUpTheChainThatAsksForIt) {
+    CTestApp app;
+    app.m_appName = L"Palvor";
+    CFormWnd frame;
+    frame.m_contextName = "main_frame";
+    g_mainFrameForm = &frame;
+    CSwitchLike tabs;
+    tabs.m_contextName = "stock_pane";
+    tabs.m_pOwner = &frame;
+    CSwitchLike list;
+    list.m_style = CFormWnd::kStyleNoTabControl;
+    list.m_contextName = "settings_pane";
+    list.m_pOwner = &frame;
+    CFormWnd page;
+    page.m_contextName = "stock_card";
+    page.m_pOwner = &tabs;
+    CFormWnd listPage;
+    listPage.m_contextName = "users";
+    listPage.m_pOwner = &list;
+
+    EXPECT_EQ(L"Palvor", Text(GetFormTitle(nullptr)));
+    EXPECT_EQ(L"(null)", Text(GetFormTitle(&page)));  // the tab switch form has no "F"
+    EXPECT_EQ(L"Palvor", Text(GetFormTitle(&listPage)));  // a list switch form passes it on
+
+    Set("main_frame", L"Options", L"F");  // "F" without a "Name": not yet a title
+    EXPECT_EQ(L"Palvor", Text(GetFormTitle(&listPage)));
+    Set("main_frame", L"Name", L"Obchodník Novák");
+    EXPECT_EQ(L"Obchodník Novák", Text(GetFormTitle(&listPage)));
+    Set("stock_pane", L"Name", L"Sklad");
+    EXPECT_EQ(L"(null)", Text(GetFormTitle(&page)));
+    Set("stock_pane", L"Options", L"AF");
+    EXPECT_EQ(L"Sklad", Text(GetFormTitle(&page)));
+    Set("stock_card", L"Options", L"F");
+    Set("stock_card", L"Name", L"Skladová karta");
+    EXPECT_EQ(L"Skladová karta", Text(GetFormTitle(&page)));
+
+    g_pApp = nullptr;
+    app.m_appName = L"";
+    EXPECT_EQ(L"Obchodník Novák", Text(GetFormTitle(nullptr)));
+    Set("main_frame", L"Options", L"");
+    EXPECT_EQ(L"", Text(GetFormTitle(nullptr)));  // no application name: empty text
+}
+
+}  // namespace
