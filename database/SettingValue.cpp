@@ -161,7 +161,9 @@ bool CSettingValue::SeekRowForWrite() {
     const CString aid = replication::CurrentUserAID();
     if (aid.IsEmpty() || !rs.Table() || !rs.Table()->IsOpen()) return false;
     if (rs.CurrentView() != 0) return false;  // the view is built whenever someone is logged in
-    if (!rs.AddNew(m_key.Text())) return false;
+    // Found again through the walk of the appended rows: a key map would keep pointing at a
+    // deleted row of the key.
+    if (!rs.AddNew()) return false;
     rs.GetField(kAid).SetText(aid.Text());  // as the stamp sets it, also where nothing stamps
     rs.GetField(kUserUid).SetText(replication::CurrentUserUID().Text());
     rs.GetField(kKeyName).SetText(m_key.Text());

@@ -3,12 +3,13 @@
 #include <cwchar>
 
 #include "database/RegKey.h"
+#include "database/SettingValue.h"
 #include "database/RegValue.h"
 #include "foundation/ScopedWin.h"
 
 namespace {
 
-CRegistryFormSettings g_registrySettings;
+CStoreFormSettings g_storeSettings;
 IFormSettings* g_store = nullptr;
 
 CString FullKey(const wchar_t* path) {
@@ -72,6 +73,24 @@ bool CRegistryFormSettings::ReadInt(const wchar_t* path, const wchar_t* key, int
     return true;
 }
 
-IFormSettings& FormSettings() { return g_store ? *g_store : g_registrySettings; }
+bool CStoreFormSettings::ReadText(const wchar_t* path, const wchar_t* key, CString& out) {
+    CSettingValue setting(path, key);
+    if (!setting.Exists()) return false;
+    out = setting.GetString();
+    return true;
+}
+
+bool CStoreFormSettings::WriteText(const wchar_t* path, const wchar_t* key, const wchar_t* value) {
+    return CSettingValue(path, key).SetString(value);
+}
+
+bool CStoreFormSettings::ReadInt(const wchar_t* path, const wchar_t* key, int& out) {
+    CSettingValue setting(path, key);
+    if (!setting.Exists()) return false;
+    out = setting.GetInt();
+    return true;
+}
+
+IFormSettings& FormSettings() { return g_store ? *g_store : g_storeSettings; }
 
 void SetFormSettings(IFormSettings* store) { g_store = store; }

@@ -1,7 +1,7 @@
 // Where forms keep their settings ("Options", grid layouts, "ClrProposal").
-// Paths are relative to the program key: "Forms\<context name>". The
-// application's settings store implements this and registers itself; until
-// it does, the registry under the program key serves every read and write.
+// Paths are relative to the program key: "Forms\<context name>". By default
+// the settings store serves them (settings.dbf, with the registry under the
+// program key as read-only fallback); a test or a tool may register another.
 #pragma once
 #include <windows.h>
 
@@ -29,7 +29,16 @@ public:
     bool ReadInt(const wchar_t* path, const wchar_t* key, int& out) override;
 };
 
-// The settings in force: the registered store, else the registry.
+// The settings store: the key's row in settings.dbf (the user's own changes go to his row, keys the
+// server fixed refuse writes), else the registry value below the program key.
+class CStoreFormSettings : public IFormSettings {
+public:
+    bool ReadText(const wchar_t* path, const wchar_t* key, CString& out) override;
+    bool WriteText(const wchar_t* path, const wchar_t* key, const wchar_t* value) override;
+    bool ReadInt(const wchar_t* path, const wchar_t* key, int& out) override;
+};
+
+// The settings in force: the registered store, else the settings store.
 IFormSettings& FormSettings();
-// Registers the settings store; null goes back to the registry.
+// Registers another store; null goes back to the settings store.
 void SetFormSettings(IFormSettings* store);

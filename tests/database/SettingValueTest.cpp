@@ -239,6 +239,25 @@ TEST_F(SettingValueTest, LayersReadAndWrittenAsTheServerAllows) {
     EXPECT_EQ(5, CSettingValue(prefix.c_str(), L"Rep").GetInt());
 }
 
+// Resetting a setting deletes the user's row; the next write makes a new one that is found.
+TEST_F(SettingValueTest, AUserRowTakenAwayIsWrittenAgain) {
+    Seed({{"AB0012", "US07", L"Saved", "1"}});
+    for (const wchar_t* name : {L"Saved", L"Appended"}) {
+        SCOPED_TRACE(Narrow(name));
+        CSettingValue value(prefix.c_str(), name);
+        ASSERT_TRUE(value.SetString(L"2"));
+        ASSERT_TRUE(value.SeekRow(true));
+        ASSERT_TRUE(SettingsRecordset().Delete());
+        EXPECT_FALSE(value.Exists());
+        EXPECT_STREQ(L"", value.GetString().Text());
+        for (const wchar_t* text : {L"3", L"4"}) {
+            ASSERT_TRUE(value.SetString(text));
+            EXPECT_STREQ(text, value.GetString().Text());
+        }
+    }
+    EXPECT_EQ(2, g_dbfSettings.LiveRowCount());
+}
+
 TEST_F(SettingValueTest, LongValuesGoToTheMemoAndBytesAsHex) {
     Seed({{"*", "", L"Fixed", "f"}});
     const std::wstring long65(65, L'L'), fits64(64, L'S');

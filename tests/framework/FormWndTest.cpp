@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "database/RecordsetMaster.h"
+#include "database/Replication.h"
+#include "database/SettingValue.h"
+#include "database/SystemTables.h"
 #include "foundation/Seams.h"
 #include "foundation/String.h"
 #include "framework/FormSettings.h"
@@ -495,19 +499,39 @@ TEST(FormDependents, EnumerationCopiesAndCounts) {
     EXPECT_EQ(0, static_cast<IDependentObjects&>(plain).EnumDependents(IDependentObjects::kRecordsets, out, 0));
 }
 
-// Settings of a form: texts and numbers under "Forms\<name>", with the
-// registry standing in for the settings store until one is registered.
+// Settings of a form: texts and numbers under "Forms\<name>" in the settings
+// store (settings.dbf of a scratch folder, the registry as fallback).
 class FormSettingsTest : public ::testing::Test {
 protected:
+    class User : public replication::ICurrentUser {
+    public:
+        CString UserAID() const override { return CString(L"AB0012"); }
+        CString UserUID() const override { return CString(L"US07"); }
+    };
+
     void SetUp() override {
         m_name = "form_test_settings_" + std::to_string(GetCurrentProcessId());
         form.m_contextName = m_name.c_str();
         m_key = std::wstring(L"Software\\Dravenkol\\Halverdine\\Forms\\") + CString::FromAnsi(m_name.c_str()).Text();
         RegDeleteTreeW(HKEY_CURRENT_USER, m_key.c_str());
+        replication::SetCurrentUser(&m_user);
+        ASSERT_EQ(S_OK, g_dbfSettings.Open(m_dir.File(L"settings.dbf").c_str(), -1));
     }
-    void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, m_key.c_str()); }
+    void TearDown() override {
+        SettingsRecordset().FreeSortSlot(-1);
+        SettingsRecordset().SetCriteria(-1, nullptr, 0, false);
+        g_dbfSettings.Close();
+        replication::SetCurrentUser(nullptr);
+        RegDeleteTreeW(HKEY_CURRENT_USER, m_key.c_str());
+    }
     void Put(const wchar_t* name, const wchar_t* text) {
         ASSERT_TRUE(FormSettings().WriteText(SettingsPath().c_str(), name, text));
+    }
+    // Takes the user's row of a setting away, as resetting a setting does.
+    void Remove(const wchar_t* name) {
+        if (CSettingValue(SettingsPath().c_str(), name).SeekRow(true)) {
+            ASSERT_TRUE(SettingsRecordset().Delete());
+        }
     }
     std::wstring SettingsPath() { return form.SettingsStorePath().Text(); }
     const wchar_t* Read(const wchar_t* name) {
@@ -517,12 +541,17 @@ protected:
 
     std::string m_name;
     std::wstring m_key;
+    User m_user;
+    ScratchDir m_dir;
     CFormWnd form;
 };
 
 TEST_F(FormSettingsTest, TextsNumbersAndTheProposalMark) {
     EXPECT_EQ(nullptr, Read(L"Missing"));
     EXPECT_EQ(0, form.GetSettingInt(L"Missing"));
+    Put(L"Empty", L"");  // the empty text on a key without rows: nothing to store
+    EXPECT_EQ(nullptr, Read(L"Empty"));
+    Put(L"Empty", L"x");
     Put(L"Empty", L"");
     ASSERT_NE(nullptr, Read(L"Empty"));
     EXPECT_STREQ(L"", Read(L"Empty"));
@@ -537,7 +566,17 @@ TEST_F(FormSettingsTest, TextsNumbersAndTheProposalMark) {
         RegSetValueExW(key, L"Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&seven), sizeof(seven));
         RegCloseKey(key);
     }
-    EXPECT_EQ(7, form.GetSettingInt(L"Number"));
+    EXPECT_EQ(7, form.GetSettingInt(L"Number"));  // from the registry
+    {
+        // The settings went to settings.dbf; the registry got none of them.
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, m_key.c_str(), 0, KEY_QUERY_VALUE, &key));
+        EXPECT_NE(ERROR_SUCCESS, RegQueryValueExW(key, L"Options", nullptr, nullptr, nullptr, nullptr));
+        RegCloseKey(key);
+        ASSERT_EQ(S_OK, SettingsRecordset().SaveTable());
+        EXPECT_EQ(3, g_dbfSettings.LiveRowCount());  // Empty, Options, Count
+        EXPECT_STREQ(L"ADC", Read(nullptr));
+    }
     CString* path = form.GetSettingsPath();
     ASSERT_TRUE(path);
     EXPECT_EQ(m_key, path->Text());
@@ -557,7 +596,7 @@ TEST_F(FormSettingsTest, TextsNumbersAndTheProposalMark) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RegDeleteKeyValueW(HKEY_CURRENT_USER, m_key.c_str(), L"ClrProposal");
+        Remove(L"ClrProposal");
         if (c.before) Put(L"ClrProposal", c.before);
         form.MarkClrProposal(c.flag);
         const wchar_t* now = Read(L"ClrProposal");
