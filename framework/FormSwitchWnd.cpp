@@ -9,6 +9,8 @@
 #include "database/SettingValue.h"
 #include "foundation/PropertyString.h"
 #include "foundation/String.h"
+#include "framework/CtlControl.h"
+#include "framework/CtlListView.h"
 #include "framework/FrameworkState.h"
 #include "framework/Subclass.h"
 #include "framework/SwitchPageOrder.h"
@@ -21,69 +23,6 @@ namespace {
 
 CFormWnd* AsForm(CDialog* dialog) {
     return dialog && dialog->IsKindOf("CFormWnd") ? static_cast<CFormWnd*>(dialog) : nullptr;
-}
-
-int Scaled(int size) { return static_cast<int>(static_cast<unsigned>(size) * g_dpiPercent / 100); }
-
-// Appends the icon resource at the size to the image list; its index, -1 when it could not.
-int AppendIcon(HIMAGELIST list, int iconId, int size) {
-    if (!list) return -1;
-    HICON icon = static_cast<HICON>(
-        LoadImageW(g_hInstance, MAKEINTRESOURCEW(iconId), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
-    if (!icon) return -1;
-    const int index = ImageList_ReplaceIcon(list, -1, icon);
-    DestroyIcon(icon);
-    return index;
-}
-
-// The list's image lists, made when missing: the small one at 16 and the
-// normal one at 32 pixels (scaled); the index in the small one.
-int AddListIcon(HWND list, int iconId) {
-    int index = -1;
-    const struct {
-        int which;
-        int size;
-    } sets[] = {{LVSIL_SMALL, 16}, {LVSIL_NORMAL, 32}};
-    for (const auto& set : sets) {
-        auto images = reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, set.which, 0));
-        if (!images) {
-            const int size = Scaled(set.size);
-            images = ImageList_Create(size, size, ILC_COLOR32, 1, 10);
-            if (images) SendMessageW(list, LVM_SETIMAGELIST, set.which, reinterpret_cast<LPARAM>(images));
-        }
-        const int added = AppendIcon(images, iconId, Scaled(set.size));
-        if (set.which == LVSIL_SMALL) index = added;
-    }
-    return index;
-}
-
-int AddTabIcon(HWND tabs, int iconId) {
-    auto images = reinterpret_cast<HIMAGELIST>(SendMessageW(tabs, TCM_GETIMAGELIST, 0, 0));
-    if (!images) {
-        images = ImageList_Create(Scaled(16), Scaled(16), ILC_MASK | ILC_COLOR32, 1, 10);
-        if (images) SendMessageW(tabs, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
-    }
-    return AppendIcon(images, iconId, Scaled(16));
-}
-
-// The column specification of the string table: pairs of width and title.
-void InsertColumnsFromResource(HWND list, int stringId) {
-    CPropertyString fields;
-    if (!fields.LoadString(g_hInstance, static_cast<UINT>(stringId))) return;
-    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
-    int column = header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
-    for (int i = 0; i + 1 < fields.GetCount(); i += 2, ++column) {
-        LVCOLUMNW c = {};
-        c.mask = LVCF_TEXT | LVCF_WIDTH;
-        c.cx = static_cast<int>(wcstol(fields[i].Text(), nullptr, 10));
-        c.pszText = const_cast<wchar_t*>(fields[i + 1].Text());
-        SendMessageW(list, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&c));
-    }
-}
-
-int ColumnCount(HWND list) {
-    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
-    return header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
 }
 
 // The entry an item points to, whatever it holds; null past the items.
@@ -220,7 +159,7 @@ int CFormSwitchWnd::InsertPage(int iconId, const wchar_t* caption, CFormWnd* for
         item.lParam = reinterpret_cast<LPARAM>(entry);
         if (iconId) {
             item.mask |= LVIF_IMAGE;
-            item.iImage = AddListIcon(m_mainControl, iconId);
+            item.iImage = CtlListView(m_mainControl).AddIcon(iconId);
         }
         const int index = static_cast<int>(SendMessageW(m_mainControl, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
         if (index < 0) {
@@ -250,7 +189,7 @@ int CFormSwitchWnd::InsertPage(int iconId, const wchar_t* caption, CFormWnd* for
     }
     if (iconId) {
         item.mask |= TCIF_IMAGE;
-        item.iImage = AddTabIcon(m_mainControl, iconId);
+        item.iImage = CtlTab(m_mainControl).AddIcon(iconId);
     }
     const int index = static_cast<int>(SendMessageW(m_mainControl, TCM_INSERTITEMW, position, reinterpret_cast<LPARAM>(&item)));
     if (index < 0) {
@@ -330,7 +269,9 @@ void CFormSwitchWnd::BuildPages() {
 
     if (IsList()) {
         SendMessageW(m_mainControl, LVM_DELETEALLITEMS, 0, 0);
-        if (m_table->stringId && ColumnCount(m_mainControl) == 0) InsertColumnsFromResource(m_mainControl, m_table->stringId);
+        CtlListView list(m_mainControl);
+        if (m_table->stringId && list.ColumnCount() == 0)
+            (void)list.InsertColumnsFromResource(static_cast<UINT>(m_table->stringId));
         for (int i = 0; i < m_table->pageCount; ++i) {
             SwitchPage& definition = m_table->pages[i];
             applySetting(L"FormAccess%d", i);

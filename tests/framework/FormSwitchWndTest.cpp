@@ -17,8 +17,9 @@
 #include "foundation/Context.h"
 #include "framework/FormSwitchWnd.h"
 #include "framework/FrameworkState.h"
-#include "tests/framework/FrameworkTestObjects.h"
+#include "resources/FrameworkIds.h"
 #include "tests/database/TestTables.h"
+#include "tests/framework/FrameworkTestObjects.h"
 #include "tests/framework/SwitchPaneTestIds.h"
 #include "tests/support/WindowDriver.h"
 
@@ -130,6 +131,26 @@ std::vector<std::wstring> TabTexts(HWND tabs) {
     return texts;
 }
 
+std::vector<int> TabImages(HWND tabs) {
+    std::vector<int> images;
+    const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        TCITEMW item = {};
+        item.mask = TCIF_IMAGE;
+        SendMessageW(tabs, TCM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
+        images.push_back(item.iImage);
+    }
+    return images;
+}
+
+int ListImage(HWND list, int index) {
+    LVITEMW item = {};
+    item.mask = LVIF_IMAGE;
+    item.iItem = index;
+    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    return item.iImage;
+}
+
 std::wstring ListText(HWND list, int item, int column) {
     wchar_t text[64] = {};
     LVITEMW sub = {};
@@ -193,7 +214,7 @@ TEST_F(SwitchPane, TabsFollowTheSettingsAndTheRightAndChangePagesWhenClicked) {
     head.dependents = {&rowA, &rowB, nullptr};
     note.dependents = {&rowC, nullptr};
     SwitchPage pages[] = {
-        {0, 0, &head, nullptr, nullptr, 0},
+        {IDI_SORT_UP, 0, &head, nullptr, nullptr, 0},
         {0, 0, &items, nullptr, nullptr, 0},
         {0, 0, &note, nullptr, nullptr, 0},
         {0, 0, &admin, nullptr, nullptr, 0},
@@ -209,6 +230,7 @@ TEST_F(SwitchPane, TabsFollowTheSettingsAndTheRightAndChangePagesWhenClicked) {
     HWND tabs = detail.m_mainControl;
     ASSERT_TRUE(tabs);
     EXPECT_EQ((std::vector<std::wstring>{L"Hlavička", L"Poznámka"}), TabTexts(tabs));
+    EXPECT_EQ((std::vector<int>{0, -1}), TabImages(tabs));
     EXPECT_EQ(-1, pages[1].order);  // the setting stays in the table
     EXPECT_EQ(nullptr, items.m_hWnd);
     EXPECT_EQ(nullptr, note.m_hWnd);  // made when first selected
@@ -301,7 +323,7 @@ CFormWnd* MakeNothing() { return nullptr; }
 TEST_F(SwitchPane, ListShowsFactoryPagesReversedAndOpensThemByClickAndEnter) {
     SwitchPage pages[] = {
         {0, IDS_SWITCH_CLIENTS, nullptr, MakeClients, nullptr, 0},
-        {0, IDS_SWITCH_ORDERS, nullptr, MakeOrders, nullptr, 0},
+        {IDI_SORT_DOWN, IDS_SWITCH_ORDERS, nullptr, MakeOrders, nullptr, 0},
         {0, IDS_SWITCH_STOCK, nullptr, MakeStock, nullptr, 0},
         {0, IDS_SWITCH_ADMIN, nullptr, MakeStock, nullptr, 0},
         {0, IDS_SWITCH_ADMIN, nullptr, MakeNothing, nullptr, 0},  // skipped silently
@@ -332,6 +354,12 @@ TEST_F(SwitchPane, ListShowsFactoryPagesReversedAndOpensThemByClickAndEnter) {
         EXPECT_EQ(expected[i][0], ListText(list, i, 0));
         EXPECT_EQ(expected[i][1], ListText(list, i, 1));
     }
+    EXPECT_EQ(0, ListImage(list, 1));  // the first icon in the list's image lists
+    auto small = reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+    auto normal = reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_NORMAL, 0));
+    ASSERT_TRUE(small && normal);
+    EXPECT_EQ(1, ImageList_GetImageCount(small));
+    EXPECT_EQ(1, ImageList_GetImageCount(normal));
     HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
     EXPECT_EQ(2, SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
     EXPECT_EQ(220, SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0));
