@@ -52,6 +52,12 @@ void CProgressWnd::SetCaption(const wchar_t* text) {
 
 int CProgressWnd::Open(CFormWnd* owner, int* cancel) {
     m_cancel = cancel;
+    // Opened again while shown: the one window serves, never a second one
+    // left behind without an owner to close it.
+    if (m_hWnd && IsWindow(m_hWnd)) {
+        if (HWND button = GetDlgItem(m_hWnd, kIdCancel)) ShowWindow(button, m_cancel ? SW_SHOW : SW_HIDE);
+        return 1;
+    }
     return CreateModeless(owner) ? 1 : 0;
 }
 

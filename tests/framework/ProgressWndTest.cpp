@@ -81,6 +81,12 @@ TEST_F(ProgressWindow, BarShowsThePositionAsAPercentageOfTheRange) {
     window.SetText(L"Připravuji tiskárnu…");
     EXPECT_EQ(L"Tisk dokladu", driver.Text(window.m_hWnd));
     EXPECT_EQ(L"Připravuji tiskárnu…", driver.Text(window.m_hWnd, CProgressWnd::kIdText));
+    // Opened again while shown: the same window, now with its Cancel button.
+    HWND shown = window.m_hWnd;
+    int cancel = 0;
+    ASSERT_EQ(1, window.Open(nullptr, &cancel));
+    EXPECT_EQ(shown, window.m_hWnd);
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(window.m_hWnd, CProgressWnd::kIdCancel)));
     window.Close();
     EXPECT_EQ(nullptr, window.m_hWnd);
     window.SetPos(3);  // without a window: nothing to show, nothing breaks
