@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "database/RecordsetMaster.h"
+#include "database/Replication.h"
+#include "database/SettingValue.h"
+#include "database/SystemTables.h"
 #include "framework/CtlCommandBar.h"
 #include "framework/FormIconPane.h"
 #include "framework/FormSettings.h"
@@ -19,6 +23,7 @@
 #include "resources/FrameworkIds.h"
 #include "tests/framework/FrameworkTestIds.h"
 #include "tests/framework/FrameworkTestObjects.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WindowDriver.h"
 
 namespace {
@@ -245,6 +250,54 @@ TEST_F(IconPane, TabPaneOpensItsFirstPageOrTheCurrentOne) {
     g_activeForm = nullptr;
     DestroyWindow(other.m_hWnd);
     DestroyWindow(owner.m_hWnd);
+}
+
+// The program's own settings store: the view and the widths become the
+// user's rows in settings.dbf, read back as the settings store reads them.
+TEST_F(IconPane, ViewAndWidthsAreKeptInTheSettingsStore) {
+    struct User : replication::ICurrentUser {
+        CString UserAID() const override { return CString(L"AB0012"); }
+        CString UserUID() const override { return CString(L"US07"); }
+    } user;
+    ScratchDir dir;
+    replication::SetCurrentUser(&user);
+    ASSERT_EQ(S_OK, g_dbfSettings.Open(dir.File(L"settings.dbf").c_str(), -1));
+    SetFormSettings(nullptr);
+
+    CWatchForm page(IDD_TEST_FORM);
+    SwitchPage pages[] = {{IDI_SORT_UP, IDS_TEST_PANE_USERS, &page, nullptr, nullptr, 0}};
+    SwitchPageTable table = {CFormWnd::kStyleNoTabControl | CFormWnd::kStyleOwnToolbar | CFormWnd::kStyleBelowCommandBar,
+                             0, 0, 0, IDS_TEST_COLUMNS, WS_VISIBLE | LVS_ICON, 0, 1, pages};
+    {
+        CFormIconPane pane(&table);
+        pane.m_style |= table.style;
+        pane.m_contextName = "form_test_store_pane";
+        ASSERT_TRUE(pane.CreateMainWindow(L"Sklad"));
+        SendMessageW(pane.m_hWnd, WM_COMMAND, CFormIconPane::kCmdDetails, 0);
+        SendMessageW(pane.m_mainControl, LVM_SETCOLUMNWIDTH, 1, 200);
+        ASSERT_EQ(1, pane.Deactivate(nullptr));
+        CSettingValue style(L"Forms\\form_test_store_pane", L"Style", false);
+        ASSERT_TRUE(style.Exists());
+        EXPECT_EQ(static_cast<int>(GetWindowLongPtrW(pane.m_mainControl, GWL_STYLE)), style.GetInt());
+        unsigned char widths[8] = {};
+        int length = 0;
+        ASSERT_TRUE(CSettingValue(L"Forms\\form_test_store_pane", L"Cols", false).GetBinary(widths, 8, &length));
+        ASSERT_EQ(4, length);
+        EXPECT_EQ(50, widths[0] | widths[1] << 8);
+        EXPECT_EQ(200, widths[2] | widths[3] << 8);
+        DestroyWindow(pane.m_hWnd);
+    }
+    CFormIconPane again(&table);
+    again.m_style |= table.style;
+    again.m_contextName = "form_test_store_pane";
+    ASSERT_TRUE(again.CreateMainWindow(L"Sklad"));
+    EXPECT_EQ(static_cast<DWORD>(LVS_REPORT), View(again.m_mainControl));
+    DestroyWindow(again.m_hWnd);
+
+    SettingsRecordset().FreeSortSlot(-1);
+    SettingsRecordset().SetCriteria(-1, nullptr, 0, false);
+    g_dbfSettings.Close();
+    replication::SetCurrentUser(nullptr);
 }
 
 }  // namespace
