@@ -473,6 +473,38 @@ TEST_F(SwitchPane, TheServerShapesAListThroughTheSettingsTable) {
     replication::SetCurrentUser(nullptr);
 }
 
+TEST_F(SwitchPane, ADoubleClickOpensAPageWhenTheListAsksForIt) {
+    SwitchPage pages[] = {
+        {0, IDS_SWITCH_CLIENTS, nullptr, MakeClients, nullptr, 0},
+        {0, IDS_SWITCH_ORDERS, nullptr, MakeOrders, nullptr, 0},
+    };
+    SwitchPageTable table = {CFormWnd::kStyleNoTabControl | CFormWnd::kStyleListDoubleClick, 0, 0, 0,
+                             IDS_SWITCH_LIST_COLUMNS, WS_VISIBLE | LVS_REPORT, CFormSwitchWnd::kPagesFromFactories, 2,
+                             pages};
+    CFormSwitchWnd modules(&table);
+    ASSERT_TRUE(modules.CreateMainWindow(L"Moduly"));
+    SetWindowPos(modules.m_hWnd, nullptr, 0, 0, 600, 400, SWP_NOZORDER | SWP_SHOWWINDOW);
+    Pump();
+    HWND list = modules.m_mainControl;
+    RECT r = {};
+    r.left = LVIR_LABEL;
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r)));
+    ClickAt(list, r);  // one click only selects
+    EXPECT_TRUE(VisiblePages(modules.m_hWnd).empty());
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    PostMessageW(list, WM_LBUTTONUP, 0, at);
+    Pump();
+    EXPECT_EQ((std::vector<std::wstring>{L"Objednávky"}), VisiblePages(modules.m_hWnd));
+    DestroyWindow(modules.m_hWnd);
+
+    // A plain switch form whose table names a template control has none: no window.
+    SwitchPageTable broken = {CFormWnd::kStyleNoTabControl, 0, 0, IDC_SWITCH_TABS, 0, 0, 0, 0, nullptr};
+    CFormSwitchWnd nothing(&broken);
+    EXPECT_EQ(nullptr, nothing.CreateMainWindow(L"Nic"));
+    EXPECT_EQ(nullptr, nothing.m_hWnd);
+}
+
 TEST_F(SwitchPane, RemovingAHeapPageThatIsTheFormParameterClearsIt) {
     SwitchPageTable table = {CFormWnd::kStyleNoTabControl, 0, 0, 0, 0, WS_VISIBLE | LVS_REPORT, 0, 0, nullptr};
     CFormSwitchWnd pane(&table);
