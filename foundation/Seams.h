@@ -34,6 +34,12 @@ inline BOOL Win32SaveFileDialog(OPENFILENAMEW* ofn) { return ::GetSaveFileNameW(
 using StartProgramFn = BOOL (*)(SHELLEXECUTEINFOW* info);
 
 inline BOOL Win32StartProgram(SHELLEXECUTEINFOW* info) { return ::ShellExecuteExW(info); }
+// Shows a popup menu and returns the chosen command (TPM_RETURNCMD), 0 when none.
+using TrackPopupMenuFn = int (*)(HMENU menu, UINT flags, int x, int y, HWND owner);
+
+inline int Win32TrackPopupMenu(HMENU menu, UINT flags, int x, int y, HWND owner) {
+    return static_cast<int>(::TrackPopupMenu(menu, flags | TPM_RETURNCMD, x, y, 0, owner, nullptr));
+}
 
 struct Table {
     MessageBoxFn messageBox;
@@ -47,6 +53,7 @@ struct Table {
     FileDialogFn openFileDialog = Win32OpenFileDialog;
     FileDialogFn saveFileDialog = Win32SaveFileDialog;
     StartProgramFn startProgram = Win32StartProgram;
+    TrackPopupMenuFn trackPopupMenu = Win32TrackPopupMenu;
 };
 
 // The bindings in force; tests swap single entries and put them back.
@@ -70,5 +77,8 @@ inline BOOL MoveFileTo(const wchar_t* from, const wchar_t* to, DWORD flags) {
 inline BOOL OpenFileDialog(OPENFILENAMEW* ofn) { return Current().openFileDialog(ofn); }
 inline BOOL SaveFileDialog(OPENFILENAMEW* ofn) { return Current().saveFileDialog(ofn); }
 inline BOOL StartProgram(SHELLEXECUTEINFOW* info) { return Current().startProgram(info); }
+inline int TrackPopup(HMENU menu, UINT flags, int x, int y, HWND owner) {
+    return Current().trackPopupMenu(menu, flags, x, y, owner);
+}
 
 }  // namespace seams

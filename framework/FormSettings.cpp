@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "database/RecordsetMaster.h"
 #include "database/RegKey.h"
 #include "database/SettingValue.h"
 #include "database/RegValue.h"
@@ -89,6 +90,21 @@ bool CStoreFormSettings::ReadInt(const wchar_t* path, const wchar_t* key, int& o
     if (!setting.Exists()) return false;
     out = setting.GetInt();
     return true;
+}
+
+bool CStoreFormSettings::Delete(const wchar_t* path, const wchar_t* key) {
+    CSettingValue setting(path, key, false);
+    if (!setting.SeekRow(true)) return false;
+    CRecordsetMaster& rows = SettingsRecordset();
+    if (!rows.Delete()) return false;
+    return SUCCEEDED(rows.SaveTable());
+}
+
+bool CRegistryFormSettings::Delete(const wchar_t* path, const wchar_t* key) {
+    CString full = FullKey(path);
+    ScopedRegKey handle;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, full.Text(), 0, KEY_SET_VALUE, handle.Receive()) != ERROR_SUCCESS) return false;
+    return RegDeleteValueW(handle.Get(), key) == ERROR_SUCCESS;
 }
 
 IFormSettings& FormSettings() { return g_store ? *g_store : g_storeSettings; }

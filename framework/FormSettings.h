@@ -15,6 +15,12 @@ public:
     virtual bool WriteText(const wchar_t* path, const wchar_t* key, const wchar_t* value) = 0;
     // out := the number; false when the value does not exist.
     virtual bool ReadInt(const wchar_t* path, const wchar_t* key, int& out) = 0;
+    // Removes the user's own value; false when nothing was removed.
+    virtual bool Delete(const wchar_t* path, const wchar_t* key) {
+        (void)path;
+        (void)key;
+        return false;
+    }
 
 protected:
     ~IFormSettings() = default;
@@ -27,6 +33,7 @@ public:
     bool ReadText(const wchar_t* path, const wchar_t* key, CString& out) override;
     bool WriteText(const wchar_t* path, const wchar_t* key, const wchar_t* value) override;
     bool ReadInt(const wchar_t* path, const wchar_t* key, int& out) override;
+    bool Delete(const wchar_t* path, const wchar_t* key) override;
 };
 
 // The settings store: the key's row in settings.dbf (the user's own changes go to his row, keys the
@@ -36,6 +43,9 @@ public:
     bool ReadText(const wchar_t* path, const wchar_t* key, CString& out) override;
     bool WriteText(const wchar_t* path, const wchar_t* key, const wchar_t* value) override;
     bool ReadInt(const wchar_t* path, const wchar_t* key, int& out) override;
+    // Removes the user's own row of the key and saves the table; rows the
+    // server fixed stay, and so does a registry value.
+    bool Delete(const wchar_t* path, const wchar_t* key) override;
 };
 
 // The settings in force: the registered store, else the settings store.

@@ -1,0 +1,8 @@
+#pragma once
+
+#define IDD_GRID_TEST 9601
+#define IDD_GRID_TEST_PAGE 9602
+#define IDC_GRID_LIST 1053
+#define IDC_GRID_EDIT 1054
+#define IDS_GRID_TEST_COLUMNS 9610
+#define IDS_GRID_TEST_PAGE 9611
