@@ -1,6 +1,7 @@
 #include "framework/FormGrid.h"
 
 #include <cwchar>
+#include <vector>
 
 #include "foundation/GarbageCollector.h"
 #include "foundation/Seams.h"
@@ -515,9 +516,15 @@ LRESULT CFormGrid::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 INT_PTR CFormGrid::RunColumnManager(int page) {
     EndCellEdit(true);
+    std::vector<int> before;
+    for (int p = 0; p < m_columns.m_count; ++p) before.push_back(m_columns.PositionToColumn(p));
     CPropertyFrame frame(this, page ? page : m_firstPage);
     const INT_PTR result = frame.RunModal(this);
     if (result != IDOK || !m_list.m_hWnd) return result;
+    std::vector<int> after;
+    for (int p = 0; p < m_columns.m_count; ++p) after.push_back(m_columns.PositionToColumn(p));
+    // Widths stored for another set of columns would land on the wrong ones.
+    if (after != before) ResetSavedWidths();
     HWND list = m_list.m_hWnd;
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     while (SendMessageW(list, LVM_DELETECOLUMN, 0, 0)) {

@@ -224,6 +224,8 @@ TEST_F(Grid, ColumnManagerOkRebuildsTheColumns) {
     ASSERT_TRUE(Open(grid));
     g_rightsLetters = 1;
     g_pfnUserHasRights = TestRights;
+    grid.m_list.SaveColumnWidths(grid.WidthsPath().Text());
+    ASSERT_TRUE(GridSettings::Exists(L"Forms\\grid_test_manager", L"Cols"));
     INT_PTR result = 0;
     DriveWhile([&] { result = grid.RunColumnManager(0); },
                [&] {
@@ -253,6 +255,7 @@ TEST_F(Grid, ColumnManagerOkRebuildsTheColumns) {
                });
     EXPECT_EQ(IDOK, result);
     EXPECT_EQ((std::vector<std::wstring>{L"Cena", L"Popis"}), HeaderTexts(grid.m_list.m_hWnd));
+    EXPECT_FALSE(GridSettings::Exists(L"Forms\\grid_test_manager", L"Cols"));  // widths of another column set
     EXPECT_EQ(1, grid.m_columns.m_useNButtons);
     int filterType = 0;
     ASSERT_TRUE(grid.m_columns.ReadIntSetting(L"FilterType", filterType));
