@@ -27,8 +27,7 @@ CFormWnd* CColumnManager::CPropertyPage::NewPrintPage() { return new CPropertyPa
 CFormWnd* CFormGrid::NewListPage() { return CColumnManager::CPropertyPage::NewListPage(); }
 
 INT_PTR CColumnManager::CPropertyPage::OnInitDialog(WPARAM wParam, DialogCreation* creation) {
-    PageDescriptor* d = CurrentPageDescriptor();
-    m_manager = d ? static_cast<CColumnManager*>(d->object) : nullptr;
+    m_manager = static_cast<CColumnManager*>(CurrentPageObject());
     m_columnList = GetDlgItem(m_hWnd, kIdColumns);
     m_list.m_hWnd = m_columnList;
     m_mainControl = m_columnList;

@@ -6,8 +6,7 @@
 #pragma once
 #include <windows.h>
 
-#include <vector>
-
+#include "framework/FormSwitchWnd.h"
 #include "framework/FormWnd.h"
 
 struct PageDescriptor {
@@ -22,11 +21,12 @@ struct PageDescriptor {
 // out the next entry, so a descriptor stays valid until 16 more were built.
 PageDescriptor* NextPageDescriptor();
 
-// The descriptor of the page being made or shown by a property frame (pages
-// find what they edit through it); null outside a frame.
-PageDescriptor* CurrentPageDescriptor();
+// What the page being made or shown by a property frame edits (its
+// descriptor's object, handed to the page as its form parameter); null
+// outside a frame.
+void* CurrentPageObject();
 
-class CPropertyFrame : public CFormWnd {
+class CPropertyFrame : public CFormSwitchWnd {
     DECLARE_CLASS_RECORD()
 public:
     static constexpr int kTemplateId = 93;
@@ -39,25 +39,11 @@ public:
 
     INT_PTR OnInitDialog(WPARAM wParam, DialogCreation* creation) override;
     LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
-    LRESULT OnNotify(WPARAM wParam, NMHDR* header) override;
-    void Layout(int x, int y, int width, int height) override;
     // 1 OK, 2 Cancel; without pages, the answer to the message box that says so.
     virtual INT_PTR RunModal(CFormWnd* caller);
 
-    void SelectPage(int index);
-    int PageCount() const { return static_cast<int>(m_pages.size()); }
-    CFormWnd* Page(int index) const { return m_pages[static_cast<size_t>(index)].form; }
-
     IDependentObjects* m_object;
     int m_firstPage;
-
-private:
-    struct PageEntry {
-        CFormWnd* form;
-        PageDescriptor* descriptor;
-    };
-    std::vector<PageEntry> m_pages;
-    int m_current = -1;
 };
 
 // Constructs a frame over the object, runs it and destroys it; its result.

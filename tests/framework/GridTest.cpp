@@ -114,8 +114,10 @@ public:
 
 // A grid that also offers a page only the administrator may see.
 CFormWnd* NewAdminPage() { return new CFormWnd(IDD_GRID_TEST_PAGE, CFormWnd::kStyleRefit, 0); }
+CFormWnd* NoPage() { return nullptr; }
 PageDescriptor g_adminPage = {0, IDS_GRID_TEST_PAGE, &NewAdminPage, nullptr, 0};
-void* g_adminPages[] = {&g_adminPage, nullptr};
+PageDescriptor g_missingPage = {0, IDS_GRID_TEST_PAGE, &NoPage, nullptr, 0};  // its factory makes nothing
+void* g_adminPages[] = {&g_missingPage, &g_adminPage, nullptr};
 
 class CGridWithAdminPage : public CTestGrid {
 public:
@@ -251,6 +253,8 @@ TEST_F(Grid, ColumnManagerOkRebuildsTheColumns) {
                    EXPECT_TRUE(driver.IsChecked(driver.Child(page, 1006)));  // no "FilterType" yet: "Výskyt"
                    EXPECT_TRUE(driver.Click(page, 1008));
                    EXPECT_TRUE(driver.Click(page, CColumnManager::CPropertyPage::kIdUseNButtons));
+                   Screenshot shot = driver.SaveScreenshot(w, L"column_manager.bmp");
+                   EXPECT_GE(shot.DistinctColours(), 3u) << "nothing was drawn";
                    PostMessageW(w, WM_COMMAND, IDOK, 0);
                });
     EXPECT_EQ(IDOK, result);
