@@ -1,0 +1,647 @@
+// The list form's windows: the filter row over the header, the keypad
+// buttons, notifications and commands, mouse selection, owner drawing.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <set>
+
+#include "database/DatabaseFile.h"
+#include "foundation/GarbageCollector.h"
+#include "foundation/WaitCursor.h"
+#include "framework/FormRecordsetFilter.h"
+#include "framework/FrameworkState.h"
+#include "framework/LookupTable.h"
+#include "framework/RowRules.h"
+#include "resources/StringIds.h"
+
+namespace {
+
+constexpr DWORD kFilterComboStyle = 0x44A00142;  // child, clip siblings, border, v-scroll, drop-down, auto-scroll, sorted
+constexpr int kTypedTextMax = 64;
+
+HWND HeaderOf(HWND list) { return list ? reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)) : nullptr; }
+
+int RowAt(HWND list, POINT point) {
+    LVHITTESTINFO hit = {};
+    hit.pt = point;
+    return static_cast<int>(SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+}
+
+bool IsCheckKind(unsigned kind) { return kind == GridColumn::kKindCheck || kind == GridColumn::kKindTextCheck; }
+
+}  // namespace
+
+// ---- Helpers ----------------------------------------------------------------
+
+void CFormRecordsetFilter::SetItemCount(int count) {
+    if (m_list.m_hWnd) SendMessageW(m_list.m_hWnd, LVM_SETITEMCOUNT, std::max(count, 0), LVSICF_NOSCROLL);
+}
+
+void CFormRecordsetFilter::SelectOnly(int row) {
+    if (!m_list.m_hWnd) return;
+    LVITEMW state = {};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(m_list.m_hWnd, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+    if (row < 0) return;
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(m_list.m_hWnd, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
+}
+
+std::vector<int> CFormRecordsetFilter::SelectedRows() const {
+    std::vector<int> rows;
+    if (!m_list.m_hWnd) return rows;
+    for (int r = -1;;) {
+        r = static_cast<int>(SendMessageW(m_list.m_hWnd, LVM_GETNEXTITEM, static_cast<WPARAM>(r), LVNI_SELECTED));
+        if (r < 0) break;
+        rows.push_back(r);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+HFONT CFormRecordsetFilter::ListFont() const {
+    HFONT font = m_list.m_hWnd ? reinterpret_cast<HFONT>(SendMessageW(m_list.m_hWnd, WM_GETFONT, 0, 0)) : nullptr;
+    return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+HFONT CFormRecordsetFilter::LinkFont() {
+    HFONT base = ListFont();
+    if (m_linkFont && m_linkFontBase == base) return m_linkFont;
+    if (m_linkFont) DeleteObject(m_linkFont);
+    LOGFONTW font = {};
+    GetObjectW(base, sizeof font, &font);
+    font.lfUnderline = TRUE;
+    m_linkFont = CreateFontIndirectW(&font);
+    m_linkFontBase = base;
+    return m_linkFont ? m_linkFont : base;
+}
+
+int CFormRecordsetFilter::KeypadHeight() const { return static_cast<int>(g_dpiPercent * 16 / 100); }
+
+// ---- Opening, activation, layout ------------------------------------------------
+
+INT_PTR CFormRecordsetFilter::OnInitDialog(WPARAM wParam, DialogCreation* creation) {
+    const INT_PTR result = CFormGrid::OnInitDialog(wParam, creation);
+    if (m_list.m_hWnd) {
+        // The list asked for its row height before the form could answer: ask again.
+        SetWindowPos(m_list.m_hWnd, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
+    if (m_columns.m_useNButtons && !m_hasKeypad) CreateKeypadButtons();
+    else if (!m_columns.m_useNButtons && m_hasKeypad) RemoveKeypadButtons();
+    return result;
+}
+
+int CFormRecordsetFilter::Activate(CFormWnd* previous, unsigned flags) {
+    const int shown = CFormGrid::Activate(previous, flags);
+    if (!shown) return 0;
+    if (m_columns.m_useNButtons && !m_hasKeypad) CreateKeypadButtons();
+    else if (!m_columns.m_useNButtons && m_hasKeypad) RemoveKeypadButtons();
+    if (m_mode & kModeFilterShown) ShowFilterRow(true);
+    return shown;
+}
+
+int CFormRecordsetFilter::Deactivate(CFormWnd* next) {
+    m_dragAnchor = -1;
+    if (!next || next != m_detailForm) {
+        for (HWND& combo : m_filterCombos) {
+            if (combo && IsWindow(combo)) DestroyWindow(combo);
+            combo = nullptr;
+        }
+    }
+    ForgetSortedSource();
+    if ((m_mode & kModeLeaveDropsView) && m_master) {
+        m_master->SetCriteria(-1, nullptr, 0, true);
+        m_master->FreeSortSlot(-1);
+        SetModeFlags(0, kModeSorted);
+    }
+    return CFormGrid::Deactivate(next);
+}
+
+void CFormRecordsetFilter::Destroy() {
+    for (HWND& combo : m_filterCombos) combo = nullptr;
+    for (HWND& button : m_keypadButtons) button = nullptr;
+    CFormGrid::Destroy();
+    m_hasKeypad = false;
+    m_keypadLaidOut = false;
+}
+
+int CFormRecordsetFilter::ExchangeData(int direction) {
+    if (direction) {
+        EndCellEdit(true);
+        return 1;
+    }
+    ForgetSortedSource();  // the rows may have changed while the form was away
+    if (m_columns.m_sortColumn >= 0) {
+        SetModeFlags(kModeSorted, kModeSorted);
+        m_sortPosition = static_cast<short>(m_columns.m_sortColumn);
+    }
+    ApplyColumnFilters((m_mode & kModeSorted) != 0);
+    return 1;
+}
+
+void CFormRecordsetFilter::EnableControls(int enable) {
+    CFormGrid::EnableControls(enable);
+    for (HWND button : m_keypadButtons)
+        if (button) EnableWindow(button, TRUE);
+}
+
+void CFormRecordsetFilter::Layout(int x, int y, int width, int height) {
+    CFormGrid::Layout(x, y, width, height);
+    if (!m_list.m_hWnd || !m_hasKeypad || !(m_style & kStyleAnchors)) return;
+    RECT r;
+    GetWindowRect(m_list.m_hWnd, &r);
+    MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    // Without a top anchor the list's top stays where it was: below the buttons after the first layout.
+    if (!(m_style & kStyleAnchorTop) && m_keypadLaidOut) r.top -= KeypadHeight();
+    PlaceKeypadButtons(r);
+    MoveWindow(m_list.m_hWnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    m_keypadLaidOut = true;
+    if (m_mode & kModeFilterShown) PlaceFilterCombos();
+}
+
+void CFormRecordsetFilter::PlaceKeypadButtons(RECT& listRect) {
+    const int h = KeypadHeight();
+    const double w = (listRect.right - listRect.left) / static_cast<double>(kKeypadButtonCount);
+    for (int i = 0; i < kKeypadButtonCount; ++i) {
+        if (!m_keypadButtons[i]) continue;
+        const int left = listRect.left + static_cast<int>(i * w);
+        const int right = listRect.left + static_cast<int>((i + 1) * w);
+        SetWindowPos(m_keypadButtons[i], nullptr, left, listRect.top, right - left, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    listRect.top += h;
+}
+
+int CFormRecordsetFilter::CreateKeypadButtons() {
+    if (!m_descriptor || (m_style & kStyleNoKeypad) || !m_hWnd) {
+        m_hasKeypad = false;
+        return 1;
+    }
+    RECT client;
+    GetClientRect(m_hWnd, &client);
+    const int w = (client.right - client.left) / kKeypadButtonCount;
+    const HFONT font = reinterpret_cast<HFONT>(SendMessageW(m_hWnd, WM_GETFONT, 0, 0));
+    HWND after = m_list.m_hWnd ? GetWindow(m_list.m_hWnd, GW_HWNDPREV) : nullptr;
+    for (int i = 0; i < kKeypadButtonCount; ++i) {
+        m_keypadButtons[i] =
+            CreateWindowExW(0, L"BUTTON", kKeypadCaptions[i], WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, i * w, 0, w,
+                            KeypadHeight(), m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kKeypadFirstId + i)),
+                            g_hInstance, nullptr);
+        if (!m_keypadButtons[i]) continue;
+        SendMessageW(m_keypadButtons[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        SetWindowPos(m_keypadButtons[i], after ? after : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        after = m_keypadButtons[i];
+    }
+    if (m_list.m_hWnd && after)
+        SetWindowPos(m_list.m_hWnd, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    m_hasKeypad = true;
+    m_keypadLaidOut = false;
+    Layout(0, 0, -1, -1);
+    return 1;
+}
+
+void CFormRecordsetFilter::RemoveKeypadButtons() {
+    for (HWND& button : m_keypadButtons) {
+        if (button && IsWindow(button)) DestroyWindow(button);
+        button = nullptr;
+    }
+    if (m_list.m_hWnd && m_hasKeypad && m_keypadLaidOut) {
+        RECT r;
+        GetWindowRect(m_list.m_hWnd, &r);
+        MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        r.top -= KeypadHeight();
+        MoveWindow(m_list.m_hWnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    }
+    m_hasKeypad = false;
+    m_keypadLaidOut = false;
+}
+
+// ---- Filter row -------------------------------------------------------------
+
+void CFormRecordsetFilter::PlaceFilterCombos() {
+    HWND header = HeaderOf(m_list.m_hWnd);
+    if (!header) return;
+    RECT headerRect;
+    GetWindowRect(header, &headerRect);
+    MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&headerRect), 2);
+    RECT listRect;
+    GetClientRect(m_list.m_hWnd, &listRect);
+    const int headerHeight = headerRect.bottom - headerRect.top;
+    for (int i = 0; i < static_cast<int>(m_filterCombos.size()); ++i) {
+        HWND combo = m_filterCombos[static_cast<size_t>(i)];
+        if (!combo) continue;
+        RECT item = {};
+        SendMessageW(header, HDM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&item));
+        SetWindowPos(combo, HWND_TOP, headerRect.left + item.left, headerRect.top - 1,
+                     item.right - item.left + 1, listRect.bottom, SWP_NOACTIVATE);
+        const int field = headerHeight - 2 * GetSystemMetrics(SM_CYEDGE) + 1;
+        if (field > 0) SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    }
+}
+
+void CFormRecordsetFilter::ShowFilterRow(bool show) {
+    if (!m_list.m_hWnd) return;
+    const int positions = std::min(m_columns.m_count, kMaxFilterCombos);
+    if (static_cast<int>(m_filterCombos.size()) < positions) m_filterCombos.resize(static_cast<size_t>(positions), nullptr);
+    bool storedText = false;
+    const HFONT font = reinterpret_cast<HFONT>(SendMessageW(m_hWnd, WM_GETFONT, 0, 0));
+    for (int i = 0; i < positions; ++i) {
+        HWND& combo = m_filterCombos[static_cast<size_t>(i)];
+        if (combo && IsWindow(combo)) continue;
+        combo = CreateWindowExW(0, L"combobox", L"", kFilterComboStyle & ~WS_VISIBLE, 0, 0, 10, 100, m_hWnd,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstFilterCombo + i)), g_hInstance, nullptr);
+        if (!combo) continue;
+        SendMessageW(combo, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        GridColumn* column = m_columns.GetColumn(i);
+        if (column && column->filterText[0]) {
+            SetWindowTextW(combo, column->filterText);
+            storedText = true;
+        }
+    }
+    if (show) PlaceFilterCombos();
+    for (HWND combo : m_filterCombos)
+        if (combo) ShowWindow(combo, show ? SW_SHOWNA : SW_HIDE);
+    SetModeFlags((show ? kModeFilterShown : 0) | kModeFilterBuilt, kModeFilterShown | kModeFilterBuilt);
+    if (storedText) ApplyColumnFilters((m_mode & kModeSorted) != 0);
+}
+
+void CFormRecordsetFilter::ClearColumnFilters(bool show) {
+    if (m_descriptor)
+        for (int c = 0; c < m_descriptor->columnCount; ++c) m_descriptor->columns[c].filterText[0] = 0;
+    for (HWND combo : m_filterCombos) {
+        if (!combo) continue;
+        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        SetWindowTextW(combo, L"");
+    }
+    ShowFilterRow(show);
+    SetModeFlags(0, kModeFilterBuilt);
+    ApplyColumnFilters((m_mode & kModeSorted) != 0);
+}
+
+void CFormRecordsetFilter::FillFilterDropDown(int position, HWND combo) {
+    wchar_t typed[kTypedTextMax + 1] = {};
+    GetWindowTextW(combo, typed, kTypedTextMax + 1);
+    SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    {
+        CWaitCursor wait;
+        std::set<std::wstring> texts;  // ordinal order
+        const int rows = GetRowCount();
+        for (int r = 0; r < rows; ++r) {
+            CString* text = GetCellText(r, position, 0);
+            if (text) texts.insert(text->Text());
+        }
+        for (const std::wstring& text : texts) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    SetWindowTextW(combo, typed);
+}
+
+void CFormRecordsetFilter::OnFilterComboCommand(int position, int code, HWND combo) {
+    switch (code) {
+    case CBN_EDITCHANGE:
+        KillTimer(m_hWnd, kTimerTypedFilter);
+        SetTimer(m_hWnd, kTimerTypedFilter, kTypedFilterDelayMs, nullptr);
+        break;
+    case CBN_SELCHANGE:
+        KillTimer(m_hWnd, kTimerPickedFilter);
+        SetTimer(m_hWnd, kTimerPickedFilter, 1, nullptr);
+        break;
+    case CBN_DROPDOWN: FillFilterDropDown(position, combo); break;
+    default: break;
+    }
+}
+
+void CFormRecordsetFilter::OnTimer(UINT_PTR id) {
+    if (id == kTimerTypedFilter || id == kTimerPickedFilter) {
+        KillTimer(m_hWnd, kTimerTypedFilter);
+        KillTimer(m_hWnd, kTimerPickedFilter);
+        ApplyColumnFilters((m_mode & kModeSorted) != 0);
+        return;
+    }
+    CFormGrid::OnTimer(id);
+}
+
+// ---- Commands ----------------------------------------------------------------
+
+LRESULT CFormRecordsetFilter::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const int id = LOWORD(wParam);
+    const int code = HIWORD(wParam);
+    HWND control = reinterpret_cast<HWND>(lParam);
+    if (control && id >= kFirstFilterCombo && id < kFirstFilterCombo + kMaxFilterCombos &&
+        control == FilterCombo(id - kFirstFilterCombo)) {
+        OnFilterComboCommand(id - kFirstFilterCombo, code, control);
+        return 1;
+    }
+    if (id >= kKeypadFirstId && id < kKeypadFirstId + kKeypadButtonCount) {
+        m_letter = NextKeypadLetter(id - kKeypadFirstId, m_letter);
+        KeypadSearch(m_letter);
+        return 1;
+    }
+    if (code != 0 && code != 1) return CFormGrid::OnCommand(wParam, lParam);
+    switch (id) {
+    case IDOK:
+    case IDCANCEL: {
+        ExchangeData(1);
+        // A chooser's caller reads the chosen row through the master.
+        const std::vector<int> chosen = SelectedRows();
+        if (!CommitListChanges(id == IDOK ? 1 : IDS_KEEP_CHANGES_QUESTION, this, nullptr)) return 1;
+        if (m_modal) {
+            if (id == IDOK && m_master && chosen.size() == 1) (void)MoveToRow(m_master, chosen[0]);
+            EndDialog(m_hWnd, id);
+        } else if (g_mainFrameForm) {
+            g_mainFrameForm->Navigate(kBack, kNavKeepActiveData, nullptr);
+        }
+        return 1;
+    }
+    case kCmdAdd: AddNewRow(false); return 1;
+    case kCmdDelete: DeleteRows(-1); return 1;
+    case kCmdFilter: ShowFilterRow(!(m_mode & kModeFilterShown)); return 1;
+    case kCmdClearFilter: ClearColumnFilters((m_mode & kModeFilterShown) != 0); return 1;
+    case kCmdExport: ExportCsv(); return 1;
+    case kCmdOpenDetail: OpenDetailForm(-1); return 1;
+    default: return CFormGrid::OnCommand(wParam, lParam);
+    }
+}
+
+void CFormRecordsetFilter::OnInitMenuPopup(HMENU menu, UINT index) {
+    if (m_menuTracking) return;
+    const bool add = (m_mode & (kModeAdd | kModeChange)) == (kModeAdd | kModeChange);
+    bool remove = (m_mode & (kModeDelete | kModeChange)) == (kModeDelete | kModeChange);
+    const std::vector<int> rows = SelectedRows();
+    if (remove && rows.size() == 1 && m_master && MoveToRow(m_master, rows[0]))
+        remove = MayDeleteRow(*m_master, m_descriptor ? m_descriptor->rowStateColumn : 0);
+    EnableMenuItem(menu, kCmdAdd, MF_BYCOMMAND | (add ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(menu, kCmdDelete, MF_BYCOMMAND | (remove ? MF_ENABLED : MF_GRAYED));
+    (void)index;
+}
+
+// ---- Cells: activation, editing, links, detail ---------------------------------
+
+void CFormRecordsetFilter::ActivateCell(int row, int position, int doubleClick) {
+    GridColumn* column = m_columns.GetColumn(position);
+    if (column && (column->flags & GridColumn::kFlagLink)) {
+        OpenColumnLink(row, position);
+        return;
+    }
+    if ((m_mode & kModeRowsOpenDetail) && doubleClick && column &&
+        (column->Kind() == GridColumn::kKindText || column->Kind() == GridColumn::kKindComputed) && m_detailForm) {
+        OpenDetailForm(row);
+        return;
+    }
+    CFormGrid::ActivateCell(row, position, doubleClick);
+}
+
+void CFormRecordsetFilter::OpenColumnLink(int row, int position) {
+    GridColumn* column = m_columns.GetColumn(position);
+    if (!column || !column->extra || !m_master) return;
+    auto* target = reinterpret_cast<CObject*>(column->extra);
+    if (!target->IsKindOf("CFormWnd")) return;
+    if (!MoveToRow(m_master, row)) return;
+    const int keyField = IsLookupFieldWord(column->field) ? column->keyColumn : LookupShownField(column->field);
+    if (keyField >= m_master->FieldCount()) return;
+    const CString key = m_master->GetField(keyField).GetText();
+    if (key.IsEmpty()) return;
+    static_cast<CFormWnd*>(target)->ShowRecord(key.Text());
+}
+
+void CFormRecordsetFilter::OpenDetailForm(int row) {
+    if (!m_detailForm || !(m_mode & kModeRowsOpenDetail) || !m_master) return;
+    if (row == -1) {
+        const std::vector<int> rows = SelectedRows();
+        if (rows.size() != 1) return;
+        row = rows[0];
+    }
+    if (!MoveToRow(m_master, row)) return;
+    if (m_detailForm->m_mode & kModeFollowParent) {
+        const unsigned rights = kModeAdd | kModeDelete | kModeChange | kModeMove;
+        m_detailForm->SetModeFlags(m_mode & rights, rights);
+    }
+    if (g_mainFrameForm) g_mainFrameForm->Navigate(m_detailForm, 2, nullptr);
+}
+
+int CFormRecordsetFilter::BeginCellEdit(int row, int position, HWND editor) {
+    if (row < 0 || !(m_mode & kModeChange) || !m_master) return 0;
+    if (!MoveToRow(m_master, row)) return 0;
+    if (IsRowMarkedDeleted(*m_master, m_descriptor ? m_descriptor->syncStateColumn : 0)) {
+        MessageBeep(0);
+        return 0;
+    }
+    const int started = CFormGrid::BeginCellEdit(row, position, editor);
+    if (started && m_descriptor && s_cell.editor == GetDlgItem(m_hWnd, m_descriptor->editControlId)) {
+        GridColumn* column = m_columns.GetColumn(position);
+        CRecordset* value = GetColumnRecordset(m_master, position);
+        if (column && value && value->Table()) {
+            const intptr_t width =
+                value->Table()->GetFieldInfo(LookupShownField(column->field), CDatabaseFile::kInfoDisplayWidth);
+            if (width > 0) SendMessageW(s_cell.editor, EM_SETLIMITTEXT, static_cast<WPARAM>(width), 0);
+        }
+    }
+    return started;
+}
+
+LRESULT CFormRecordsetFilter::FilterEditChar(HWND editor, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_LBUTTONDBLCLK && (m_mode & kModeRowsOpenDetail)) {
+        const int row = s_cell.row;
+        EndCellEdit(true);
+        OpenDetailForm(row);
+        return 1;
+    }
+    return CFormGrid::FilterEditChar(editor, message, wParam, lParam);
+}
+
+// ---- Notifications and the list's messages ------------------------------------
+
+LRESULT CFormRecordsetFilter::OnNotify(WPARAM wParam, NMHDR* header) {
+    if (!header) return 0;
+    if (m_commandBar.m_hWnd && header->hwndFrom == m_commandBar.m_hWnd) return 0;
+    HWND listHeader = HeaderOf(m_list.m_hWnd);
+    if (listHeader && header->hwndFrom == listHeader && (header->code == HDN_ITEMCLICKW || header->code == HDN_ITEMCLICKA)) {
+        if ((m_style & kStyleHeaderSorts) && GetKeyState(VK_LMENU) >= 0) {
+            SortByColumn(reinterpret_cast<NMHEADERW*>(header)->iItem, kSortToggle, -1);
+            return 0;
+        }
+        return CFormGrid::OnNotify(wParam, header);
+    }
+    if (m_list.m_hWnd && header->hwndFrom == m_list.m_hWnd) {
+        if (header->code == NM_DBLCLK || header->code == NM_CLICK) {
+            auto* activate = reinterpret_cast<NMITEMACTIVATE*>(header);
+            if (activate->iItem < 0) return 0;
+            if (header->code == NM_DBLCLK) {
+                PostMessageW(m_hWnd, kMsgCellDoubleClick, activate->iItem, activate->iSubItem);
+                return 0;
+            }
+            GridColumn* column = m_columns.GetColumn(activate->iSubItem);
+            if (column && IsCheckKind(column->Kind())) {
+                RECT cell = {};
+                cell.top = activate->iSubItem;
+                cell.left = LVIR_BOUNDS;
+                SendMessageW(m_list.m_hWnd, LVM_GETSUBITEMRECT, activate->iItem, reinterpret_cast<LPARAM>(&cell));
+                if (activate->ptAction.x < cell.left + (cell.bottom - cell.top)) {
+                    ToggleCheckCell(activate->iItem, activate->iSubItem);
+                    m_list.RedrawItems(activate->iItem);
+                }
+                return 0;
+            }
+            PostMessageW(m_hWnd, kMsgCellClick, activate->iItem, activate->iSubItem);
+            return 0;
+        }
+    }
+    return CFormGrid::OnNotify(wParam, header);
+}
+
+void CFormRecordsetFilter::DragSelect(LPARAM lParam) {
+    if (m_dragAnchor < 0 || !m_list.m_hWnd) return;
+    const int row = RowAt(m_list.m_hWnd, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+    if (row < 0) return;
+    const int top = static_cast<int>(SendMessageW(m_list.m_hWnd, LVM_GETTOPINDEX, 0, 0));
+    const int visible = static_cast<int>(SendMessageW(m_list.m_hWnd, LVM_GETCOUNTPERPAGE, 0, 0)) + 1;
+    const int lo = std::min(m_dragAnchor, row);
+    const int hi = std::max(m_dragAnchor, row);
+    LVITEMW state = {};
+    state.stateMask = LVIS_SELECTED;
+    for (int r = top; r < top + visible && r < GetRowCount(); ++r) {
+        state.state = (r >= lo && r <= hi) ? LVIS_SELECTED : 0;
+        SendMessageW(m_list.m_hWnd, LVM_SETITEMSTATE, r, reinterpret_cast<LPARAM>(&state));
+    }
+}
+
+LRESULT CFormRecordsetFilter::OnListMessage(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CONTEXTMENU:
+        m_dragAnchor = -1;
+        if (m_mode & kModeFilterShown) ShowFilterRow(false);
+        return CFormGrid::OnListMessage(list, message, wParam, lParam);
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        if (m_mode & kModeFilterShown) {
+            if (LOWORD(wParam) == SB_ENDSCROLL) {
+                PlaceFilterCombos();
+                for (HWND combo : m_filterCombos)
+                    if (combo) ShowWindow(combo, SW_SHOWNA);
+            } else {
+                for (HWND combo : m_filterCombos)
+                    if (combo) ShowWindow(combo, SW_HIDE);
+            }
+        }
+        return 0;
+    case WM_LBUTTONDOWN:
+        m_dragAnchor = RowAt(list, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+        return 0;
+    case WM_MOUSEMOVE:
+        if (wParam & MK_LBUTTON) DragSelect(lParam);
+        return 0;
+    case WM_LBUTTONUP: m_dragAnchor = -1; return 0;
+    default: return 0;
+    }
+}
+
+// ---- Window procedure and drawing ------------------------------------------------
+
+LRESULT CFormRecordsetFilter::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case kMsgCellClick:
+    case kMsgCellDoubleClick:
+        ActivateCell(static_cast<int>(wParam), static_cast<int>(lParam), message == kMsgCellDoubleClick ? 1 : 0);
+        return 1;
+    case WM_MEASUREITEM: {
+        auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        if (!m_descriptor || !measure || measure->CtlType != ODT_LISTVIEW) break;
+        HDC dc = GetDC(m_hWnd);
+        HGDIOBJ old = SelectObject(dc, ListFont());
+        SIZE size = {};
+        GetTextExtentPoint32W(dc, L"12345", 5, &size);
+        SelectObject(dc, old);
+        ReleaseDC(m_hWnd, dc);
+        measure->itemHeight = static_cast<UINT>(size.cy);
+        SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, TRUE);
+        return 1;
+    }
+    case WM_DRAWITEM: {
+        auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        if (!item || item->hwndItem != m_list.m_hWnd || !m_list.m_hWnd) break;
+        DrawRow(item);
+        SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, TRUE);
+        return 1;
+    }
+    default: break;
+    }
+    return CFormGrid::WindowProc(message, wParam, lParam);
+}
+
+void CFormRecordsetFilter::DrawRow(const DRAWITEMSTRUCT* item) {
+    const int row = static_cast<int>(item->itemID);
+    const bool selected = (SendMessageW(m_list.m_hWnd, LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED) != 0;
+    FillRect(item->hDC, &item->rcItem, static_cast<HBRUSH>(GetStockObject(selected ? LTGRAY_BRUSH : WHITE_BRUSH)));
+    (void)MoveToRow(&m_cursor, row);
+    POINT pressed = s_cell.pressed;
+    if (pressed.x != -1) ScreenToClient(m_list.m_hWnd, &pressed);
+    const int columns = m_list.ColumnCount();
+    for (int position = 0; position < columns; ++position) {
+        RECT cell = {};
+        cell.top = position;
+        cell.left = LVIR_LABEL;
+        if (!SendMessageW(m_list.m_hWnd, LVM_GETSUBITEMRECT, row, reinterpret_cast<LPARAM>(&cell))) continue;
+        RECT overlap;
+        if (!IntersectRect(&overlap, &cell, &item->rcItem)) continue;
+        GridColumn* column = m_columns.GetColumn(position);
+        const unsigned kind = column ? column->Kind() : 0;
+        if (column && (column->flags & GridColumn::kFlagLink) && s_cell.pressed.x != -1 && PtInRect(&cell, pressed) &&
+            s_cell.yellowBrush) {
+            FillRect(item->hDC, &cell, s_cell.yellowBrush);
+            s_cell.pressed = {-1, -1};
+        }
+        if (kind != GridColumn::kKindCheck) DrawCell(item->hDC, row, position, cell, selected);
+        if (IsCheckKind(kind)) {
+            const int state = GetCellCheckState(row, position);
+            if (state == kCheckNone) continue;
+            const int side = cell.bottom - cell.top;
+            RECT box = {cell.left, cell.top, cell.left + side, cell.bottom};
+            UINT flags = DFCS_BUTTONCHECK;
+            if (state == kCheckOn) flags |= DFCS_CHECKED;
+            if (state == kCheckInactive) flags |= DFCS_INACTIVE;
+            DrawFrameControl(item->hDC, &box, DFC_BUTTON, flags);
+        }
+    }
+}
+
+CString CFormRecordsetFilter::CutCellText(const wchar_t* text, int fit) {
+    if (!text) text = L"";
+    const int length = static_cast<int>(std::wcslen(text));
+    CString cut(text, std::min(std::max(fit - 1, 1), length));
+    while (cut.Length() < fit + 2) cut.AppendChar(L'.');
+    return cut;
+}
+
+INT_PTR CFormRecordsetFilter::RunModalOverMainWindow() { return DoModalForm(g_mainFrameForm, nullptr); }
+
+void CFormRecordsetFilter::DrawCell(HDC dc, int row, int position, const RECT& cell, bool selected) {
+    CString* text = GetCellText(row, position, 1);
+    const wchar_t* t = text ? text->Text() : L"";
+    const int length = text ? text->Length() : 0;
+    CellStyle style;
+    GetCellStyle(t, position, &style);
+    if (style.background && !selected) {
+        HBRUSH brush = CreateSolidBrush(style.background);
+        FillRect(dc, &cell, brush);
+        DeleteObject(brush);
+    }
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    const COLORREF oldColor = SetTextColor(dc, style.text);
+    HGDIOBJ oldFont = SelectObject(dc, style.font ? style.font : ListFont());
+    RECT r = cell;
+    r.right -= 3;
+    const int width = r.right - r.left;
+    int fit = 0;
+    SIZE size = {};
+    GetTextExtentExPointW(dc, t, length, std::max(width, 0), &fit, nullptr, &size);
+    if (fit >= length) {
+        DrawTextW(dc, t, length, &r, static_cast<UINT>(GetColumnKind(position)) | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP | DT_NOPREFIX);
+    } else {
+        const CString cut = CutCellText(t, fit);
+        DrawTextW(dc, cut.Text(), cut.Length(), &r, static_cast<UINT>(GetColumnKind(position)) | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    }
+    SelectObject(dc, oldFont);
+    SetTextColor(dc, oldColor);
+    SetBkMode(dc, oldMode);
+}

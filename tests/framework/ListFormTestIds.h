@@ -1,0 +1,4 @@
+#pragma once
+
+#define IDS_LIST_TEST_CLIENTS 9701
+#define IDS_LIST_TEST_ORDERS 9702
