@@ -140,11 +140,13 @@ TEST(Bench, ListFormFiltersAsTheUserTypesAndSorts100000Rows) {
     SetWindowPos(form.m_hWnd, nullptr, 0, 0, 780, 560, SWP_NOZORDER | SWP_SHOWWINDOW);
     form.Layout(0, 0, -1, -1);
 
+    // Opening with the name column as the stored sort column.
+    form.m_columns.m_sortColumn = 1;
     double start = Now();
-    form.SortByColumn(1, CFormRecordsetFilter::kSortAscending, -1);
-    ASSERT_EQ(kRows, form.ApplyColumnFilters(true));
+    form.ExchangeData(0);
     UpdateWindow(form.m_list.m_hWnd);
     const double opening = Now() - start;
+    ASSERT_EQ(kRows, form.GetRowCount());
 
     // Typing "dvo" and then back to nothing, with the view kept sorted by name.
     form.ShowFilterRow(true);
