@@ -638,6 +638,23 @@ TEST_F(ListForm, ClosingWithATableThatCannotBeSavedKeepsTheFormAndItsChanges) {
     ASSERT_EQ(1u, boxes.Shown().size());
     EXPECT_EQ(L"Záznam byl změněn.\rChcete změny uchovat?", boxes.Shown()[0].text);
     EXPECT_FALSE(table.IsChanged());
+
+    // The configuration file names the form without "C": OK discards, without a question.
+    g_pfnFormConfigValue = [](const char* name, CString* value) {
+        if (std::string(name) != "list_test_detail") return false;
+        *value = L"AD";
+        return true;
+    };
+    ASSERT_TRUE(master.AddNew());
+    master.GetField(kcName).SetText(L"Jen ke čtení");
+    ASSERT_TRUE(master.Update());
+    boxes.Clear();
+    EXPECT_EQ(1, CloseDetailForm(&detail, 1));
+    g_pfnFormConfigValue = nullptr;
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_FALSE(table.IsChanged());
+    const std::vector<unsigned char> kept = ReadFileBytes(path);
+    EXPECT_EQ(std::string::npos, std::string(kept.begin(), kept.end()).find("Jen ke"));
 }
 
 }  // namespace
