@@ -270,8 +270,7 @@ int CFormRecordsetFilter::ApplyColumnFilters(bool resort) {
     if (sorted) {
         source = SortedSourceSlot();
         if (source < 0) {
-            int spare = CRecordsetMaster::kSlotCount - 1;
-            while (spare == m_sortSlot || spare == m_sourceSlot) --spare;
+            const int spare = SpareSlot();
             ResetFilter();
             if (m_master->BuildSortSlot(spare, m_sourceSlot) >= 0) {
                 const bool descending = (m_mode & kModeDescending) != 0;
@@ -340,6 +339,30 @@ void CFormRecordsetFilter::SortByColumn(int position, int mode, int sortType) {
     if (m_list.m_hWnd) m_list.RedrawItems(-1);
     SetModeFlags(kModeSorted, kModeSorted);
     m_columns.m_sortColumn = position;
+    // An unfiltered view sorted now is the sorted whole: keep a copy as the source of the
+    // filters typed next, so that the first keystroke does not sort everything again.
+    bool filtered = false;
+    for (int i = 0; i < m_columns.m_count && !filtered; ++i) {
+        GridColumn* c = m_columns.GetColumn(i);
+        filtered = c && c->filterText[0];
+    }
+    const SortSlot& sortedView = m_master->Slot(m_sortSlot);
+    if (!filtered && sortType == -1 && sortedView.IsValid() && !sortedView.appendedCount) {
+        const int spare = SpareSlot();
+        if (m_master->BuildSortSlot(spare, m_sortSlot) >= 0) {
+            const SortSlot& copy = m_master->Slot(spare);
+            m_sortedSource = {true, spare, position, descending, copy.positions, copy.count};
+        }
+        m_master->SetAfterLast();
+        m_master->SelectSortSlot(m_sortSlot);
+        m_cursor.Requery();
+    }
+}
+
+int CFormRecordsetFilter::SpareSlot() const {
+    int spare = CRecordsetMaster::kSlotCount - 1;
+    while (spare == m_sortSlot || spare == m_sourceSlot) --spare;
+    return spare;
 }
 
 void CFormRecordsetFilter::SortSlotByPosition(int slot, int position, bool descending, int sortType) {

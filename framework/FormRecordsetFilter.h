@@ -169,6 +169,8 @@ protected:
     // The slot that keeps the whole view (fixed criteria only) sorted by the sort position,
     // so that typing a filter only picks rows from it in order; -1 when it must be built.
     int SortedSourceSlot();
+    // The slot kept for the sorted whole: the last one that is neither the view's nor its source's.
+    int SpareSlot() const;
     void ForgetSortedSource() { m_sortedSource.valid = false; }
 
     struct SortedSource {

@@ -300,6 +300,17 @@ TEST_F(ListForm, LookupColumnShowsFiltersAndSortsByTheOtherTable) {
     EXPECT_EQ((std::vector<std::wstring>{L"Nováková", L"Novák", L"Dvořák"}), names);
     EXPECT_TRUE(form.m_mode & CFormRecordsetFilter::kModeDescending);
     EXPECT_EQ(1, form.m_columns.m_sortColumn);
+
+    // A filter typed now keeps the order.
+    Type(form, 1, L"nov");
+    form.OnTimer(CFormRecordsetFilter::kTimerTypedFilter);
+    EXPECT_EQ((std::vector<std::wstring>{L"Nováková", L"Novák"}), ColumnTexts(form, 1));
+    Type(form, 1, L"");
+    form.OnTimer(CFormRecordsetFilter::kTimerTypedFilter);
+    EXPECT_EQ(5, ItemCount(form));
+    names = ColumnTexts(form, 1);
+    names.resize(3);
+    EXPECT_EQ((std::vector<std::wstring>{L"Nováková", L"Novák", L"Dvořák"}), names);
 }
 
 TEST_F(ListForm, KeypadButtonsCycleAndSelectTheLettersRows) {

@@ -179,6 +179,15 @@ TEST(Bench, ListFormFiltersAsTheUserTypesAndSorts100000Rows) {
     const double sortBack = Now() - start;
     EXPECT_TRUE(form.m_mode & CFormRecordsetFilter::kModeDescending);
 
+    // Typing right after the header click.
+    SetWindowTextW(combo, L"d");
+    start = Now();
+    const int afterClick = form.ApplyColumnFilters(true);
+    UpdateWindow(form.m_list.m_hWnd);
+    std::printf("  first keystroke after the click: %6d rows  %8.2f ms\n", afterClick, (Now() - start) * 1000);
+    SetWindowTextW(combo, L"");
+    form.ApplyColumnFilters(true);
+
     std::printf("  worst keystroke refresh                %8.2f ms (aim: under 50 ms)\n", worst * 1000);
     std::printf("  re-sort by city (header click)         %8.2f ms, descending %8.2f ms\n", sortCity * 1000,
                 sortBack * 1000);
