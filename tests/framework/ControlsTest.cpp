@@ -64,18 +64,6 @@ public:
     }
 };
 
-void Pump() {
-    MSG msg;
-    for (int round = 0; round < 3; ++round) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) continue;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(5);
-    }
-}
-
 // The controls' parent: lets every change happen (the recording window's
 // answer to notifications would veto list-view item changes).
 class CHostWindow : public CRecordingWindow {
@@ -96,7 +84,7 @@ protected:
     }
     void TearDown() override {
         if (window.m_hWnd) DestroyWindow(window.m_hWnd);
-        Pump();
+        PumpPendingMessages();
         DiscardPendingMessages();
         app.ExitInstance(0);
         SetFormSettings(nullptr);
@@ -114,24 +102,6 @@ protected:
         const int count = static_cast<int>(
             SendMessageW(reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)), HDM_GETITEMCOUNT, 0, 0));
         SendMessageW(list, LVM_INSERTCOLUMNW, count, reinterpret_cast<LPARAM>(&c));
-    }
-    static std::wstring Cell(HWND list, int row, int column) {
-        wchar_t text[256] = {};
-        LVITEMW item = {};
-        item.iSubItem = column;
-        item.pszText = text;
-        item.cchTextMax = 256;
-        SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-        return text;
-    }
-    static std::wstring ColumnTitle(HWND list, int column) {
-        wchar_t text[128] = {};
-        LVCOLUMNW c = {};
-        c.mask = LVCF_TEXT;
-        c.pszText = text;
-        c.cchTextMax = 128;
-        SendMessageW(list, LVM_GETCOLUMNW, column, reinterpret_cast<LPARAM>(&c));
-        return text;
     }
     static int Width(HWND list, int column) { return static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0)); }
 
@@ -159,7 +129,7 @@ TEST_F(Controls, ListViewColumnsComeFromTheStringTableInPairs) {
         ASSERT_TRUE(view.InsertColumnsFromResource(c.id));
         ASSERT_EQ(static_cast<int>(c.columns.size()), view.ColumnCount());
         for (size_t i = 0; i < c.columns.size(); ++i) {
-            EXPECT_EQ(c.columns[i].first, ColumnTitle(list, static_cast<int>(i)));
+            EXPECT_EQ(c.columns[i].first, ListColumnTitles(list).at(i));
             EXPECT_EQ(c.columns[i].second, Width(list, static_cast<int>(i)));
         }
         DestroyWindow(list);
@@ -178,10 +148,10 @@ TEST_F(Controls, ListViewRowsTheirDataSelectionAndDeletion) {
     EXPECT_EQ(2, view.InsertRow(CtlListView::kAppendRow, L"C3", L"Hrušky", L"navíc"));  // more texts than columns
     EXPECT_EQ(0, view.InsertRow(0, L"Z0", L"První"));
     ASSERT_EQ(4, SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    EXPECT_EQ(L"Z0", Cell(list, 0, 0));
-    EXPECT_EQ(L"Jablka", Cell(list, 1, 1));
-    EXPECT_EQ(L"", Cell(list, 2, 1));
-    EXPECT_EQ(L"Hrušky", Cell(list, 3, 1));
+    EXPECT_EQ(L"Z0", ListCellText(list, 0, 0));
+    EXPECT_EQ(L"Jablka", ListCellText(list, 1, 1));
+    EXPECT_EQ(L"", ListCellText(list, 2, 1));
+    EXPECT_EQ(L"Hrušky", ListCellText(list, 3, 1));
 
     // Rows hold objects in their lParam; deleting a row deletes its object.
     static int destroyed = 0;

@@ -38,18 +38,6 @@ public:
     bool ReadInt(const wchar_t*, const wchar_t*, int&) override { return false; }
 };
 
-void Pump() {
-    MSG msg;
-    for (int round = 0; round < 5; ++round) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) continue;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(10);
-    }
-}
-
 // A control of the page, which lives in a window of its own inside the frame.
 HWND Deep(HWND frame, int id) {
     struct Search {
@@ -89,7 +77,7 @@ protected:
     }
     void TearDown() override {
         if (frame.m_hWnd) DestroyWindow(frame.m_hWnd);
-        Pump();
+        PumpPendingMessages();
         DiscardPendingMessages();
         app.ExitInstance(0);
         SetFormSettings(nullptr);
@@ -103,14 +91,14 @@ protected:
         switcher = std::make_unique<CFormSwitchWnd>(&table);
         switcher->m_style |= table.style;
         ASSERT_EQ(1, frame.Navigate(switcher.get(), 0, nullptr));
-        Pump();
+        PumpPendingMessages();
         ASSERT_EQ(1, switcher->GetPageCount());
     }
     // OK of the frame: every page takes its data from its controls and stores it.
     void Ok() {
         switcher->OnCommand(IDOK, 0);
         frame.Navigate(CFormWnd::kBack, 0, nullptr);
-        Pump();
+        PumpPendingMessages();
         DestroyWindow(switcher->m_hWnd);
         switcher.reset();
     }

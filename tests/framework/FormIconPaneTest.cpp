@@ -65,18 +65,6 @@ public:
     }
 };
 
-void Pump() {
-    MSG msg;
-    for (int round = 0; round < 5; ++round) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) continue;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(10);
-    }
-}
-
 DWORD View(HWND list) { return static_cast<DWORD>(GetWindowLongPtrW(list, GWL_STYLE)) & LVS_TYPEMASK; }
 
 class IconPane : public ::testing::Test {
@@ -93,7 +81,7 @@ protected:
     }
     void TearDown() override {
         if (frame.m_hWnd) DestroyWindow(frame.m_hWnd);
-        Pump();
+        PumpPendingMessages();
         DiscardPendingMessages();
         app.ExitInstance(0);
         SetFormSettings(nullptr);
@@ -120,7 +108,7 @@ TEST_F(IconPane, ViewButtonsSwitchTheViewAndThePaneStoresIt) {
     pane.m_contextName = "form_test_settings_pane";
     ASSERT_TRUE(pane.CreateMainWindow(L"Nastavení"));
     SetWindowPos(pane.m_hWnd, nullptr, 0, 0, 500, 320, SWP_NOZORDER | SWP_SHOWWINDOW);
-    Pump();
+    PumpPendingMessages();
     HWND list = pane.m_mainControl;
     ASSERT_TRUE(list);
     EXPECT_EQ(2, pane.GetPageCount());
@@ -146,7 +134,7 @@ TEST_F(IconPane, ViewButtonsSwitchTheViewAndThePaneStoresIt) {
     const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     PostMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageW(toolbar, WM_LBUTTONUP, 0, at);
-    Pump();
+    PumpPendingMessages();
     EXPECT_EQ(static_cast<DWORD>(LVS_REPORT), View(list));
     Screenshot details = driver.SaveScreenshot(pane.m_hWnd, L"icon_pane_details.bmp");
     EXPECT_GT(details.DistinctColours(), 3u);
@@ -198,7 +186,7 @@ TEST_F(IconPane, TabPaneOpensItsFirstPageOrTheCurrentOne) {
     pane.m_contextName = "form_test_tab_pane";
     g_activeForm = &frame;
     ASSERT_EQ(1, frame.Navigate(&pane, 0, nullptr));
-    Pump();
+    PumpPendingMessages();
     HWND tabs = pane.m_mainControl;
     ASSERT_TRUE(tabs);
     ASSERT_EQ(2, SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
@@ -217,10 +205,10 @@ TEST_F(IconPane, TabPaneOpensItsFirstPageOrTheCurrentOne) {
         SCOPED_TRACE(c.what);
         if (c.current >= 0) ASSERT_EQ(1, pane.SelectPage(c.current, 0));
         else SendMessageW(tabs, TCM_SETCURSEL, static_cast<WPARAM>(-1), 0);
-        Pump();
+        PumpPendingMessages();
         ASSERT_EQ(1, pane.Deactivate(nullptr));
         ASSERT_EQ(1, pane.Activate(nullptr, c.flags));
-        Pump();
+        PumpPendingMessages();
         EXPECT_EQ(c.shown, SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
         CWatchForm* shown = c.shown == 0 ? &general : &printing;
         CWatchForm* hidden = c.shown == 0 ? &printing : &general;

@@ -90,45 +90,18 @@ public:
     }
 };
 
-void Pump() {
-    MSG msg;
-    for (int round = 0; round < 5; ++round) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) continue;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(10);
-    }
-}
-
 // A left click at the middle of the rectangle, as the mouse sends it.
 void ClickAt(HWND control, const RECT& r) {
     const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageW(control, WM_LBUTTONUP, 0, at);
-    Pump();
+    PumpPendingMessages();
 }
 
 void ClickTab(HWND tabs, int index) {
     RECT r = {};
     ASSERT_TRUE(SendMessageW(tabs, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&r)));
     ClickAt(tabs, r);
-}
-
-std::vector<std::wstring> TabTexts(HWND tabs) {
-    std::vector<std::wstring> texts;
-    const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        wchar_t text[64] = {};
-        TCITEMW item = {};
-        item.mask = TCIF_TEXT;
-        item.pszText = text;
-        item.cchTextMax = 64;
-        SendMessageW(tabs, TCM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
-        texts.push_back(text);
-    }
-    return texts;
 }
 
 std::vector<int> TabImages(HWND tabs) {
@@ -149,16 +122,6 @@ int ListImage(HWND list, int index) {
     item.iItem = index;
     SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
     return item.iImage;
-}
-
-std::wstring ListText(HWND list, int item, int column) {
-    wchar_t text[64] = {};
-    LVITEMW sub = {};
-    sub.iSubItem = column;
-    sub.pszText = text;
-    sub.cchTextMax = 64;
-    SendMessageW(list, LVM_GETITEMTEXTW, item, reinterpret_cast<LPARAM>(&sub));
-    return text;
 }
 
 // The names in the edits of the page windows a person can see in the form.
@@ -192,7 +155,7 @@ protected:
     void TearDown() override {
         ClearFormHistory();
         if (frame.m_hWnd) DestroyWindow(frame.m_hWnd);
-        Pump();
+        PumpPendingMessages();
         DiscardPendingMessages();
         app.ExitInstance(0);
         DropSettings(tabsContext);
@@ -226,7 +189,7 @@ TEST_F(SwitchPane, TabsFollowTheSettingsAndTheRightAndChangePagesWhenClicked) {
     PutSetting(tabsContext, L"PageAccess3", 1000);
 
     ASSERT_EQ(1, frame.Navigate(&detail, 0, nullptr));
-    Pump();
+    PumpPendingMessages();
     HWND tabs = detail.m_mainControl;
     ASSERT_TRUE(tabs);
     EXPECT_EQ((std::vector<std::wstring>{L"Hlavička", L"Poznámka"}), TabTexts(tabs));
@@ -284,14 +247,14 @@ TEST_F(SwitchPane, TabsFollowTheSettingsAndTheRightAndChangePagesWhenClicked) {
 
     // Activation with flag 0x80 opens the first page whatever tab was current.
     ASSERT_EQ(1, detail.Activate(nullptr, CFormWnd::kNavFirstPage));
-    Pump();
+    PumpPendingMessages();
     EXPECT_EQ(0, SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
     EXPECT_EQ(&head, g_activeForm);
     EXPECT_EQ((std::vector<std::wstring>{L"Hlavička"}), VisiblePages(detail.m_hWnd));
 
     // Page windows go with the switch form's; the forms stay.
     detail.Destroy();
-    Pump();
+    PumpPendingMessages();
     EXPECT_EQ(nullptr, head.m_hWnd);
     EXPECT_EQ(nullptr, note.m_hWnd);
 }
@@ -306,7 +269,7 @@ TEST_F(SwitchPane, APageForTheAdministratorStaysHisWhenThePagesAreBuiltAgain) {
     CFormSwitchWnd detail(&table);
     g_administrator = true;
     ASSERT_EQ(1, frame.Navigate(&detail, 0, nullptr));
-    Pump();
+    PumpPendingMessages();
     EXPECT_EQ((std::vector<std::wstring>{L"Hlavička", L"Položky"}), TabTexts(detail.m_mainControl));
 
     g_administrator = false;
@@ -343,7 +306,7 @@ TEST_F(SwitchPane, ListShowsFactoryPagesReversedAndOpensThemByClickAndEnter) {
 
     ASSERT_TRUE(modules.CreateMainWindow(L"Moduly"));
     SetWindowPos(modules.m_hWnd, nullptr, 0, 0, 600, 400, SWP_NOZORDER | SWP_SHOWWINDOW);
-    Pump();
+    PumpPendingMessages();
     HWND list = modules.m_mainControl;
     ASSERT_TRUE(list);
     EXPECT_EQ(3, g_livePages);  // the hidden page's form is not kept
@@ -351,8 +314,8 @@ TEST_F(SwitchPane, ListShowsFactoryPagesReversedAndOpensThemByClickAndEnter) {
     const wchar_t* expected[][2] = {{L"Sklad", L"Zásoby"}, {L"Objednávky", L"Příjem a vyřízení"},
                                     {L"Klienti", L"Adresář odběratelů"}};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(expected[i][0], ListText(list, i, 0));
-        EXPECT_EQ(expected[i][1], ListText(list, i, 1));
+        EXPECT_EQ(expected[i][0], ListCellText(list, i, 0));
+        EXPECT_EQ(expected[i][1], ListCellText(list, i, 1));
     }
     EXPECT_EQ(0, ListImage(list, 1));  // the first icon in the list's image lists
     auto small = reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
@@ -384,10 +347,10 @@ TEST_F(SwitchPane, ListShowsFactoryPagesReversedAndOpensThemByClickAndEnter) {
     SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
     CFormWnd* const before = g_activeForm;
     SendMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
-    Pump();
+    PumpPendingMessages();
     EXPECT_EQ(before, g_activeForm);
     ASSERT_EQ(1, modules.SelectPage(2, 0));
-    Pump();
+    PumpPendingMessages();
     EXPECT_EQ((std::vector<std::wstring>{L"Klienti"}), VisiblePages(modules.m_hWnd));
     LVITEMW first = {};
     first.stateMask = LVIS_SELECTED;
@@ -395,18 +358,18 @@ TEST_F(SwitchPane, ListShowsFactoryPagesReversedAndOpensThemByClickAndEnter) {
     first.state = LVIS_SELECTED;
     SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&first));
     SendMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
-    Pump();
+    PumpPendingMessages();
     EXPECT_EQ((std::vector<std::wstring>{L"Sklad"}), VisiblePages(modules.m_hWnd));
 
     // Backspace closes the form as Cancel.
     modules.commands.clear();
     SendMessageW(list, WM_KEYDOWN, VK_BACK, 0);
-    Pump();
+    PumpPendingMessages();
     EXPECT_EQ((std::vector<WORD>{IDCANCEL}), modules.commands);
 
     // Pages made by factories are deleted with the window.
     DestroyWindow(modules.m_hWnd);
-    Pump();
+    PumpPendingMessages();
     EXPECT_EQ(0, g_livePages);
 }
 
@@ -460,8 +423,8 @@ TEST_F(SwitchPane, TheServerShapesAListThroughTheSettingsTable) {
     modules.m_contextName = listContext.c_str();
     ASSERT_TRUE(modules.CreateMainWindow(L"Moduly"));
     EXPECT_EQ(2, modules.GetPageCount());
-    EXPECT_EQ(L"Objednávky", ListText(modules.m_mainControl, 0, 0));
-    EXPECT_EQ(L"Správa", ListText(modules.m_mainControl, 1, 0));
+    EXPECT_EQ(L"Objednávky", ListCellText(modules.m_mainControl, 0, 0));
+    EXPECT_EQ(L"Správa", ListCellText(modules.m_mainControl, 1, 0));
     EXPECT_EQ(-1, pages[0].order);
     EXPECT_EQ(5, pages[2].order);
     DestroyWindow(modules.m_hWnd);
@@ -484,7 +447,7 @@ TEST_F(SwitchPane, ADoubleClickOpensAPageWhenTheListAsksForIt) {
     CFormSwitchWnd modules(&table);
     ASSERT_TRUE(modules.CreateMainWindow(L"Moduly"));
     SetWindowPos(modules.m_hWnd, nullptr, 0, 0, 600, 400, SWP_NOZORDER | SWP_SHOWWINDOW);
-    Pump();
+    PumpPendingMessages();
     HWND list = modules.m_mainControl;
     RECT r = {};
     r.left = LVIR_LABEL;
@@ -494,7 +457,7 @@ TEST_F(SwitchPane, ADoubleClickOpensAPageWhenTheListAsksForIt) {
     const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
     PostMessageW(list, WM_LBUTTONUP, 0, at);
-    Pump();
+    PumpPendingMessages();
     EXPECT_EQ((std::vector<std::wstring>{L"Objednávky"}), VisiblePages(modules.m_hWnd));
     DestroyWindow(modules.m_hWnd);
 

@@ -53,19 +53,6 @@ public:
     }
 };
 
-// Lets the posted show and hide messages arrive.
-void Pump() {
-    MSG msg;
-    for (int round = 0; round < 5; ++round) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) continue;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(10);
-    }
-}
-
 RECT ClientRectOf(HWND child, HWND parent) {
     RECT r;
     GetWindowRect(child, &r);
@@ -119,7 +106,7 @@ protected:
         seams::Current().startProgram = seams::Win32().startProgram;
         ClearFormHistory();
         if (frame.m_hWnd) DestroyWindow(frame.m_hWnd);
-        Pump();
+        PumpPendingMessages();
         DiscardPendingMessages();
         app.ExitInstance(0);
         ResetFrameworkState();
@@ -134,7 +121,7 @@ TEST_F(FormWindow, HostedFormShowsItsChromeForwardsCommandsAndClosesThroughItsOw
     CTestDetail detail;
     detail.SetModeFlags(0, CFormWnd::kModeDelete);
     ASSERT_EQ(1, frame.Navigate(&detail, 0, nullptr));
-    Pump();
+    PumpPendingMessages();
     ASSERT_TRUE(detail.m_hWnd);
     EXPECT_TRUE(IsWindowVisible(detail.m_hWnd));
     EXPECT_EQ(frame.m_hWnd, GetParent(detail.m_hWnd));
@@ -181,7 +168,7 @@ TEST_F(FormWindow, HostedFormShowsItsChromeForwardsCommandsAndClosesThroughItsOw
     const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
     PostMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageW(toolbar, WM_LBUTTONUP, 0, at);
-    Pump();
+    PumpPendingMessages();
     EXPECT_EQ((std::vector<std::string>{"main:61", "detail:61"}), g_commands);
 
     struct Case {
@@ -206,7 +193,7 @@ TEST_F(FormWindow, HostedFormShowsItsChromeForwardsCommandsAndClosesThroughItsOw
     // hands it to its owner once, which steps back to the main frame.
     g_commands.clear();
     PostMessageW(detail.m_hWnd, WM_CLOSE, 0, 0);
-    Pump();
+    PumpPendingMessages();
     EXPECT_EQ((std::vector<std::string>{"detail:2", "main:2"}), g_commands);
     EXPECT_FALSE(IsWindowVisible(detail.m_hWnd));
     EXPECT_FALSE(IsWindowVisible(toolbar));
@@ -216,12 +203,12 @@ TEST_F(FormWindow, HostedFormShowsItsChromeForwardsCommandsAndClosesThroughItsOw
     // Shown again it keeps its window; its close caption button closes it too.
     HWND window = detail.m_hWnd;
     ASSERT_EQ(1, frame.Navigate(&detail, 0, nullptr));
-    Pump();
+    PumpPendingMessages();
     EXPECT_EQ(window, detail.m_hWnd);
     EXPECT_TRUE(IsWindowVisible(window));
     g_commands.clear();
     EXPECT_TRUE(driver.Click(detail.m_hWnd, 2));
-    Pump();
+    PumpPendingMessages();
     EXPECT_EQ((std::vector<std::string>{"detail:2", "main:2"}), g_commands);
     EXPECT_FALSE(IsWindowVisible(window));
 }
@@ -229,7 +216,7 @@ TEST_F(FormWindow, HostedFormShowsItsChromeForwardsCommandsAndClosesThroughItsOw
 TEST_F(FormWindow, ControlsFollowTheChangeRight) {
     CTestDetail detail;
     ASSERT_EQ(1, frame.Navigate(&detail, 0, nullptr));
-    Pump();
+    PumpPendingMessages();
     HWND note = GetDlgItem(detail.m_hWnd, IDC_TEST_NOTE);
     HWND readOnly = GetDlgItem(detail.m_hWnd, IDC_TEST_QUANTITY);
     HWND label = GetDlgItem(detail.m_hWnd, IDC_TEST_LABEL);
@@ -252,20 +239,20 @@ TEST_F(FormWindow, F1StartsTheHelpViewerByFullPathWithTheTopic) {
 
     CTestDetail detail;
     ASSERT_EQ(1, frame.Navigate(&detail, 0, nullptr));
-    Pump();
+    PumpPendingMessages();
     HWND note = GetDlgItem(detail.m_hWnd, IDC_TEST_NOTE);
     SetFocus(note);
     // F1 from the keyboard: the focused control's default handling turns it
     // into WM_HELP, which climbs to the form.
     SetForegroundWindow(frame.m_hWnd);
     SetFocus(note);
-    Pump();
+    PumpPendingMessages();
     INPUT keys[2] = {};
     keys[0].type = keys[1].type = INPUT_KEYBOARD;
     keys[0].ki.wVk = keys[1].ki.wVk = VK_F1;
     keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
     SendInput(2, keys, sizeof(INPUT));
-    Pump();
+    PumpPendingMessages();
     ASSERT_EQ(1u, g_started.size());
     EXPECT_EQ(viewer, g_started[0].file);
     EXPECT_EQ(L"file:Palvor.htm#form_test_detail", g_started[0].parameters);
@@ -326,7 +313,7 @@ TEST_F(FormWindow, HelpViewerStandInIsStarted) {
 
     CTestDetail detail;
     ASSERT_EQ(1, frame.Navigate(&detail, 0, nullptr));
-    Pump();
+    PumpPendingMessages();
     EXPECT_EQ(1, detail.WindowProc(WM_HELP, 0, 0));
     std::string text;
     EXPECT_TRUE(driver.WaitUntil([&] {
@@ -343,7 +330,7 @@ TEST_F(FormWindow, HelpViewerStandInIsStarted) {
 TEST_F(FormWindow, WindowOnDemandIsDestroyedOnlyWhenTheHistoryLetsIt) {
     CTestDetail form(CFormWnd::kStyleHosted | CFormWnd::kStyleOnDemand);
     ASSERT_EQ(1, frame.Navigate(&form, 0, nullptr));
-    Pump();
+    PumpPendingMessages();
     HWND window = form.m_hWnd;
     ASSERT_TRUE(window);
 
@@ -355,7 +342,7 @@ TEST_F(FormWindow, WindowOnDemandIsDestroyedOnlyWhenTheHistoryLetsIt) {
     form.Deactivate(&frame);
     EXPECT_EQ(1, form.Activate(&frame, 0));  // shown again within the delay: kept
     EXPECT_FALSE(KillTimer(window, CFormWnd::kDestroyTimer));
-    Pump();
+    PumpPendingMessages();
     EXPECT_TRUE(IsWindowVisible(window));
 
     form.Deactivate(&frame);
@@ -364,7 +351,7 @@ TEST_F(FormWindow, WindowOnDemandIsDestroyedOnlyWhenTheHistoryLetsIt) {
     EXPECT_EQ(nullptr, form.m_hWnd);
     ClearFormHistory();
     ASSERT_EQ(1, frame.Navigate(&form, 0, nullptr));  // a new window
-    Pump();
+    PumpPendingMessages();
     EXPECT_TRUE(form.m_hWnd && IsWindowVisible(form.m_hWnd));
 }
 

@@ -69,44 +69,6 @@ int ScriptedPopup(HMENU menu, UINT, int, int, HWND) {
     return choice;
 }
 
-std::vector<std::wstring> HeaderTexts(HWND list) {
-    std::vector<std::wstring> texts;
-    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
-    const int n = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < n; ++i) {
-        wchar_t text[64] = {};
-        LVCOLUMNW column = {};
-        column.mask = LVCF_TEXT;
-        column.pszText = text;
-        column.cchTextMax = 64;
-        SendMessageW(list, LVM_GETCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
-        texts.push_back(text);
-    }
-    return texts;
-}
-
-std::wstring CellText(HWND list, int row, int column) {
-    wchar_t text[128] = {};
-    LVITEMW item = {};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = 128;
-    SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-    return text;
-}
-
-void Pump() {
-    MSG msg;
-    for (int round = 0; round < 5; ++round) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) continue;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(10);
-    }
-}
-
 class CTestGrid : public CFormGrid {
 public:
     CTestGrid(GridDescriptor* d, const char* name) : CFormGrid(d) { m_contextName = name; }
@@ -152,7 +114,7 @@ protected:
         seams::Current().trackPopupMenu = seams::Win32().trackPopupMenu;
         g_pfnUserHasRights = nullptr;
         if (frame.m_hWnd) DestroyWindow(frame.m_hWnd);
-        Pump();
+        PumpPendingMessages();
         DiscardPendingMessages();
         app.ExitInstance(0);
         ResetFrameworkState();
@@ -163,7 +125,7 @@ protected:
         HWND w = grid.CreateModeless(&frame);
         if (w) {
             SetWindowPos(w, nullptr, 0, 0, 600, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
-            Pump();
+            PumpPendingMessages();
         }
         return w;
     }
@@ -178,7 +140,7 @@ TEST_F(Grid, ColumnMenuShowsAndHidesColumnsButNeverTheLastOne) {
     CTestGrid grid(&d, "grid_test_menu");
     ASSERT_TRUE(Open(grid));
     HWND list = grid.m_list.m_hWnd;
-    ASSERT_EQ((std::vector<std::wstring>{L"Skupina", L"Popis", L"Cena"}), HeaderTexts(list));
+    ASSERT_EQ((std::vector<std::wstring>{L"Skupina", L"Popis", L"Cena"}), ListColumnTitles(list));
 
     // The menu lists the shown columns checked, then the hidden ones; never the internal one.
     g_choices = {CFormGrid::kCmdFirstColumn + 1};
@@ -192,7 +154,7 @@ TEST_F(Grid, ColumnMenuShowsAndHidesColumnsButNeverTheLastOne) {
     EXPECT_TRUE(menu[2].checked);
     EXPECT_EQ(L"Cena", menu[4].text);
     EXPECT_EQ(42u, menu[4].id);
-    EXPECT_EQ((std::vector<std::wstring>{L"Skupina", L"Cena"}), HeaderTexts(list));
+    EXPECT_EQ((std::vector<std::wstring>{L"Skupina", L"Cena"}), ListColumnTitles(list));
 
     // Hidden columns come after the shown ones, unchecked.
     g_choices = {CFormGrid::kCmdFirstColumn + 2};
@@ -200,18 +162,18 @@ TEST_F(Grid, ColumnMenuShowsAndHidesColumnsButNeverTheLastOne) {
     ASSERT_EQ(5u, g_menus[1].size());
     EXPECT_EQ(L"Popis", g_menus[1][4].text);
     EXPECT_FALSE(g_menus[1][4].checked);
-    EXPECT_EQ((std::vector<std::wstring>{L"Skupina"}), HeaderTexts(list));
+    EXPECT_EQ((std::vector<std::wstring>{L"Skupina"}), ListColumnTitles(list));
 
     // The last shown column stays.
     g_choices = {CFormGrid::kCmdFirstColumn + 0};
     grid.m_columns.ShowColumnMenu(&grid, POINT{10, 10}, 0);
-    EXPECT_EQ((std::vector<std::wstring>{L"Skupina"}), HeaderTexts(list));
+    EXPECT_EQ((std::vector<std::wstring>{L"Skupina"}), ListColumnTitles(list));
     EXPECT_EQ(1, grid.m_columns.m_count);
 
     // A hidden column goes in at the clicked header.
     g_choices = {CFormGrid::kCmdFirstColumn + 2};
     grid.m_columns.ShowColumnMenu(&grid, POINT{10, 10}, 0);
-    EXPECT_EQ((std::vector<std::wstring>{L"Cena", L"Skupina"}), HeaderTexts(list));
+    EXPECT_EQ((std::vector<std::wstring>{L"Cena", L"Skupina"}), ListColumnTitles(list));
 
     // Every change is stored at once.
     std::vector<unsigned char> stored;
@@ -258,7 +220,7 @@ TEST_F(Grid, ColumnManagerOkRebuildsTheColumns) {
                    PostMessageW(w, WM_COMMAND, IDOK, 0);
                });
     EXPECT_EQ(IDOK, result);
-    EXPECT_EQ((std::vector<std::wstring>{L"Cena", L"Popis"}), HeaderTexts(grid.m_list.m_hWnd));
+    EXPECT_EQ((std::vector<std::wstring>{L"Cena", L"Popis"}), ListColumnTitles(grid.m_list.m_hWnd));
     EXPECT_FALSE(GridSettings::Exists(L"Forms\\grid_test_manager", L"Cols"));  // widths of another column set
     EXPECT_EQ(1, grid.m_columns.m_useNButtons);
     int filterType = 0;
@@ -282,7 +244,7 @@ TEST_F(Grid, ColumnManagerOkRebuildsTheColumns) {
                    PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
                });
     EXPECT_EQ(IDCANCEL, result);
-    EXPECT_EQ((std::vector<std::wstring>{L"Cena", L"Popis"}), HeaderTexts(grid.m_list.m_hWnd));
+    EXPECT_EQ((std::vector<std::wstring>{L"Cena", L"Popis"}), ListColumnTitles(grid.m_list.m_hWnd));
     grid.Destroy();
 }
 
@@ -304,16 +266,7 @@ TEST_F(Grid, OnlyTheAdministratorSeesMoreThanTheColumnsPage) {
                        HWND w = driver.WaitForWindow(L"#32770", L"Nastavení");
                        ASSERT_NE(nullptr, w);
                        HWND tab = driver.Child(w, CPropertyFrame::kTabControlId);
-                       const int n = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
-                       for (int i = 0; i < n; ++i) {
-                           wchar_t text[64] = {};
-                           TCITEMW item = {};
-                           item.mask = TCIF_TEXT;
-                           item.pszText = text;
-                           item.cchTextMax = 64;
-                           SendMessageW(tab, TCM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
-                           tabs.push_back(text);
-                       }
+                       tabs = TabTexts(tab);
                        PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
                    });
         EXPECT_EQ(c.tabs, tabs) << "admin " << c.admin;
@@ -413,19 +366,19 @@ TEST_F(Grid, CellEditsLandInTheRowAndTheKeysMoveBetweenCells) {
     SetWindowTextW(editor, L"hrušky");
     SendMessageW(editor, WM_KEYUP, VK_RETURN, 0);
     EXPECT_FALSE(IsWindowVisible(editor));
-    EXPECT_EQ(L"hrušky", CellText(list, 0, 1));
+    EXPECT_EQ(L"hrušky", ListCellText(list, 0, 1));
 
     // Escape leaves the cell as it was.
     ASSERT_EQ(1, grid.BeginCellEdit(0, 1, nullptr));
     SetWindowTextW(editor, L"švestky");
     SendMessageW(editor, WM_KEYUP, VK_ESCAPE, 0);
-    EXPECT_EQ(L"hrušky", CellText(list, 0, 1));
+    EXPECT_EQ(L"hrušky", ListCellText(list, 0, 1));
 
     // Tab commits and opens the next editable column; it takes only its allowed characters.
     ASSERT_EQ(1, grid.BeginCellEdit(0, 1, nullptr));
     SetWindowTextW(editor, L"třešně");
     SendMessageW(editor, WM_KEYUP, VK_TAB, 0);
-    EXPECT_EQ(L"třešně", CellText(list, 0, 1));
+    EXPECT_EQ(L"třešně", ListCellText(list, 0, 1));
     ASSERT_TRUE(IsWindowVisible(editor));
     EXPECT_EQ(2, CFormGrid::s_cell.position);
     EXPECT_EQ(L"12", driver.Text(editor));
@@ -435,7 +388,7 @@ TEST_F(Grid, CellEditsLandInTheRowAndTheKeysMoveBetweenCells) {
 
     // Down commits and edits the same column of the next row.
     SendMessageW(editor, WM_KEYUP, VK_DOWN, 0);
-    EXPECT_EQ(L"125,0", CellText(list, 0, 2));
+    EXPECT_EQ(L"125,0", ListCellText(list, 0, 2));
     EXPECT_EQ(1, CFormGrid::s_cell.row);
     EXPECT_EQ(L"7", driver.Text(editor));
     SendMessageW(editor, WM_KEYUP, VK_ESCAPE, 0);
@@ -444,7 +397,7 @@ TEST_F(Grid, CellEditsLandInTheRowAndTheKeysMoveBetweenCells) {
     ASSERT_EQ(1, grid.BeginCellEdit(1, 1, nullptr));
     SetWindowTextW(editor, L"<žádný>");
     SendMessageW(editor, WM_KEYUP, VK_RETURN, 0);
-    EXPECT_EQ(L"", CellText(list, 1, 1));
+    EXPECT_EQ(L"", ListCellText(list, 1, 1));
 
     // Without the change right nothing is edited.
     grid.SetModeFlags(0, CFormWnd::kModeChange);
@@ -465,7 +418,7 @@ TEST_F(Grid, DraggedHeadersKeepTheirWidthsAcrossHidingAndRestart) {
         SendMessageW(list, LVM_SETCOLUMNORDERARRAY, 3, reinterpret_cast<LPARAM>(order));
         grid.Deactivate(nullptr);
         grid.Activate(nullptr, 0);
-        Pump();
+        PumpPendingMessages();
         for (int i = 0; i < 3; ++i) EXPECT_EQ(widths[i], SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0)) << i;
         grid.Destroy();
     }
@@ -473,7 +426,7 @@ TEST_F(Grid, DraggedHeadersKeepTheirWidthsAcrossHidingAndRestart) {
     CTestGrid grid(&d, "grid_test_widths");
     ASSERT_TRUE(Open(grid));
     HWND list = grid.m_list.m_hWnd;
-    EXPECT_EQ((std::vector<std::wstring>{L"Cena", L"Skupina", L"Popis"}), HeaderTexts(list));
+    EXPECT_EQ((std::vector<std::wstring>{L"Cena", L"Skupina", L"Popis"}), ListColumnTitles(list));
     EXPECT_EQ(70, SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0));
     EXPECT_EQ(50, SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0));
     EXPECT_EQ(60, SendMessageW(list, LVM_GETCOLUMNWIDTH, 2, 0));

@@ -94,3 +94,12 @@ private:
 
 // Removes every message waiting for this thread, a pending WM_QUIT included.
 void DiscardPendingMessages();
+
+// Lets this thread's windows handle what was posted to them: a few rounds of
+// dispatching with short pauses between; a WM_QUIT met on the way is dropped.
+void PumpPendingMessages(int rounds = 5);
+
+// What a person reads in a list view (report view) and in a tab control.
+std::wstring ListCellText(HWND list, int row, int column);
+std::vector<std::wstring> ListColumnTitles(HWND list);
+std::vector<std::wstring> TabTexts(HWND tabs);
