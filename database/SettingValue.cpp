@@ -41,12 +41,6 @@ int ColumnWidth(CRecordsetMaster& rs, int column) {
     return table ? static_cast<int>(table->GetFieldInfo(column, CDatabaseFile::kInfoDisplayWidth)) : 0;
 }
 
-int HexDigit(wchar_t c) {
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    return c - L'0';
-}
-
 }  // namespace
 
 CRecordsetMaster& SettingsRecordset() {
@@ -242,9 +236,7 @@ bool CSettingValue::GetBinary(void* buffer, int capacity, int* length) {
     CString text;
     if (ReadRowText(text)) {
         if (text.IsEmpty()) return false;
-        const int n = capacity < text.Length() / 2 ? capacity : text.Length() / 2;
-        BYTE* out = static_cast<BYTE*>(buffer);
-        for (int i = 0; i < n; ++i) out[i] = static_cast<BYTE>(HexDigit(text[2 * i]) * 16 + HexDigit(text[2 * i + 1]));
+        const int n = HexTextToBytes(text.Text(), static_cast<BYTE*>(buffer), capacity);
         if (length) *length = n;
         return true;
     }
@@ -295,16 +287,8 @@ bool CSettingValue::SetInt(int value) {
 
 bool CSettingValue::SetBinary(const void* bytes, int count) {
     if (!bytes || count < 0) return false;
-    static const wchar_t kDigits[] = L"0123456789abcdef";
-    CString text;
-    if (!text.GetBuffer(count * 2)) return false;
-    const BYTE* in = static_cast<const BYTE*>(bytes);
-    for (int i = 0; i < count; ++i) {
-        text.Buffer()[2 * i] = kDigits[in[i] >> 4];
-        text.Buffer()[2 * i + 1] = kDigits[in[i] & 15];
-    }
-    text.Buffer()[2 * count] = L'\0';
-    text.ReleaseBuffer(2 * count);
+    const CString text = BytesToHexText(static_cast<const BYTE*>(bytes), count);
+    if (count > 0 && text.IsEmpty()) return false;
     return SetString(text.Text());
 }
 

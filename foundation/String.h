@@ -108,6 +108,10 @@ bool MatchWildcard(const wchar_t* text, const wchar_t* mask);
 bool MatchMaskPrefix(const wchar_t* text, const wchar_t* mask);
 // Every unit a decimal digit or "."; the empty text is numeric.
 bool IsNumericText(const wchar_t* text);
+// Byte strings kept as text: two lowercase hexadecimal digits per byte.
+CString BytesToHexText(const unsigned char* bytes, int count);
+// Reads digit pairs of such a text into out, at most capacity bytes; the count read.
+int HexTextToBytes(const wchar_t* text, unsigned char* out, int capacity);
 
 // Temporary strings live in the pool until the next idle pass; null when the pool is out of memory.
 CString* NewTempString(int n);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "database/SettingValue.h"
 #include "foundation/GarbageCollector.h"
 #include "framework/GridSettings.h"
 
@@ -114,7 +115,7 @@ GridColumn* CColumnManager::GetColumn(int position) const {
 CString CColumnManager::SettingsPath() const {
     if (!m_owner) return CString();
     CString* full = m_owner->GetSettingsPath();
-    return GridSettings::FromRegistryPath(full ? full->Text() : nullptr);
+    return CStringFromRegistryPath(full ? full->Text() : nullptr);
 }
 
 bool CColumnManager::ReadIntSetting(const wchar_t* key, int& out) const {

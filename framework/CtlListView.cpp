@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "database/SettingValue.h"
 #include "foundation/Context.h"
 #include "foundation/Section.h"
 #include "foundation/String.h"
@@ -12,34 +13,6 @@
 DEFINE_CLASS_RECORD(CtlListView, CtlControl);
 
 namespace {
-
-// Byte strings are kept as two lowercase hexadecimal digits per byte.
-CString BytesToHex(const std::vector<unsigned char>& bytes) {
-    CString text;
-    wchar_t* out = text.GetBuffer(static_cast<int>(bytes.size() * 2));
-    if (!out) return text;
-    static constexpr wchar_t kDigits[] = L"0123456789abcdef";
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        out[2 * i] = kDigits[bytes[i] >> 4];
-        out[2 * i + 1] = kDigits[bytes[i] & 15];
-    }
-    text.ReleaseBuffer(static_cast<int>(bytes.size() * 2));
-    return text;
-}
-
-int HexDigit(wchar_t c) {
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    return c - L'0';
-}
-
-std::vector<unsigned char> HexToBytes(const CString& text) {
-    std::vector<unsigned char> bytes(static_cast<size_t>(text.Length() / 2));
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<unsigned char>(HexDigit(text[static_cast<int>(2 * i)]) * 16 +
-                                              HexDigit(text[static_cast<int>(2 * i + 1)]));
-    return bytes;
-}
 
 HIMAGELIST EnsureListImages(HWND list, int which, int size) {
     auto images = reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, which, 0));
@@ -59,16 +32,6 @@ int AddIconAt(HIMAGELIST images, int iconId, int size) {
 }
 
 }  // namespace
-
-const wchar_t* RelativeSettingsPath(const wchar_t* path) {
-    if (!path) return L"";
-    const size_t keyLength = wcslen(kProgramRegistryKey);
-    if (wcsncmp(path, kProgramRegistryKey, keyLength) == 0) {
-        if (path[keyLength] == L'\\') return path + keyLength + 1;
-        if (path[keyLength] == 0) return path + keyLength;
-    }
-    return path;
-}
 
 int CtlListView::ColumnCount() const {
     HWND header = m_hWnd ? reinterpret_cast<HWND>(SendMessageW(m_hWnd, LVM_GETHEADER, 0, 0)) : nullptr;
@@ -118,16 +81,18 @@ void CtlListView::SaveColumnWidths(const wchar_t* settingsPath) const {
         bytes.push_back(static_cast<unsigned char>(width & 0xFF));
         bytes.push_back(static_cast<unsigned char>((width >> 8) & 0xFF));
     }
-    (void)FormSettings().WriteText(RelativeSettingsPath(settingsPath), kColsSetting, BytesToHex(bytes).Text());
+    (void)FormSettings().WriteText(CStringFromRegistryPath(settingsPath).Text(), kColsSetting,
+                                   BytesToHexText(bytes.data(), static_cast<int>(bytes.size())).Text());
 }
 
 void CtlListView::LoadColumnWidths(const wchar_t* settingsPath) const {
     const int columns = ColumnCount();
     if (columns <= 0) return;
     CString text;
-    if (!FormSettings().ReadText(RelativeSettingsPath(settingsPath), kColsSetting, text)) return;
-    const std::vector<unsigned char> bytes = HexToBytes(text);
-    if (bytes.size() != static_cast<size_t>(columns) * 2) return;
+    if (!FormSettings().ReadText(CStringFromRegistryPath(settingsPath).Text(), kColsSetting, text)) return;
+    if (text.Length() / 2 != columns * 2) return;
+    std::vector<unsigned char> bytes(static_cast<size_t>(columns) * 2);
+    (void)HexTextToBytes(text.Text(), bytes.data(), columns * 2);
     // Widths were saved in display order: the k-th belongs to the column
     // shown k-th, whichever index it has after the user dragged headers.
     std::vector<int> order(static_cast<size_t>(columns));

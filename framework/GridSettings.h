@@ -21,7 +21,4 @@ void WriteBytes(const wchar_t* path, const wchar_t* key, const unsigned char* by
 // Removes the user's own value (values fixed by the server stay).
 void Delete(const wchar_t* path, const wchar_t* key);
 
-// "Software\...\Forms\x" -> "Forms\x": the settings path of a full registry path.
-CString FromRegistryPath(const wchar_t* registryPath);
-
 }  // namespace GridSettings

@@ -26,44 +26,6 @@
 
 namespace {
 
-// Settings kept in memory, so that a test sees exactly what was stored.
-class CMemorySettings : public IFormSettings {
-public:
-    struct Value {
-        std::wstring path, key, text;
-    };
-    std::vector<Value> values;
-
-    bool ReadText(const wchar_t* path, const wchar_t* key, CString& out) override {
-        for (const Value& v : values)
-            if (v.path == path && v.key == key) {
-                out = v.text.c_str();
-                return true;
-            }
-        return false;
-    }
-    bool WriteText(const wchar_t* path, const wchar_t* key, const wchar_t* value) override {
-        for (Value& v : values)
-            if (v.path == path && v.key == key) {
-                v.text = value;
-                return true;
-            }
-        values.push_back({path, key, value});
-        return true;
-    }
-    bool ReadInt(const wchar_t* path, const wchar_t* key, int& out) override {
-        CString text;
-        if (!ReadText(path, key, text)) return false;
-        out = _wtoi(text.Text());
-        return true;
-    }
-    const wchar_t* Find(const std::wstring& path, const std::wstring& key) const {
-        for (const Value& v : values)
-            if (v.path == path && v.key == key) return v.text.c_str();
-        return nullptr;
-    }
-};
-
 // The controls' parent: lets every change happen (the recording window's
 // answer to notifications would veto list-view item changes).
 class CHostWindow : public CRecordingWindow {

@@ -22,22 +22,6 @@
 
 namespace {
 
-class CMemorySettings : public IFormSettings {
-public:
-    std::map<std::wstring, std::wstring> values;  // "path\key" -> text
-    bool ReadText(const wchar_t* path, const wchar_t* key, CString& out) override {
-        auto it = values.find(std::wstring(path) + L"\\" + key);
-        if (it == values.end()) return false;
-        out = it->second.c_str();
-        return true;
-    }
-    bool WriteText(const wchar_t* path, const wchar_t* key, const wchar_t* value) override {
-        values[std::wstring(path) + L"\\" + key] = value;
-        return true;
-    }
-    bool ReadInt(const wchar_t*, const wchar_t*, int&) override { return false; }
-};
-
 // A control of the page, which lives in a window of its own inside the frame.
 HWND Deep(HWND frame, int id) {
     struct Search {

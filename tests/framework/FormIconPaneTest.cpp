@@ -28,27 +28,6 @@
 
 namespace {
 
-class CMemorySettings : public IFormSettings {
-public:
-    std::map<std::wstring, std::wstring> values;  // "path\key" -> text
-    bool ReadText(const wchar_t* path, const wchar_t* key, CString& out) override {
-        auto it = values.find(std::wstring(path) + L"\\" + key);
-        if (it == values.end()) return false;
-        out = it->second.c_str();
-        return true;
-    }
-    bool WriteText(const wchar_t* path, const wchar_t* key, const wchar_t* value) override {
-        values[std::wstring(path) + L"\\" + key] = value;
-        return true;
-    }
-    bool ReadInt(const wchar_t* path, const wchar_t* key, int& out) override {
-        CString text;
-        if (!ReadText(path, key, text)) return false;
-        out = _wtoi(text.Text());
-        return true;
-    }
-};
-
 // A form that notes the navigations asked of it and the setting changes it hears.
 class CWatchForm : public CFormWnd {
 public:

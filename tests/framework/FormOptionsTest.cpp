@@ -17,29 +17,6 @@
 
 namespace {
 
-class CMemorySettings : public IFormSettings {
-public:
-    std::vector<std::vector<std::wstring>> values;  // path, key, text
-    bool ReadText(const wchar_t* path, const wchar_t* key, CString& out) override {
-        for (const auto& v : values)
-            if (v[0] == path && v[1] == key) {
-                out = v[2].c_str();
-                return true;
-            }
-        return false;
-    }
-    bool WriteText(const wchar_t* path, const wchar_t* key, const wchar_t* value) override {
-        for (auto& v : values)
-            if (v[0] == path && v[1] == key) {
-                v[2] = value;
-                return true;
-            }
-        values.push_back({path, key, value});
-        return true;
-    }
-    bool ReadInt(const wchar_t*, const wchar_t*, int&) override { return false; }
-};
-
 // A tab switch form as kind tests see it.
 class CSwitchLike : public CFormWnd {
     DECLARE_CLASS_RECORD()

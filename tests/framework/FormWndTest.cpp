@@ -601,7 +601,7 @@ TEST_F(FormSettingsTest, TextsNumbersAndTheProposalMark) {
 }
 
 // A registered settings store takes every read and write instead of the registry.
-class CMemorySettings : public IFormSettings {
+class CRecordingSettings : public IFormSettings {
 public:
     std::vector<std::wstring> calls;
     bool ReadText(const wchar_t* path, const wchar_t* key, CString& out) override {
@@ -621,7 +621,7 @@ public:
 };
 
 TEST_F(FormSettingsTest, RegisteredStoreServesInsteadOfTheRegistry) {
-    CMemorySettings store;
+    CRecordingSettings store;
     SetFormSettings(&store);
     const std::wstring path = SettingsPath();
     EXPECT_STREQ(L"R", Read(nullptr));

@@ -3,11 +3,15 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdlib>
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "framework/App.h"
 #include "framework/Dialog.h"
+#include "framework/FormSettings.h"
 #include "framework/FormWnd.h"
 #include "framework/FrameworkState.h"
 
@@ -72,3 +76,36 @@ inline void ResetFrameworkState() {
     g_dpiPercent = 100;
     g_screenDpi = 96;
 }
+
+// Form settings kept in memory, for tests that read back what a form stored
+// without a settings table: values by "path\key".
+class CMemorySettings : public IFormSettings {
+public:
+    std::map<std::wstring, std::wstring> values;
+
+    static std::wstring Key(const wchar_t* path, const wchar_t* key) {
+        return std::wstring(path ? path : L"") + L"\\" + (key ? key : L"");
+    }
+    bool ReadText(const wchar_t* path, const wchar_t* key, CString& out) override {
+        const wchar_t* text = Find(path, key);
+        if (!text) return false;
+        out = text;
+        return true;
+    }
+    bool WriteText(const wchar_t* path, const wchar_t* key, const wchar_t* value) override {
+        values[Key(path, key)] = value ? value : L"";
+        return true;
+    }
+    bool ReadInt(const wchar_t* path, const wchar_t* key, int& out) override {
+        const wchar_t* text = Find(path, key);
+        if (!text) return false;
+        out = _wtoi(text);
+        return true;
+    }
+    bool Delete(const wchar_t* path, const wchar_t* key) override { return values.erase(Key(path, key)) > 0; }
+    // The stored text, null when there is none.
+    const wchar_t* Find(const wchar_t* path, const wchar_t* key) const {
+        auto it = values.find(Key(path, key));
+        return it == values.end() ? nullptr : it->second.c_str();
+    }
+};

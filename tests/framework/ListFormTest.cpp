@@ -27,49 +27,11 @@
 #include "tests/framework/ListFormTestIds.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WindowDriver.h"
 
 using namespace listfixtures;
 
 namespace {
-
-// Form settings in memory, so that no test sees another's.
-class MemorySettings : public IFormSettings {
-public:
-    bool ReadText(const wchar_t* path, const wchar_t* key, CString& out) override {
-        auto it = values.find(Key(path, key));
-        if (it == values.end()) return false;
-        out = it->second.c_str();
-        return true;
-    }
-    bool WriteText(const wchar_t* path, const wchar_t* key, const wchar_t* value) override {
-        values[Key(path, key)] = value ? value : L"";
-        return true;
-    }
-    bool ReadInt(const wchar_t* path, const wchar_t* key, int& out) override {
-        auto it = values.find(Key(path, key));
-        if (it == values.end()) return false;
-        out = _wtoi(it->second.c_str());
-        return true;
-    }
-    bool Delete(const wchar_t* path, const wchar_t* key) override { return values.erase(Key(path, key)) > 0; }
-
-    static std::wstring Key(const wchar_t* path, const wchar_t* key) {
-        return std::wstring(path ? path : L"") + L"|" + (key ? key : L"");
-    }
-    std::map<std::wstring, std::wstring> values;
-};
-
-void Pump(int rounds = 5) {
-    MSG msg;
-    for (int round = 0; round < rounds; ++round) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) continue;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(10);
-    }
-}
 
 GridColumn Column(uint16_t field, uint16_t flags, uint16_t keyColumn = 0) {
     GridColumn c = {};
@@ -132,7 +94,7 @@ protected:
     }
     void TearDown() override {
         if (frame.m_hWnd) DestroyWindow(frame.m_hWnd);
-        Pump();
+        PumpPendingMessages();
         app.ExitInstance(0);
         ClearLookupRecordsets();
         replication::SetCurrentUser(nullptr);
@@ -146,7 +108,7 @@ protected:
         SetWindowPos(w, nullptr, 0, 0, 600, 400, SWP_NOZORDER | SWP_SHOWWINDOW);
         form.Layout(0, 0, -1, -1);
         form.ExchangeData(0);
-        Pump();
+        PumpPendingMessages();
         return w;
     }
 
@@ -183,7 +145,7 @@ protected:
             SendMessageW(form.m_list.m_hWnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
     }
 
-    MemorySettings settings;
+    CMemorySettings settings;
     User user;
     CTestApp app;
     CFormWnd frame{0, 0, 0};
@@ -219,10 +181,10 @@ TEST_F(ListForm, EachFilterTypeAndAPickedValueAfterThePause) {
 
     // Typed text waits for the pause; then the default filter type keeps every name containing it.
     Type(form, 1, L"nov");
-    Pump(3);
+    PumpPendingMessages(3);
     EXPECT_EQ(11, ItemCount(form)) << "not before the pause";
     const DWORD until = GetTickCount() + 3000;
-    while (ItemCount(form) == 11 && GetTickCount() < until) Pump(5);
+    while (ItemCount(form) == 11 && GetTickCount() < until) PumpPendingMessages(5);
     EXPECT_EQ((std::vector<std::wstring>{L"Novák", L"Nováková"}), Sorted(ColumnTexts(form, 1)));
     EXPECT_STREQ(L"nov", g_clientColumns[1].filterText) << "the text stays in the column entry";
 
@@ -238,7 +200,7 @@ TEST_F(ListForm, EachFilterTypeAndAPickedValueAfterThePause) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filterType);
-        settings.values[L"Forms\\list_test_filters|FilterType"] = std::to_wstring(c.filterType);
+        settings.values[L"Forms\\list_test_filters\\FilterType"] = std::to_wstring(c.filterType);
         Type(form, 1, c.text);
         form.OnTimer(CFormRecordsetFilter::kTimerTypedFilter);
         EXPECT_EQ(c.names, Sorted(ColumnTexts(form, 1)));
@@ -246,7 +208,7 @@ TEST_F(ListForm, EachFilterTypeAndAPickedValueAfterThePause) {
     }
 
     // Picking from the drop-down: the distinct texts of the view; a picked text filters by equality.
-    settings.values.erase(L"Forms\\list_test_filters|FilterType");
+    settings.values.erase(L"Forms\\list_test_filters\\FilterType");
     Type(form, 1, L"");
     Type(form, 2, L"");
     form.OnTimer(CFormRecordsetFilter::kTimerTypedFilter);
@@ -255,7 +217,7 @@ TEST_F(ListForm, EachFilterTypeAndAPickedValueAfterThePause) {
     ASSERT_EQ(2, SendMessageW(city, CB_GETCOUNT, 0, 0));
     SendMessageW(city, CB_SETCURSEL, 1, 0);
     SendMessageW(form.m_hWnd, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(city), CBN_SELCHANGE), reinterpret_cast<LPARAM>(city));
-    Pump(10);
+    PumpPendingMessages(10);
     EXPECT_EQ(6, ItemCount(form));
     for (const std::wstring& text : ColumnTexts(form, 2)) EXPECT_EQ(L"Praha", text);
 
@@ -315,7 +277,7 @@ TEST_F(ListForm, LookupColumnShowsFiltersAndSortsByTheOtherTable) {
 
 TEST_F(ListForm, KeypadButtonsCycleAndSelectTheLettersRows) {
     KeypadClients clients;
-    settings.values[L"Forms\\list_test_keypad|UseNButtons"] = L"1";
+    settings.values[L"Forms\\list_test_keypad\\UseNButtons"] = L"1";
     GridDescriptor d = ClientDescriptor();
     CTestList form(&d, &clients.Master(), "list_test_keypad");
     ASSERT_TRUE(Open(form));
@@ -583,7 +545,7 @@ TEST_F(ListForm, RunTimeColumnsOverAnInMemoryTable) {
     EXPECT_STREQ(L"Obrat", report.CsvCaption(1).Text());
     EXPECT_EQ((std::vector<std::wstring>{L"Nápoje", L"Pečivo"}), Sorted(ColumnTexts(report, 0)));
     EXPECT_EQ(DT_RIGHT, report.GetColumnKind(1));
-    EXPECT_STREQ(L"120;Skupina;80;Obrat;", settings.values[L"Forms\\list_test_report|ColNames"].c_str());
+    EXPECT_STREQ(L"120;Skupina;80;Obrat;", settings.values[L"Forms\\list_test_report\\ColNames"].c_str());
 
     report.context.Close();
     EXPECT_EQ(0, report.m_list.ColumnCount());
