@@ -54,7 +54,3 @@ public:
 
     int ColumnCount() const;
 };
-
-// The settings path relative to the program key: a full registry path loses
-// the program key and the backslash after it; anything else stays as it is.
-const wchar_t* RelativeSettingsPath(const wchar_t* path);

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "database/SettingValue.h"
 #include "framework/App.h"
 #include "framework/CtlListView.h"
 #include "framework/FormSettings.h"
@@ -25,7 +26,7 @@ CFormWnd* OwnerForm(CFormWnd* form) {
 
 CString* GetFormOptions(CFormWnd* form, const wchar_t* settingsPath) {
     CString options;
-    if (settingsPath && FormSettings().ReadText(RelativeSettingsPath(settingsPath), L"Options", options))
+    if (settingsPath && FormSettings().ReadText(CStringFromRegistryPath(settingsPath).Text(), L"Options", options))
         return NewTempStringCopy(options.Text());
     wchar_t letters[8] = {};
     int n = 0;
