@@ -14,21 +14,11 @@
 #include "foundation/DateTime.h"
 #include "resources/StringIds.h"
 #include "tests/database/TestTables.h"
+#include "tests/support/TestUser.h"
 
 using namespace testtables;
 
 namespace {
-
-class User : public replication::ICurrentUser {
-public:
-    User(const wchar_t* aid, const wchar_t* uid) : m_aid(aid), m_uid(uid) {}
-    CString UserAID() const override { return CString(m_aid); }
-    CString UserUID() const override { return CString(m_uid); }
-
-private:
-    const wchar_t* m_aid;
-    const wchar_t* m_uid;
-};
 
 SYSTEMTIME Date(int year, int month, int day) {
     SYSTEMTIME t = {};
@@ -156,7 +146,7 @@ TEST(IdTemplateTest, CurrentValuesComeThroughTheSeams) {
     FixedClock clock;  // 17 December 2026, a Thursday
     auto previousFirstDay = seams::Current().firstDayOfWeek;
     seams::Current().firstDayOfWeek = [] { return 6; };
-    User user(L"AB0012", L"U1");
+    TestUser user{L"AB0012"};
     replication::SetCurrentUser(&user);
     CString out;
     EXPECT_STREQ(L"X0012U1-2612-51", ExpandIdTemplate(out, L"X#R2#U0-#Y2#M2-#W2", 0, 0, 0, true).Text());
@@ -190,7 +180,7 @@ protected:
     }
 
     FixedClock clock;
-    User user{L"AB0012", L"U1"};
+    TestUser user{L"AB0012"};
     ScratchDir dir;
     std::wstring path;
     TABLE_DEFINITION def = ClientDefinition();
@@ -261,7 +251,7 @@ TEST_F(KeptCounterTest, SeededByScanningThenKeptAndRaisedWhileTaken) {
     EXPECT_EQ(1, g_dbfIDGenerator.LiveRowCount());
 
     // Another representative keeps a counter of his own for the same key text.
-    User other(L"ZZ0012", L"U2");
+    TestUser other{L"ZZ0012", L"U2"};
     replication::SetCurrentUser(&other);
     EXPECT_EQ(0, Counter(L"CP0012#N4"));
     EXPECT_EQ(L"CP00120044", Generate(L"CP#R2#N4"));  // scanned: 43 is the highest in the table

@@ -8,17 +8,11 @@
 #include "database/Replication.h"
 #include "database/SystemTables.h"
 #include "tests/database/TestTables.h"
+#include "tests/support/TestUser.h"
 
 using namespace replication;
 
 namespace {
-
-struct Login : ICurrentUser {
-    explicit Login(const wchar_t* aid) : aid(aid) {}
-    CString UserAID() const override { return CString(aid); }
-    CString UserUID() const override { return CString(L"U1"); }
-    const wchar_t* aid;
-};
 
 // Every RowidRight the selection passes, in table order.
 std::wstring SelectedRights(CModRelation& relations, const wchar_t* left) {
@@ -41,7 +35,7 @@ TEST(RelationTest, AddedLinksAreSelectedBackByTheirOwnersOnly) {
     ScratchDir dir;
     StampRecordFn previousStamp = g_stampRecord;
     InstallRecordStamping();
-    Login first(L"AB0012"), second(L"CD0034");
+    TestUser first{L"AB0012"}, second{L"CD0034"};
 
     CDbfRelation table;
     ASSERT_EQ(S_OK, table.Open(dir.File(L"relation.dbf").c_str(), -1));

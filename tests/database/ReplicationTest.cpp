@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "database/Replication.h"
+#include "tests/support/TestUser.h"
 
 using namespace replication;
 
@@ -94,11 +95,6 @@ HRESULT NextGuid(GUID* out) {
     return S_OK;
 }
 
-struct Representative : ICurrentUser {
-    CString UserAID() const override { return CString(L"AB0012"); }
-    CString UserUID() const override { return CString(L"U7"); }
-};
-
 TEST(ReplicationTest, StampingThroughRecordsetsAndDeletionRecords) {
     testtables::FixedClock clock;
     ScratchDir dir;
@@ -106,7 +102,7 @@ TEST(ReplicationTest, StampingThroughRecordsetsAndDeletionRecords) {
     seams::Current().newGuid = NextGuid;
     StampRecordFn previousStamp = g_stampRecord;
     InstallRecordStamping();
-    Representative user;
+    TestUser user{L"AB0012", L"U7"};
     SetCurrentUser(&user);
 
     TABLE_DEFINITION def = {8, OPEN_ALWAYS, -1, L"TST", kHeaderTypes, 0, FT_ALIGN_RIGHT, nullptr, {}, 1};
@@ -173,13 +169,6 @@ TEST(ReplicationTest, StampingThroughRecordsetsAndDeletionRecords) {
 
 namespace {
 
-struct Login : ICurrentUser {
-    explicit Login(const wchar_t* aid) : aid(aid) {}
-    CString UserAID() const override { return CString(aid); }
-    CString UserUID() const override { return CString(L"U1"); }
-    const wchar_t* aid;
-};
-
 std::wstring VisibleNames(CRecordsetMaster& rs) {
     std::wstring names;
     for (bool on = rs.MoveFirst(true); on; on = rs.MoveNext(true)) names += rs.GetField(7).GetText().Text();
@@ -213,7 +202,7 @@ TEST(ReplicationTest, RepresentativesSeeTheirOwnRowsAndTheSharedOnes) {
     const Case cases[] = {{L"AB0012", L"asbt"}, {L"CD34", L"sct"}, {L"ZZ", L"st"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(cp1250::Narrow(c.aid));
-        Login login(c.aid);
+        TestUser login{c.aid};
         SetCurrentUser(&login);
         // A filter of an earlier list goes with the reset.
         rs.SetCriteria(7, new CCriteriaString(L"x"), 0, true);

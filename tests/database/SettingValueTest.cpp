@@ -16,21 +16,11 @@
 #include "database/SystemTables.h"
 #include "foundation/Context.h"
 #include "tests/database/TestTables.h"
+#include "tests/support/TestUser.h"
 
 using namespace testtables;
 
 namespace {
-
-class User : public replication::ICurrentUser {
-public:
-    User(const wchar_t* aid, const wchar_t* uid) : m_aid(aid), m_uid(uid) {}
-    CString UserAID() const override { return CString(m_aid); }
-    CString UserUID() const override { return CString(m_uid); }
-
-private:
-    const wchar_t* m_aid;
-    const wchar_t* m_uid;
-};
 
 std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }  // ASCII only
 
@@ -135,7 +125,7 @@ protected:
     }
 
     FixedClock clock;
-    User user{L"AB0012", L"US07"};
+    TestUser user{L"AB0012", L"US07"};
     ScratchDir dir;
     std::wstring path;
     std::wstring prefix;

@@ -21,6 +21,7 @@
 #include "framework/GridSettings.h"
 #include "tests/database/TestTables.h"
 #include "tests/framework/GridTestIds.h"
+#include "tests/support/TestUser.h"
 
 namespace {
 
@@ -30,12 +31,6 @@ class CTestContext : public IContext {
 public:
     CTestContext() : IContext("grid_model") {}
     CString* GetSettingsPath() override { return BuildRegistryPath("Forms"); }
-};
-
-class User : public replication::ICurrentUser {
-public:
-    CString UserAID() const override { return CString(L"AB0012"); }
-    CString UserUID() const override { return CString(L"US07"); }
 };
 
 GridColumn g_columns[4] = {};
@@ -108,7 +103,7 @@ protected:
     }
 
     testtables::FixedClock clock;
-    User user;
+    TestUser user{L"AB0012", L"US07"};
     CStoreFormSettings store;
     ScratchDir dir;
     std::wstring path;

@@ -22,6 +22,7 @@
 #include "tests/framework/FrameworkTestObjects.h"
 #include "tests/framework/SwitchPaneTestIds.h"
 #include "tests/support/WindowDriver.h"
+#include "tests/support/TestUser.h"
 
 namespace {
 
@@ -373,17 +374,11 @@ TEST_F(SwitchPane, ListShowsFactoryPagesReversedAndOpensThemByClickAndEnter) {
     EXPECT_EQ(0, g_livePages);
 }
 
-class Representative : public replication::ICurrentUser {
-public:
-    CString UserAID() const override { return CString(L"AB0012"); }
-    CString UserUID() const override { return CString(L"US07"); }
-};
-
 // The server shapes the module list through the settings table: its rows
 // win over the registry, and a global row may lift a page meant for the
 // administrator (the rights are the client's own).
 TEST_F(SwitchPane, TheServerShapesAListThroughTheSettingsTable) {
-    Representative user;
+    TestUser user{L"AB0012", L"US07"};
     replication::SetCurrentUser(&user);
     ScratchDir dir;
     const std::wstring path = dir.File(L"settings.dbf");

@@ -28,6 +28,7 @@
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowDriver.h"
+#include "tests/support/TestUser.h"
 
 using namespace listfixtures;
 
@@ -62,12 +63,6 @@ GridDescriptor OrderDescriptor() {
     return GridDescriptor{IDS_LIST_TEST_ORDERS, 3, g_orderColumns, nullptr, kListStyle, IDD_LIST_FORM, 0,
                           IDC_LIST_VIEW, IDC_LIST_CELL_EDIT, 0, 0};
 }
-
-class User : public replication::ICurrentUser {
-public:
-    CString UserAID() const override { return CString(L"R1"); }
-    CString UserUID() const override { return CString(L"U1"); }
-};
 
 class CTestList : public CFormRecordsetFilter {
 public:
@@ -146,7 +141,7 @@ protected:
     }
 
     CMemorySettings settings;
-    User user;
+    TestUser user{L"R1"};
     CTestApp app;
     CFormWnd frame{0, 0, 0};
 };

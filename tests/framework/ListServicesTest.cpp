@@ -18,6 +18,7 @@
 #include "tests/framework/ListFixtures.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestUser.h"
 
 using namespace listfixtures;
 
@@ -273,12 +274,6 @@ TEST(KeypadTest, SearchFindsWhereTheLettersRowsStart) {
 
 // ---------------------------------------------------------------------------
 
-class User : public replication::ICurrentUser {
-public:
-    CString UserAID() const override { return CString(L"R1"); }
-    CString UserUID() const override { return CString(L"U1"); }
-};
-
 TEST(RowRulesTest, QuestionsByCount) {
     struct Case {
         int count;
@@ -293,7 +288,7 @@ TEST(RowRulesTest, QuestionsByCount) {
 }
 
 TEST(RowRulesTest, OwnerAndRowStateDecideWhatMayBeDeleted) {
-    User user;
+    TestUser user{L"R1"};
     replication::SetCurrentUser(&user);
     Clients clients;
     CRecordsetMaster& master = clients.Master();
