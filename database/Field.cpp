@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "database/DatabaseFile.h"
 #include "database/DatabaseFileDBF.h"
@@ -20,15 +21,13 @@ bool AllBytes(const BYTE* data, int length, BYTE b) {
     return true;
 }
 
-void TrimSpaces(CString& s) {
-    const wchar_t* t = s.Text();
-    int begin = 0, end = s.Length();
-    while (begin < end && t[begin] == L' ') ++begin;
-    while (end > begin && t[end - 1] == L' ') --end;
-    if (begin == 0 && end == s.Length()) return;
-    CString trimmed(t + begin, end - begin);
-    s = std::move(trimmed);
-}
+// The Windows-1250 table copied where the decoding loop reads it without a call per byte.
+struct WideUnits {
+    wchar_t unit[256];
+    WideUnits() {
+        for (int b = 0; b < 256; ++b) unit[b] = cp1250::Widen(static_cast<unsigned char>(b));
+    }
+};
 
 // 64-bit values as text: a negative value is "-" and the digits of its magnitude.
 void Int64Text(int64_t value, CString& out) {
@@ -123,9 +122,16 @@ void CField::TextFromBytes(CString& out) const {
         out.AssignText(L"no memory!");
         return;
     }
+    static const WideUnits wide;
     int n = 0;
     bool quoted = false;
-    for (int i = 0; i < m_length; ++i) {
+    int first = 0, end = m_length;
+    if (!quote) {
+        // Padding blanks and zero bytes never reach the text: they are not decoded at all.
+        while (first < end && (m_data[first] == ' ' || !m_data[first])) ++first;
+        while (end > first && (m_data[end - 1] == ' ' || !m_data[end - 1])) --end;
+    }
+    for (int i = first; i < end; ++i) {
         const BYTE b = m_data[i];
         if (!b) continue;
         if (quote && b == quote) {
@@ -136,10 +142,15 @@ void CField::TextFromBytes(CString& out) const {
                 if (quoted) continue;  // an opening quote goes; a closing one stays (a doubled quote gives one)
             }
         }
-        buffer[n++] = cp1250::Widen(b);
+        buffer[n++] = wide.unit[b];
     }
-    out.ReleaseBuffer(n);
-    TrimSpaces(out);
+    // Padding blanks trimmed in the buffer itself: a fresh string for every row read
+    // made the filter pass allocate twice per row.
+    int begin = 0;
+    while (begin < n && buffer[begin] == L' ') ++begin;
+    while (n > begin && buffer[n - 1] == L' ') --n;
+    if (begin) std::wmemmove(buffer, buffer + begin, static_cast<size_t>(n - begin));
+    out.ReleaseBuffer(n - begin);
     if (out.IsEmpty()) return;
     if (Type() == FT_MONEY) MoneyText(m_decimals, ParseText(out), out);
     else if (Type() == FT_DECIMAL) FormatFixed(m_decimals, -1, ParseText(out), out);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <string_view>
+#include <unordered_map>
 
 #include "database/DatabaseFile.h"
 #include "foundation/DateTime.h"
@@ -298,7 +300,50 @@ bool CSortContext2::BuildKeys() {
         FreeBuffers();
         return false;
     }
+    RankTexts();
     return true;
+}
+
+// Each distinct text is collated once, against the other distinct texts, and every slot then
+// holds its text's rank: the sort of the rows compares numbers. Texts the collation calls equal
+// share a rank, so rows order exactly as by collating their texts, ties by previous place.
+// Out of memory the slots keep their texts and the sort collates them itself.
+void CSortContext2::RankTexts() {
+    if (m_kind != Kind::kText || !m_keys || m_count <= 0) return;
+    try {
+        std::vector<std::wstring_view> texts;
+        std::vector<uint32_t> textOf(static_cast<size_t>(m_count));
+        std::unordered_map<std::wstring_view, uint32_t> seen;
+        seen.reserve(static_cast<size_t>(m_count));
+        for (int i = 0; i < m_count; ++i) {
+            uint32_t where[2];
+            std::memcpy(where, m_keys + static_cast<size_t>(i) * m_keySize, sizeof where);
+            const auto [it, added] = seen.try_emplace(std::wstring_view(m_pool.data() + where[0], where[1]),
+                                                      static_cast<uint32_t>(texts.size()));
+            if (added) texts.push_back(it->first);
+            textOf[static_cast<size_t>(i)] = it->second;
+        }
+        auto collate = [&](uint32_t a, uint32_t b) {
+            return CollateTexts(texts[a].data(), static_cast<int>(texts[a].size()), texts[b].data(),
+                                static_cast<int>(texts[b].size()));
+        };
+        std::vector<uint32_t> sorted(texts.size());
+        std::iota(sorted.begin(), sorted.end(), 0u);
+        std::stable_sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) { return collate(a, b) < 0; });
+        std::vector<uint32_t> rank(texts.size());
+        uint32_t r = 0;
+        for (size_t k = 0; k < sorted.size(); ++k) {
+            if (k && collate(sorted[k - 1], sorted[k]) != 0) ++r;
+            rank[sorted[k]] = r;
+        }
+        for (int i = 0; i < m_count; ++i) {
+            BYTE* slot = m_keys + static_cast<size_t>(i) * m_keySize;
+            std::memset(slot, 0, m_keySize);
+            PutBigEndian(slot, rank[textOf[static_cast<size_t>(i)]], 4);
+        }
+        m_kind = Kind::kBytes;
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 int CSortContext2::CompareSlots(const BYTE* a, int32_t orderA, const BYTE* b, int32_t orderB) const {
@@ -396,5 +441,6 @@ bool CSortContextLookup2::BuildKeys() {
         FreeBuffers();
         return false;
     }
+    RankTexts();
     return true;
 }

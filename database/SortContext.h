@@ -96,6 +96,8 @@ protected:
     // The key of slot i from a value (the recordset's field of the key's type).
     void StoreValue(int i, CField& field);
     void StoreText(int i, const wchar_t* text, int length);
+    // Turns text slots into the ranks of their texts in the collation order.
+    void RankTexts();
     int CompareSlots(const BYTE* a, int32_t orderA, const BYTE* b, int32_t orderB) const;
     void Swap(int i, int j);
     void FreeBuffers();

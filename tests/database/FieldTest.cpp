@@ -91,6 +91,8 @@ TEST(FieldRead, StoredBytesInEveryForm) {
         {FT_INTEGER, 0, "      ", L"", 0, 0},
         {FT_TEXT, 0, "  abc", L"abc", 0, 0},
         {FT_TEXT, 0, std::string("a\0b  ", 5), L"ab", 0, 0},
+        {FT_TEXT, 0, std::string(" \0 a\0 b \0 ", 10), L"a b", 0, 0},
+        {FT_TEXT, 0, std::string("\0 \xA0x\xA0 \0", 7), L"\u00A0x\u00A0", 0, 0},
         {FT_TEXT, 0, "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD", L"Příliš žluťoučký", 0, 0},
         {FT_DATETIME, 0, std::string(7, '\0'), L"", 0, 0},
         {FT_DATETIME, 0, std::string(7, ' '), L"", 0, 0},

@@ -2,7 +2,10 @@
 // runs this program once under a Czech and once under an English locale.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -84,6 +87,51 @@ TEST(TextOrder, FindAndSortCzechNames) {
     std::vector<std::wstring> order;
     for (bool on = m.MoveFirst(); on; on = m.MoveNext()) order.push_back(m.GetField(kName).GetTextPtr());
     EXPECT_EQ((std::vector<std::wstring>{L"Ábel", L"Bob", L"čaj", L"dům", L"Žluťoučký"}), order);
+}
+
+// The sort must give exactly CompareStringW's order, ties in their previous order, for texts
+// with accents, case, blanks, hyphens, apostrophes, digits and many repeated or nearly equal values.
+TEST(TextOrder, SortedViewsOrderExactlyAsCompareStringW) {
+    FixedClock clock;
+    ScratchDir dir;
+    TABLE_DEFINITION def = ClientDefinition();
+    CDatabaseFileDBF t(&def);
+    ASSERT_EQ(S_OK, t.Open(dir.File(L"client.dbf").c_str(), -1));
+    const std::wstring alphabet = L"aAáÁbcCčČhHdďDeéěEÉrřŘsšSŠzžZŽyýiíuůúoó -'12\u00AD";
+    std::mt19937 random(1250);
+    const int kRows = 3000;
+    std::vector<std::wstring> names;
+    for (int i = 0; i < kRows; ++i) {
+        // Short texts repeat often; longer ones differ late or only by accents and case.
+        const int length = 1 + static_cast<int>(random() % (i % 3 ? 3 : 12));
+        std::wstring name;
+        for (int k = 0; k < length; ++k) name += alphabet[random() % alphabet.size()];
+        const size_t first = name.find_first_not_of(L' '), last = name.find_last_not_of(L' ');
+        names.push_back(first == std::wstring::npos ? L"" : name.substr(first, last - first + 1));
+        BYTE* row = *t.AppendRecord();
+        PutText(t, row, kIdClient, std::to_wstring(i).c_str());
+        PutText(t, row, kName, names.back().c_str());
+    }
+    ASSERT_EQ(S_OK, t.Save());
+    auto collate = [&](int a, int b) {
+        return CompareStringW(LOCALE_USER_DEFAULT, 0, names[a].c_str(), static_cast<int>(names[a].size()),
+                              names[b].c_str(), static_cast<int>(names[b].size())) - 2;
+    };
+    CRecordsetMaster m(&t);
+    ASSERT_EQ(kRows, m.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder));
+    std::vector<int> expected(kRows);
+    std::iota(expected.begin(), expected.end(), 0);
+    for (const uint32_t flags : {0u, CRecordsetMaster::kDescending, 0u}) {
+        SCOPED_TRACE(flags);
+        const bool descending = flags != 0;
+        // Each sort starts from the previous one's order: equal texts keep it.
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](int a, int b) { return descending ? collate(b, a) < 0 : collate(a, b) < 0; });
+        m.SortSlotByColumn(0, ColumnKey(kName), flags);
+        const SortSlot& slot = m.Slot(0);
+        ASSERT_EQ(kRows, slot.count);
+        EXPECT_EQ(expected, std::vector<int>(slot.positions, slot.positions + slot.count));
+    }
 }
 
 }  // namespace
