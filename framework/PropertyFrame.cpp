@@ -95,17 +95,7 @@ INT_PTR CPropertyFrame::RunModal(CFormWnd* caller) {
     RECT rect = {};
     RECT* where = nullptr;
     if (owner && owner->m_hWnd && GetWindowRect(owner->m_hWnd, &rect)) where = &rect;
-    CFormWnd* const active = g_activeForm;
-    void* const parameter = g_formParameter;
-    g_activeForm = this;
-    m_modal = 1;
-    const INT_PTR result = DoModal(owner, where, nullptr, 0);
-    m_modal = 0;
-    Deactivate(active);
-    g_activeForm = active;
-    g_formParameter = parameter;
-    if (g_mainFrameForm) g_mainFrameForm->WindowProc(WM_ACTIVATE, WA_ACTIVE, 0);
-    return result;
+    return DoModalForm(owner, where);
 }
 
 INT_PTR ShowProperties(CFormWnd* caller, IDependentObjects* object, int firstPage) {

@@ -24,15 +24,6 @@ namespace {
 
 std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }  // ASCII only
 
-std::string Json(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\\' || c == '"') out += '\\';
-        out += c;
-    }
-    return out;
-}
-
 // The fields of a dump line, text fields without their brackets and padding.
 std::vector<std::string> Fields(const std::string& line) {
     std::vector<std::string> out;
@@ -83,22 +74,9 @@ protected:
         int memoBlock = 0;
     };
     void Seed(const std::vector<Row>& rows, const std::string& memo = "") {
-        std::string fields = "\"fields\": [";
-        for (int i = 0; i < CDbfSettings::s_definition.fieldCount; ++i) {
-            const FIELD_DESCRIPTOR& f = CDbfSettings::s_definition.layout.descriptors[i];
-            fields += std::string(i ? ", " : "") + "{\"name\": \"" + f.name + "\", \"type\": \"" + f.type +
-                      "\", \"length\": " + std::to_string(f.length) + "}";
-        }
-        std::string json = fields + "], \"rows\": [";
-        int n = 0;
-        for (const Row& r : rows) {
-            char rowId[40];
-            std::snprintf(rowId, sizeof rowId, "5e770000-0000-4000-8000-%012d", ++n);
-            json += std::string(n > 1 ? ", " : "") + "[\"" + rowId + "\", \"S\", \"N\", \"" + r.aid +
-                    "\", \"ADM\", null, null, \"" + Json(KeyA(r.name)) + "\", \"" + r.userUid + "\", \"" + r.value + "\", " +
-                    std::to_string(r.memoBlock) + "]";
-        }
-        json += "]";
+        std::vector<SettingsRow> table;
+        for (const Row& r : rows) table.push_back({r.aid, r.userUid, KeyA(r.name), r.value, r.memoBlock});
+        std::string json = SettingsTableJson(table);
         if (!memo.empty()) json += ", \"memo\": {\"blocks\": [[0, " + std::to_string(memo.size()) + ", \"" + memo + "\"]]}";
         ASSERT_TRUE(WriteBySpec(dir, path, json));
         ASSERT_EQ(S_OK, g_dbfSettings.Open(path.c_str(), -1));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database/DatabaseFileDBF.h"
+#include "database/SystemTables.h"
 #include "foundation/Cp1250.h"
 #include "foundation/Seams.h"
 #include "tests/support/TestFiles.h"
@@ -110,6 +111,43 @@ inline std::string ClientFieldsJson() {
              "\", \"length\": " + std::to_string(f.length) + ", \"decimals\": " + std::to_string(f.decimals) + "}";
     }
     return s + "]";
+}
+
+// One row of settings.dbf as the server fills it; the key is the whole settings key.
+struct SettingsRow {
+    std::string aid;
+    std::string userUid;
+    std::string key;
+    std::string value;
+    int memoBlock = 0;
+};
+
+// The settings table's fields and these rows as the writer's JSON.
+inline std::string SettingsTableJson(const std::vector<SettingsRow>& rows) {
+    auto quoted = [](const std::string& text) {
+        std::string out = "\"";
+        for (char c : text) {
+            if (c == '\\' || c == '"') out += '\\';
+            out += c;
+        }
+        return out + "\"";
+    };
+    std::string json = "\"fields\": [";
+    for (int i = 0; i < CDbfSettings::s_definition.fieldCount; ++i) {
+        const FIELD_DESCRIPTOR& f = CDbfSettings::s_definition.layout.descriptors[i];
+        json += std::string(i ? ", " : "") + "{\"name\": \"" + f.name + "\", \"type\": \"" + f.type +
+                "\", \"length\": " + std::to_string(f.length) + "}";
+    }
+    json += "], \"rows\": [";
+    int n = 0;
+    for (const SettingsRow& r : rows) {
+        char rowId[40];
+        std::snprintf(rowId, sizeof rowId, "5e770000-0000-4000-8000-%012d", ++n);
+        json += std::string(n > 1 ? ", " : "") + "[\"" + rowId + "\", \"S\", \"N\", " + quoted(r.aid) +
+                ", \"ADM\", null, null, " + quoted(r.key) + ", " + quoted(r.userUid) + ", " + quoted(r.value) + ", " +
+                std::to_string(r.memoBlock) + "]";
+    }
+    return json + "]";
 }
 
 inline std::vector<unsigned char> Bytes(const std::wstring& path) { return ReadFileBytes(path); }

@@ -77,22 +77,9 @@ protected:
     // A settings.dbf written by the independent writer with these rows, opened as the settings table.
     void Seed(const std::vector<Row>& rows) {
         Close();
-        std::string json = "\"fields\": [";
-        for (int i = 0; i < CDbfSettings::s_definition.fieldCount; ++i) {
-            const FIELD_DESCRIPTOR& f = CDbfSettings::s_definition.layout.descriptors[i];
-            json += std::string(i ? ", " : "") + "{\"name\": \"" + f.name + "\", \"type\": \"" + f.type +
-                    "\", \"length\": " + std::to_string(f.length) + "}";
-        }
-        json += "], \"rows\": [";
-        int n = 0;
-        for (const Row& r : rows) {
-            char rowId[40];
-            std::snprintf(rowId, sizeof rowId, "5e770000-0000-4000-8000-%012d", ++n);
-            json += std::string(n > 1 ? ", " : "") + "[\"" + rowId + "\", \"S\", \"N\", \"" + r.aid +
-                    "\", \"ADM\", null, null, \"Forms\\\\grid_model\\\\" + r.name + "\", \"" + r.userUid + "\", \"" +
-                    r.value + "\", 0]";
-        }
-        json += "]";
+        std::vector<testtables::SettingsRow> table;
+        for (const Row& r : rows) table.push_back({r.aid, r.userUid, std::string("Forms\\grid_model\\") + r.name, r.value});
+        const std::string json = testtables::SettingsTableJson(table);
         ASSERT_TRUE(testtables::WriteBySpec(dir, path, json));
         ASSERT_EQ(S_OK, g_dbfSettings.Open(path.c_str(), -1));
     }

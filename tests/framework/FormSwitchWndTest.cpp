@@ -382,27 +382,9 @@ TEST_F(SwitchPane, TheServerShapesAListThroughTheSettingsTable) {
     replication::SetCurrentUser(&user);
     ScratchDir dir;
     const std::wstring path = dir.File(L"settings.dbf");
-    struct Row {
-        const char* aid;
-        const char* name;
-        const char* value;
-    } rows[] = {{"AB0012", "FormAccess0", "-1"}, {"*", "FormAccess2", "5"}};
-    std::string json = "\"fields\": [";
-    for (int i = 0; i < CDbfSettings::s_definition.fieldCount; ++i) {
-        const FIELD_DESCRIPTOR& f = CDbfSettings::s_definition.layout.descriptors[i];
-        json += std::string(i ? ", " : "") + "{\"name\": \"" + f.name + "\", \"type\": \"" + f.type +
-                "\", \"length\": " + std::to_string(f.length) + "}";
-    }
-    json += "], \"rows\": [";
-    int n = 0;
-    for (const Row& r : rows) {
-        char rowId[40];
-        std::snprintf(rowId, sizeof rowId, "5e770000-0000-4000-8000-%012d", ++n);
-        json += std::string(n > 1 ? ", " : "") + "[\"" + rowId + "\", \"S\", \"N\", \"" + r.aid +
-                "\", \"ADM\", null, null, \"Forms\\\\" + listContext + "\\\\" + r.name + "\", \"\", \"" + r.value +
-                "\", 0]";
-    }
-    json += "]";
+    const std::string key = "Forms\\" + listContext + "\\";
+    const std::string json = testtables::SettingsTableJson(
+        {{"AB0012", "", key + "FormAccess0", "-1"}, {"*", "", key + "FormAccess2", "5"}});
     ASSERT_TRUE(testtables::WriteBySpec(dir, path, json));
     ASSERT_EQ(S_OK, g_dbfSettings.Open(path.c_str(), -1));
     PutSetting(listContext, L"FormAccess0", 3);  // the table has the key: the registry is not asked
