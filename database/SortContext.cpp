@@ -54,6 +54,39 @@ uint64_t DateKey(const CDateTime& d) {
            (part(CDateTime::kMinute, t.wMinute) << 8) | part(CDateTime::kSecond, t.wSecond);
 }
 
+// Orders the texts by their sort keys in the user's locale; false when a key cannot be made.
+bool SortByKeys(const std::vector<std::wstring_view>& texts, std::vector<uint32_t>& sorted) {
+    std::vector<BYTE> pool;
+    std::vector<std::pair<size_t, size_t>> keys(texts.size());
+    pool.reserve(texts.size() * 64);
+    for (size_t t = 0; t < texts.size(); ++t) {
+        // The empty text as a terminated one: a length of 0 is refused.
+        const wchar_t* text = texts[t].empty() ? L"" : texts[t].data();
+        const int length = texts[t].empty() ? -1 : static_cast<int>(texts[t].size());
+        const size_t at = pool.size();
+        int bytes = 0;
+        for (size_t room = 8 * texts[t].size() + 64;;) {
+            pool.resize(at + room);
+            bytes = LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY, text, length,
+                                 reinterpret_cast<wchar_t*>(pool.data() + at), static_cast<int>(room));
+            if (bytes > 0 || GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
+            const int needed = LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY, text, length, nullptr, 0);
+            if (needed <= static_cast<int>(room)) break;
+            room = static_cast<size_t>(needed);
+        }
+        if (bytes <= 0) return false;
+        pool.resize(at + static_cast<size_t>(bytes));
+        keys[t] = {at, static_cast<size_t>(bytes)};
+    }
+    std::stable_sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) {
+        const auto [atA, lengthA] = keys[a];
+        const auto [atB, lengthB] = keys[b];
+        const int c = std::memcmp(pool.data() + atA, pool.data() + atB, std::min(lengthA, lengthB));
+        return c ? c < 0 : lengthA < lengthB;
+    });
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -304,10 +337,13 @@ bool CSortContext2::BuildKeys() {
     return true;
 }
 
-// Each distinct text is collated once, against the other distinct texts, and every slot then
-// holds its text's rank: the sort of the rows compares numbers. Texts the collation calls equal
-// share a rank, so rows order exactly as by collating their texts, ties by previous place.
-// Out of memory the slots keep their texts and the sort collates them itself.
+// Each distinct text is placed once and every slot then holds its text's rank: the sort of the
+// rows compares numbers. The distinct texts are ordered by their sort keys (one LCMapStringW call
+// per text in place of a CompareStringW call per comparison); the order is then confirmed with
+// CompareStringW between neighbours, which also sets the ranks: texts it calls equal share one.
+// Should a neighbour pair disagree (or a key fail), the texts are sorted by CompareStringW itself.
+// Rows thus order exactly as by collating their texts, ties by previous place. Out of memory the
+// slots keep their texts and the sort collates them itself.
 void CSortContext2::RankTexts() {
     if (m_kind != Kind::kText || !m_keys || m_count <= 0) return;
     try {
@@ -329,12 +365,23 @@ void CSortContext2::RankTexts() {
         };
         std::vector<uint32_t> sorted(texts.size());
         std::iota(sorted.begin(), sorted.end(), 0u);
-        std::stable_sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) { return collate(a, b) < 0; });
         std::vector<uint32_t> rank(texts.size());
-        uint32_t r = 0;
-        for (size_t k = 0; k < sorted.size(); ++k) {
-            if (k && collate(sorted[k - 1], sorted[k]) != 0) ++r;
-            rank[sorted[k]] = r;
+        auto assignRanks = [&](bool confirm) {
+            uint32_t r = 0;
+            for (size_t k = 0; k < sorted.size(); ++k) {
+                if (k) {
+                    const int c = collate(sorted[k - 1], sorted[k]);
+                    if (confirm && c > 0) return false;
+                    if (c) ++r;
+                }
+                rank[sorted[k]] = r;
+            }
+            return true;
+        };
+        if (!SortByKeys(texts, sorted) || !assignRanks(true)) {
+            std::iota(sorted.begin(), sorted.end(), 0u);
+            std::stable_sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) { return collate(a, b) < 0; });
+            (void)assignRanks(false);
         }
         for (int i = 0; i < m_count; ++i) {
             BYTE* slot = m_keys + static_cast<size_t>(i) * m_keySize;

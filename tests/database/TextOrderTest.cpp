@@ -132,6 +132,28 @@ TEST(TextOrder, SortedViewsOrderExactlyAsCompareStringW) {
         ASSERT_EQ(kRows, slot.count);
         EXPECT_EQ(expected, std::vector<int>(slot.positions, slot.positions + slot.count));
     }
+    // The sort orders texts by their LCMapStringW sort keys before confirming with CompareStringW:
+    // the keys must give the same answer for any two texts, or sorts fall back to a call per comparison.
+    auto key = [&](int i) {
+        const wchar_t* text = names[i].empty() ? L"" : names[i].c_str();
+        const int length = names[i].empty() ? -1 : static_cast<int>(names[i].size());
+        const int size = LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY, text, length, nullptr, 0);
+        std::string bytes(static_cast<size_t>(size), '\0');
+        EXPECT_EQ(static_cast<int>(bytes.size()),
+                  LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY, text, length, reinterpret_cast<wchar_t*>(bytes.data()),
+                               static_cast<int>(bytes.size())));
+        return bytes;
+    };
+    int differ = 0;
+    for (int k = 0; k < 20000; ++k) {
+        // Any two texts, and neighbours in the sorted order (near-equal ones).
+        const int i = 1 + static_cast<int>(random() % (kRows - 1));
+        const int a = k % 2 ? expected[i - 1] : static_cast<int>(random() % kRows);
+        const int b = k % 2 ? expected[i] : static_cast<int>(random() % kRows);
+        const int c = key(a).compare(key(b));
+        if ((c < 0 ? -1 : c > 0) != collate(a, b)) ++differ;
+    }
+    EXPECT_EQ(0, differ);
 }
 
 }  // namespace
