@@ -21,14 +21,6 @@ bool AllBytes(const BYTE* data, int length, BYTE b) {
     return true;
 }
 
-// The Windows-1250 table copied where the decoding loop reads it without a call per byte.
-struct WideUnits {
-    wchar_t unit[256];
-    WideUnits() {
-        for (int b = 0; b < 256; ++b) unit[b] = cp1250::Widen(static_cast<unsigned char>(b));
-    }
-};
-
 // 64-bit values as text: a negative value is "-" and the digits of its magnitude.
 void Int64Text(int64_t value, CString& out) {
     if (value >= 0) {
@@ -122,7 +114,6 @@ void CField::TextFromBytes(CString& out) const {
         out.AssignText(L"no memory!");
         return;
     }
-    static const WideUnits wide;
     int n = 0;
     bool quoted = false;
     int first = 0, end = m_length;
@@ -142,7 +133,7 @@ void CField::TextFromBytes(CString& out) const {
                 if (quoted) continue;  // an opening quote goes; a closing one stays (a doubled quote gives one)
             }
         }
-        buffer[n++] = wide.unit[b];
+        buffer[n++] = cp1250::Widen(b);
     }
     // Padding blanks trimmed in the buffer itself: a fresh string for every row read
     // made the filter pass allocate twice per row.

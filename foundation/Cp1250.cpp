@@ -4,9 +4,8 @@
 #include <cstring>
 
 namespace cp1250 {
-namespace {
 
-constexpr wchar_t kHigh[128] = {
+constexpr wchar_t kHighHalf[128] = {
     0xFFFE, 0xFFFE, 0x201A, 0xFFFE, 0x201E, 0x2026, 0x2020, 0x2021,
     0xFFFE, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,
     0xFFFE, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
@@ -25,20 +24,20 @@ constexpr wchar_t kHigh[128] = {
     0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,
 };
 
+namespace {
+
 // Reverse lookup for every UTF-16 unit, built by the compiler: 0 means "not
 // in the table". Filled from 0xFF down so that the first byte wins.
 struct Reverse {
     unsigned char byUnit[65536] = {};
     constexpr Reverse() {
-        for (int b = 0xFF; b >= 0x80; --b) byUnit[kHigh[b - 0x80]] = static_cast<unsigned char>(b);
+        for (int b = 0xFF; b >= 0x80; --b) byUnit[kHighHalf[b - 0x80]] = static_cast<unsigned char>(b);
     }
 };
 
 constexpr Reverse kReverse;
 
 }  // namespace
-
-wchar_t Widen(unsigned char byte) { return byte < 0x80 ? byte : kHigh[byte - 0x80]; }
 
 int TableByte(wchar_t unit) {
     if (unit < 0x80) return unit;

@@ -7,8 +7,12 @@
 
 namespace cp1250 {
 
-// Byte to UTF-16. 0x80 and the unassigned bytes give U+FFFE.
-wchar_t Widen(unsigned char byte);
+// The table's upper half: the UTF-16 unit of each byte 0x80-0xFF.
+extern const wchar_t kHighHalf[128];
+
+// Byte to UTF-16. 0x80 and the unassigned bytes give U+FFFE. Inline, because
+// every table field read decodes through it byte by byte.
+inline wchar_t Widen(unsigned char byte) { return byte < 0x80 ? byte : kHighHalf[byte - 0x80]; }
 
 // UTF-16 to byte: the first byte whose table entry is the unit. A unit the
 // table lacks keeps its low 8 bits when those are 0x80 or more (the euro sign

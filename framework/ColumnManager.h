@@ -1,6 +1,6 @@
 // CColumnManager: the per-user column model of a grid or of a printed table.
 // Which descriptor columns are shown and in which order, their captions and
-// widths (the column specification), the sort column and the keypad choice,
+// widths (the column list "width;caption;..."), the sort column and the keypad choice,
 // kept in the owning context's settings "ColOrder", "ColCount", "ColNames",
 // "UseNButtons", "SortColumn" (the list widths in "Cols").
 //

@@ -42,7 +42,7 @@ int CFormRecordsetFilter::CDynamicReportContext::AddColumn(const wchar_t* captio
     if (m_count >= m_capacity) return 0;
     if (!caption) caption = L"";
     CString* joined = m_spec.Join();
-    if (!joined || joined->Length() + lstrlenW(caption) > kSpecLimit) {
+    if (!joined || joined->Length() + lstrlenW(caption) > kColumnListLimit) {
         m_capacity = m_count - 1;  // nothing more fits
         return 0;
     }

@@ -1,6 +1,6 @@
 // CFormRecordsetFilter::CDynamicReportContext: columns decided at run time.
 // It owns the list form's grid descriptor, builds the column entries, the
-// column specification and a table definition column by column, and binds
+// column list ("width;caption;...") and a table definition column by column, and binds
 // the form to an in-memory fixed-record table that a report then fills.
 #pragma once
 #include <cstdint>
@@ -20,7 +20,7 @@ public:
     static constexpr short kMenu = 79;
     static constexpr short kListControl = 1053;
     static constexpr int kColumnWidth = 15;          // characters of every table column
-    static constexpr int kSpecLimit = 2044;          // longest joined column specification
+    static constexpr int kColumnListLimit = 2044;          // longest joined column list
 
     // Binds the owning form (constructed without descriptor and master) to this context's.
     explicit CDynamicReportContext(CFormRecordsetFilter* owner);
@@ -30,7 +30,7 @@ public:
 
     // Room for n columns, none added yet. Always 1.
     int Reserve(int n);
-    // 1 added; 0 refused (no room, or a specification that would grow too long: then no later column either).
+    // 1 added; 0 refused (no room, or a column list that would grow too long: then no later column either).
     int AddColumn(const wchar_t* caption, int width, uint16_t field, uint16_t keyColumn, uint16_t flags, uintptr_t extra,
                   int unused, uint16_t internalType);
     // Binds the table to the columns, the master to the table and the form's list to the descriptor.

@@ -36,7 +36,7 @@ struct SwitchPageTable {
     int templateId;        // 0: a plain window
     int menuId;            // command-bar menu
     int controlId;         // the tab control or list view in the template; 0: the form makes it
-    int stringId;          // list: the column specification; tabs: the ';'-separated captions; 0 none
+    int stringId;          // list: the column list (width;caption;...); tabs: the ';'-separated captions; 0 none
     unsigned controlStyle; // made control: its window style; template control: its extended style
     unsigned flags;        // kPagesFromFactories
     int pageCount;

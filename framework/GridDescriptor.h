@@ -45,7 +45,7 @@ struct GridColumn {
 struct GridDescriptor {
     static constexpr unsigned char kOrderEnd = 0xFF;
 
-    short columnSpecId;                // string-table entry of the default column specification
+    short columnSpecId;                // string-table entry of the default column list ("60;Skupina;180;Popis;")
     short columnCount;
     GridColumn* columns;
     const unsigned char* defaultOrder; // column indices ended by kOrderEnd; null: descriptor order

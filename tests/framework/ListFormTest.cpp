@@ -519,7 +519,7 @@ TEST_F(ListForm, RunTimeColumnsOverAnInMemoryTable) {
     ASSERT_EQ(1, report.context.Reserve(4));
     EXPECT_EQ(1, report.context.AddColumn(L"Skupina", 120, 0, 0, GridColumn::kKindText, 0, 0, FT_TEXT));
     EXPECT_EQ(1, report.context.AddColumn(L"Obrat", 80, 1, 0, GridColumn::kKindText, 0, 0, FT_MONEY));
-    // A caption that would make the specification too long is refused, and so is every later column.
+    // A caption that would make the column list too long is refused, and so is every later column.
     const std::wstring huge(2040, L'x');
     EXPECT_EQ(0, report.context.AddColumn(huge.c_str(), 80, 2, 0, 0, 0, 0, FT_TEXT));
     EXPECT_EQ(0, report.context.AddColumn(L"Kusy", 80, 2, 0, 0, 0, 0, FT_TEXT));
