@@ -8,7 +8,10 @@ build="${PALVOR_BUILD:-$top/build}"
 
 "$top/tools/install-deps.sh"
 
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" >/dev/null
+# The link graph is written for the layering guard.
+mkdir -p "$build/graph"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
+      ${PALVOR_CMAKE_ARGS:-} --graphviz="$build/graph/palvor.dot" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 export WINEPREFIX="$build/wineprefix"
