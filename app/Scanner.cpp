@@ -1,0 +1,43 @@
+#include "app/Scanner.h"
+
+#include "app/SocketScanner.h"
+#include "app/SocketScanner10.h"
+#include "framework/FormSettings.h"
+#include "framework/FormWnd.h"
+#include "framework/FrameworkState.h"
+
+CScanner* g_scanner = nullptr;
+
+void DestroyScanner() {
+    delete g_scanner;
+    g_scanner = nullptr;
+}
+
+bool CreateScanner(HWND window) {
+    DestroyScanner();
+    int type = kScannerNone;
+    if (!FormSettings().ReadInt(kScannerSettingsPath, kScannerTypeSetting, type)) type = kScannerNone;
+    CScanner* scanner = nullptr;
+    if (type == kScannerSocketChs)
+        scanner = new CSocketScanner(window);
+    else if (type == kScannerSocketChs10)
+        scanner = new CSocketScanner10(window);
+    else
+        return false;
+    g_scanner = scanner;
+    if (!scanner->Open()) {
+        DestroyScanner();
+        return false;
+    }
+    return true;
+}
+
+bool DeliverScannedText(WPARAM wParam, LPARAM lParam) {
+    if (!g_scanner) return false;
+    wchar_t text[kScanTextCapacity] = {};
+    int length = kScanTextCapacity;
+    if (!g_scanner->GetData(text, length, wParam, lParam)) return false;
+    text[kScanTextCapacity - 1] = 0;
+    if (g_activeForm) g_activeForm->OnCommand(CFormWnd::kCmdScannedText, reinterpret_cast<LPARAM>(text));
+    return true;
+}
