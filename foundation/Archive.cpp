@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "foundation/Cp1250.h"
+#include "foundation/Seams.h"
 
 DEFINE_CLASS_RECORD(CArchive, CObject);
 
@@ -65,7 +66,7 @@ HRESULT CArchive::WriteBytes(const void* bytes, size_t count) {
     while (count > 0) {
         DWORD chunk = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count);
         DWORD written = 0;
-        if (!WriteFile(m_file.Get(), p, chunk, &written, nullptr)) return m_result = LastErrorResult();
+        if (!seams::WriteFileData(m_file.Get(), p, chunk, &written)) return m_result = LastErrorResult();
         if (written == 0) return m_result = HRESULT_FROM_WIN32(ERROR_HANDLE_DISK_FULL);
         p += written;
         count -= written;

@@ -20,11 +20,65 @@ export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 export WINEARCH=win64
 
 xvfb_pid=""
+cupsd_pid=""
+cups_pdf_conf=""
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ -n "$cupsd_pid" ] && kill "$cupsd_pid" 2>/dev/null || true
+  [ -n "$cups_pdf_conf" ] && rm -f "$cups_pdf_conf" || true
 }
 trap cleanup EXIT INT TERM
+
+# A print server of this run's own, with one PDF queue, so that printing tests
+# print for real and read the PDF back. Its configuration, spool and socket
+# live in the build tree, so parallel runs on one machine never meet; Wine's
+# spooler reaches it through CUPS_SERVER. The cups-pdf backend reads its
+# configuration only from /etc/cups, chosen by the queue's URI: each run names
+# its own file there (removed again at the end) with its own output folder.
+cups="$build/cups"
+rm -rf "$cups"
+mkdir -p "$cups/spool" "$cups/cache" "$cups/state" "$cups/log" "$cups/tmp" "$cups/pdf"
+chmod 1777 "$cups/tmp" "$cups/pdf"
+cat >"$cups/cups-files.conf" <<EOF
+SystemGroup root lpadmin
+ServerRoot $cups
+RequestRoot $cups/spool
+CacheDir $cups/cache
+StateDir $cups/state
+TempDir $cups/tmp
+AccessLog $cups/log/access_log
+ErrorLog $cups/log/error_log
+PageLog $cups/log/page_log
+ServerBin /usr/lib/cups
+DataDir /usr/share/cups
+EOF
+cat >"$cups/cupsd.conf" <<EOF
+Listen $cups/cups.sock
+LogLevel warn
+WebInterface No
+Browsing No
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+EOF
+cups_queue="palvor-$(printf '%s' "$build" | md5sum | cut -c1-12)"
+cups_pdf_conf="/etc/cups/cups-pdf-$cups_queue.conf"
+cat >"$cups_pdf_conf" <<EOF
+Out $cups/pdf
+AnonDirName $cups/pdf
+Spool $cups/tmp/cups-pdf
+Grp root
+UserUMask 0000
+EOF
+cupsd -f -c "$cups/cupsd.conf" -s "$cups/cups-files.conf" &
+cupsd_pid=$!
+export CUPS_SERVER="$cups/cups.sock"
+for _ in $(seq 100); do [ -S "$CUPS_SERVER" ] && break; sleep 0.1; done
+lpadmin -p PDF -v "cups-pdf:/$cups_queue" -E -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd 2>/dev/null
+# Printing tests find the printed PDFs here.
+export PALVOR_PDF_DIR="$cups/pdf"
 
 # Xvfb picks a free display number itself and tells it through a file.
 rm -f "$build/.display"
