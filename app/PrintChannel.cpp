@@ -65,14 +65,33 @@ bool CPrintChannelPrinter::Open(const wchar_t* printer, const wchar_t*, const wc
     lstrcpynW(lf.lfFaceName, L"Courier New", LF_FACESIZE);
     m_font = CreateFontIndirectW(&lf);
     if (m_font) m_oldFont = SelectObject(m_dc, m_font);
+    // A driver that puts another fixed-pitch font in place of Courier New (a
+    // PostScript driver has only its own) may ignore the width asked for: its
+    // characters would be wider than the grid and the lines run off the
+    // paper. The font is then made smaller until a character fits its cell.
+    SIZE extent = {};
+    if (m_font && lf.lfWidth > 0 && GetTextExtentPoint32W(m_dc, L"M", 1, &extent) && extent.cx > lf.lfWidth) {
+        lf.lfHeight = MulDiv(lf.lfHeight, lf.lfWidth, extent.cx);
+        if (HFONT smaller = CreateFontIndirectW(&lf)) {
+            SelectObject(m_dc, smaller);
+            DeleteObject(m_font);
+            m_font = smaller;
+        }
+    }
     SetBkMode(m_dc, TRANSPARENT);
+    SetTextAlign(m_dc, TA_LEFT | TA_BOTTOM | TA_NOUPDATECP);
     return true;
 }
 
 void CPrintChannelPrinter::DrawLine(const wchar_t* text, int length) {
-    RECT r = {0, m_y, length * m_twipsPerChar, m_y - m_twipsPerLine};
-    if (length > 0) DrawTextW(m_dc, text, length, &r, DT_BOTTOM | DT_NOCLIP | DT_SINGLELINE | DT_NOPREFIX);
-    m_y = r.bottom;
+    // Every character at its own column of the grid, whatever the font's
+    // advance: columns of a table stay under their header on every printer.
+    const int bottom = m_y - m_twipsPerLine;
+    if (length > 0) {
+        std::vector<INT> advances(static_cast<size_t>(length), m_twipsPerChar);
+        ExtTextOutW(m_dc, 0, bottom, 0, nullptr, text, static_cast<UINT>(length), advances.data());
+    }
+    m_y = bottom;
 }
 
 void CPrintChannelPrinter::DrawLines(bool flushRest) {

@@ -138,7 +138,7 @@ void CPrintRsContext::CalcColumnWidths(int fitWidth) {
         const int c = m_columns.PositionToColumn(p);
         if (c < 0 || c >= static_cast<int>(m_widths.size())) continue;
         m_widths[c] = static_cast<int16_t>(lstrlenW(Caption(c)));
-        const wchar_t a = Alignment(c);
+        const wchar_t a = 2 * c < m_layout.GetCount() && !m_layout[2 * c].IsEmpty() ? m_layout[2 * c][0] : 0;
         if (a != L'L' && a != L'R') {
             const bool numeric = (m_descriptor->columns[c].flags & GridColumn::kFlagRight) != 0;
             m_layout[2 * c] = numeric ? L"R" : L"L";
