@@ -4,7 +4,8 @@ set -e
 pkgs="cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
 binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev libz-mingw-w64-dev googletest
 wine wine64 xvfb xauth x11-utils util-linux python3 openssl gzip coreutils libc-bin locales sqlite3
-cups printer-driver-cups-pdf poppler-utils"
+cups printer-driver-cups-pdf poppler-utils
+clang lld llvm python3-pefile"
 missing=""
 for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
