@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "app/PrintOptionsPage.h"
+#include "app/PrintPreview.h"
 #include "app/PrintRsContext.h"
 #include "database/SettingValue.h"
 #include "foundation/Archive.h"
@@ -421,7 +422,11 @@ HRESULT CPrintContextText::Preview(CFormWnd* parent) {
     if (!EnsureSettings(parent)) return E_ABORT;
     const HRESULT rendered = RenderToFile(parent);
     if (rendered != 0) return rendered;
-    if (!g_pfnRunPrintPreview) return E_NOTIMPL;
-    (void)g_pfnRunPrintPreview(this, parent);
+    if (g_pfnRunPrintPreview) {
+        (void)g_pfnRunPrintPreview(this, parent);
+        return 0;
+    }
+    CFormPreview preview(this);
+    (void)preview.Run(parent);
     return 0;
 }

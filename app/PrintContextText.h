@@ -30,8 +30,8 @@ using PrintConfigLookup = CString (*)(int configKind, const wchar_t* defaultText
 extern PrintConfigLookup g_pfnPrintConfigValue;
 CString PrintConfigValue(int configKind, const wchar_t* defaultText);
 
-// The preview of a rendered printout; the preview form registers itself here.
-// Returns what the preview run gives back (0 when shown).
+// Runs the preview of a rendered printout in place of the preview form
+// (tests); null: the preview form.
 using PrintPreviewRunner = HRESULT (*)(CPrintContextText* context, CFormWnd* parent);
 extern PrintPreviewRunner g_pfnRunPrintPreview;
 
@@ -40,6 +40,8 @@ class CPrintContextText : public CObject, public IDependentObjects, public ICont
 public:
     class CPrintRsContext;  // the table printer (PrintRsContext.h)
     class CPropertyPage;    // the print options page (PrintOptionsPage.h)
+    class CFormPreview;     // the preview and the e-mail form (PrintPreview.h)
+    class CFormEMail;
 
     static constexpr int kDefaultWidth = 210;
     static constexpr int kDefaultHeight = 270;
