@@ -2,6 +2,7 @@
 // preview and e-mail forms, the report preview and their texts.
 #pragma once
 
+#define IDD_HTML_PREVIEW 80
 #define IDD_PRINT_PREVIEW 1500
 #define IDD_PRINT_OPTIONS 1501
 #define IDD_PRINT_EMAIL 1502
