@@ -1,11 +1,13 @@
-// Pictures loaded for the forms: the size in screen pixels of a good BMP
-// file (96 pixels at 96 dpi are 2540 HIMETRIC), and damaged or missing files giving an empty picture.
+// Pictures loaded for the forms: the size in screen pixels of good BMP, GIF
+// and JPEG files (96 pixels at 96 dpi are 2540 HIMETRIC), and damaged or missing files giving an empty picture.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <string>
 #include <vector>
+
+#include <wincodec.h>
 
 #include "app/PictureLibrary.h"
 #include "tests/support/TestFiles.h"
@@ -37,6 +39,45 @@ std::vector<unsigned char> Bitmap(int width, int height) {
     return b;
 }
 
+// A picture of width x height in the format of the encoder (GIF, JPEG), made
+// by the platform's imaging component; false when it cannot make it.
+bool EncodePicture(const std::wstring& path, const GUID& format, UINT width, UINT height) {
+    IWICImagingFactory* factory = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory)))) return false;
+    IWICStream* stream = nullptr;
+    IWICBitmapEncoder* encoder = nullptr;
+    IWICBitmapFrameEncode* frame = nullptr;
+    bool ok = SUCCEEDED(factory->CreateStream(&stream)) && SUCCEEDED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) &&
+              SUCCEEDED(factory->CreateEncoder(format, nullptr, &encoder)) &&
+              SUCCEEDED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) &&
+              SUCCEEDED(encoder->CreateNewFrame(&frame, nullptr)) && SUCCEEDED(frame->Initialize(nullptr)) &&
+              SUCCEEDED(frame->SetSize(width, height));
+    WICPixelFormatGUID pixels = GUID_WICPixelFormat24bppBGR;
+    if (ok) ok = SUCCEEDED(frame->SetPixelFormat(&pixels));
+    if (ok) {
+        const UINT stride = (width * 3 + 3) & ~3u;
+        UINT bits = 24;
+        if (pixels == GUID_WICPixelFormat8bppIndexed) bits = 8;
+        const UINT rowBytes = bits == 8 ? (width + 3) & ~3u : stride;
+        std::vector<BYTE> data(static_cast<size_t>(rowBytes) * height, 0x80);
+        if (bits == 8) {
+            IWICPalette* palette = nullptr;
+            if (SUCCEEDED(factory->CreatePalette(&palette))) {
+                palette->InitializePredefined(WICBitmapPaletteTypeFixedGray256, FALSE);
+                frame->SetPalette(palette);
+                palette->Release();
+            }
+        }
+        ok = SUCCEEDED(frame->WritePixels(height, rowBytes, static_cast<UINT>(data.size()), data.data())) &&
+             SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+    }
+    if (frame) frame->Release();
+    if (encoder) encoder->Release();
+    if (stream) stream->Release();
+    factory->Release();
+    return ok;
+}
+
 // The start of a GIF of 2 x 3 pixels.
 const unsigned char kGif[] = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 3, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0,
                               ',', 0, 0, 0, 0, 2, 0, 3, 0, 0, 2, 2, 0x44, 0x01, 0, ';'};
@@ -45,10 +86,13 @@ TEST(PictureLibrary, SizesInScreenPixels) {
     ScratchDir dir;
     const std::vector<unsigned char> bmp = Bitmap(96, 48);
     ASSERT_TRUE(WriteFileBytes(dir.File(L"a.bmp"), bmp.data(), bmp.size()));
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    ASSERT_TRUE(EncodePicture(dir.File(L"a.gif"), GUID_ContainerFormatGif, 30, 20));
+    ASSERT_TRUE(EncodePicture(dir.File(L"a.jpg"), GUID_ContainerFormatJpeg, 40, 30));
     struct Case {
         const wchar_t* file;
         int width, height;
-    } cases[] = {{L"a.bmp", 96, 48}};
+    } cases[] = {{L"a.bmp", 96, 48}, {L"a.gif", 30, 20}, {L"a.jpg", 40, 30}};
     for (const Case& c : cases) {
         CPictureLibrary picture(dir.File(c.file).c_str());
         EXPECT_EQ(c.width, picture.GetWidth()) << c.file;
