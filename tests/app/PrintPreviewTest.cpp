@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
 
@@ -116,6 +117,54 @@ TEST_F(PrintPreview, AStoreThatMatchesNothingWarnsAndSendsNothing) {
     ASSERT_EQ(1u, boxes.Shown().size());
     EXPECT_NE(std::wstring::npos, boxes.Shown()[0].text.find(L"Sending the message failed")) << boxes.Shown()[0].text;
     EXPECT_EQ(L"Warning", boxes.Shown()[0].caption);
+}
+
+// A control of a form, at any depth.
+HWND FindById(HWND parent, int id) {
+    struct Search {
+        int id;
+        HWND found;
+    } search = {id, nullptr};
+    EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            if (GetDlgCtrlID(child) != s->id) return TRUE;
+            s->found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// New options from the preview: the text is laid out again with them and shown.
+TEST_F(PrintPreview, NewOptionsRedrawTheText) {
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    Document doc(L"options", LongLine());
+    HRESULT result = E_FAIL;
+    DriveWhile([&] { result = doc.Preview(nullptr); },
+               [&] {
+                   WindowDriver driver;
+                   HWND preview = driver.WaitForWindow(nullptr, L"Náhled tisku");
+                   ASSERT_NE(nullptr, preview);
+                   HWND view = driver.FindChild(preview, L"Edit");
+                   EXPECT_NE(std::wstring::npos, driver.Text(view).find(std::wstring(18, L' ') + L"Příliš"));
+                   PostMessageW(preview, WM_COMMAND, CPrintContextText::CFormPreview::kCmdOptions, 0);
+                   HWND frame = driver.WaitForWindow(nullptr, L"Nastavení");
+                   ASSERT_NE(nullptr, frame);
+                   ASSERT_TRUE(driver.WaitUntil([&] { return FindById(frame, 1065) != nullptr; }));
+                   driver.SetText(FindById(frame, 1065), L"0");  // the left margin
+                   PostMessageW(frame, WM_COMMAND, IDOK, 0);
+                   ASSERT_TRUE(driver.WaitUntilGone(frame));
+                   EXPECT_TRUE(driver.WaitUntil([&] { return driver.Text(view).find(L"\r\nPříliš") != std::wstring::npos; }))
+                       << "the text without its left margin";
+                   PostMessageW(preview, WM_COMMAND, IDCANCEL, 0);
+                   driver.WaitUntilGone(preview);
+               },
+               30000);
+    EXPECT_EQ(S_OK, result);
+    EXPECT_EQ(0, doc.m_leftMargin);
 }
 
 TEST(PreviewFont, HeightGrowsWithHalfTheScaling) {

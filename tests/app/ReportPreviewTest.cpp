@@ -12,6 +12,7 @@
 
 #include "app/FormHtmlPreview.h"
 #include "foundation/GarbageCollector.h"
+#include "foundation/Seams.h"
 #include "platform/HtmlControl.h"
 #include "tests/app/PrintFixtures.h"
 #include "tests/support/MessageBoxRecorder.h"
@@ -134,6 +135,24 @@ TEST_F(ReportPreview, TheListIsWrittenAndShown) {
         "\t<tr>\r\n\t\t<td >C3</td>\r\n\t\t<td >&#268;ern\xFD</td>\r\n\t\t<td >Olomouc</td>\r\n\t</tr>\r\n"
         "</table>\r\n</body>\r\n</html>\r\n";
     EXPECT_EQ(expected, printfixtures::FileText(path));
+}
+
+std::wstring g_savePath;
+BOOL ScriptedSave(OPENFILENAMEW* ofn) {
+    lstrcpynW(ofn->lpstrFile, g_savePath.c_str(), static_cast<int>(ofn->nMaxFile));
+    return TRUE;
+}
+
+TEST_F(ReportPreview, SavingReplacesAnExistingFile) {
+    g_savePath = dir.File(L"kopie.html");
+    ASSERT_TRUE(WriteFileBytes(g_savePath, "old", 3));
+    seams::Current().saveFileDialog = &ScriptedSave;
+    ClientList list;
+    ClientReport report(&list);
+    Run(report, [&](WindowDriver&, HWND window, HWND) { SendMessageW(window, WM_COMMAND, CFormHtmlPreview::kCmdSave, 0); });
+    seams::Current().saveFileDialog = seams::Win32().saveFileDialog;
+    EXPECT_EQ(printfixtures::FileText(report.m_outputPath.Text()), printfixtures::FileText(g_savePath));
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 TEST_F(ReportPreview, AReportFileThatCannotBeWrittenIsNotPrinted) {
