@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/ScopedWin.h"
+#include "foundation/Seams.h"
 
 DEFINE_CLASS_RECORD(CCompoundFile, CObject);
 
@@ -46,7 +47,10 @@ struct CCompoundFile::RegistryNames {
 
 CCompoundFile::CCompoundFile() { StampClassRecord(); }
 
-CCompoundFile::~CCompoundFile() { (void)m_stream.Close(); }
+CCompoundFile::~CCompoundFile() {
+    DiscardExtracted();
+    (void)m_stream.Close();
+}
 
 const wchar_t* CCompoundFile::GetProgressFormat(int) { return nullptr; }
 
@@ -123,6 +127,46 @@ bool CCompoundFile::AddFileData(const wchar_t* path, const WIN32_FIND_DATAW& fin
 }
 
 bool CCompoundFile::ExtractFolder(const wchar_t* destination) {
+    if (ExtractLevel(destination) && m_stream.ReadToEnd() && CommitExtracted()) return true;
+    DiscardExtracted();
+    return false;
+}
+
+bool CCompoundFile::ExtractSection(const wchar_t* destination) {
+    if (ExtractLevel(destination)) return true;
+    DiscardExtracted();
+    return false;
+}
+
+bool CCompoundFile::CommitExtracted() {
+    bool ok = true;
+    for (const PendingFile& file : m_pending) {
+        if (ok) {
+            // A read-only file of the same name is replaced like any other.
+            if (GetFileAttributesW(file.final.c_str()) != INVALID_FILE_ATTRIBUTES)
+                SetFileAttributesW(file.final.c_str(), FILE_ATTRIBUTE_NORMAL);
+            ok = seams::MoveFileTo(file.temporary.c_str(), file.final.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+        }
+        if (!ok) DeleteFileW(file.temporary.c_str());
+    }
+    m_pending.clear();
+    return ok;
+}
+
+void CCompoundFile::DiscardExtracted() {
+    for (const PendingFile& file : m_pending) DeleteFileW(file.temporary.c_str());
+    m_pending.clear();
+}
+
+bool CCompoundFile::IsPendingPath(const std::wstring& path) const {
+    for (const PendingFile& file : m_pending)
+        if (lstrcmpiW(file.temporary.c_str(), path.c_str()) == 0 || lstrcmpiW(file.final.c_str(), path.c_str()) == 0)
+            return true;
+    return false;
+}
+
+bool CCompoundFile::ExtractLevel(const wchar_t* destination) {
     const std::wstring folder = destination;
     const std::wstring fullFolder = FullPathOf(folder);
     if (fullFolder.empty()) return false;
@@ -142,7 +186,7 @@ bool CCompoundFile::ExtractFolder(const wchar_t* destination) {
             return false;
         if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
             if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
-            if (!ExtractFolder((path + L"\\").c_str())) return false;
+            if (!ExtractLevel((path + L"\\").c_str())) return false;
             continue;
         }
         uint32_t size;
@@ -157,24 +201,35 @@ bool CCompoundFile::ExtractFolder(const wchar_t* destination) {
 }
 
 bool CCompoundFile::ExtractFile(const wchar_t* path, uint32_t size, const FILETIME& lastWrite) {
-    if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
-    ScopedFile file(CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
-    if (!file) return false;
+    // A file waiting for its rename must not be overwritten by another entry
+    // whose name happens to be that temporary name.
+    if (IsPendingPath(path)) return false;
+    const std::wstring target = path;
+    const size_t slash = target.find_last_of(L'\\');
+    const std::wstring folder = slash == std::wstring::npos ? L"." : target.substr(0, slash);
+    wchar_t temporary[MAX_PATH];
+    for (;;) {
+        if (!GetTempFileNameW(folder.c_str(), L"pv", 0, temporary)) return false;
+        if (!IsPendingPath(temporary)) break;
+    }
+    ScopedFile file(CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    bool ok = file.IsValid();
     uint8_t buffer[kPiece];
-    for (uint32_t done = 0; done < size;) {
+    for (uint32_t done = 0; ok && done < size;) {
         if (m_progress) m_progress->SetPos(int(done));
         DWORD piece = size - done < kPiece ? size - done : kPiece;
         DWORD put = 0;
-        if (!ReadBytes(buffer, piece) || !WriteFile(file.Get(), buffer, piece, &put, nullptr) || put != piece) {
-            file.Reset();
-            DeleteFileW(path);
-            return false;
-        }
+        ok = ReadBytes(buffer, piece) && seams::WriteFileData(file.Get(), buffer, piece, &put) && put == piece;
         done += piece;
     }
+    ok = ok && SetFileTime(file.Get(), &lastWrite, &lastWrite, &lastWrite);
+    file.Reset();
+    if (!ok) {
+        DeleteFileW(temporary);
+        return false;
+    }
     if (m_progress) m_progress->SetPos(int(size));
-    SetFileTime(file.Get(), &lastWrite, &lastWrite, &lastWrite);
+    m_pending.push_back({temporary, target});
     return true;
 }
 
@@ -214,6 +269,23 @@ bool CCompoundFile::AddRegistryKey(HKEY key, uint8_t* data, RegistryNames& names
     return WriteUInt32(kEndMark);
 }
 
+// The tree as read from the stream, written to the registry only once the
+// whole stream has proved intact.
+struct CCompoundFile::RegistryImage {
+    struct Value {
+        std::wstring name;
+        DWORD type;
+        std::vector<uint8_t> data;
+    };
+    struct Subkey {
+        std::wstring name;
+        std::wstring keyClass;
+        std::unique_ptr<RegistryImage> key;
+    };
+    std::vector<Value> values;
+    std::vector<Subkey> subkeys;
+};
+
 bool CCompoundFile::ReadRegistryTree(HKEY key) {
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kMaxValueData]());
     return buffer && ReadRegistryValues(key, buffer.get());
@@ -221,7 +293,9 @@ bool CCompoundFile::ReadRegistryTree(HKEY key) {
 
 bool CCompoundFile::ReadRegistryValues(HKEY key, uint8_t* buffer) {
     auto names = std::make_unique<RegistryNames>();
-    return ReadRegistryKey(key, buffer, *names, 0);
+    RegistryImage image;
+    if (!ReadRegistryKey(image, buffer, *names, 0) || !m_stream.ReadToEnd()) return false;
+    return ApplyRegistryKey(key, image);
 }
 
 bool CCompoundFile::ReadName(uint32_t length, uint32_t limit, wchar_t* into) {
@@ -231,8 +305,8 @@ bool CCompoundFile::ReadName(uint32_t length, uint32_t limit, wchar_t* into) {
 }
 
 // Every length from the stream is checked against the format's limits before
-// anything is read into a buffer or written to the registry.
-bool CCompoundFile::ReadRegistryKey(HKEY key, uint8_t* data, RegistryNames& names, int depth) {
+// anything is read into a buffer.
+bool CCompoundFile::ReadRegistryKey(RegistryImage& image, uint8_t* data, RegistryNames& names, int depth) {
     if (depth > kMaxKeyDepth) return false;
     for (;;) {
         uint32_t nameLength, type, size;
@@ -241,7 +315,7 @@ bool CCompoundFile::ReadRegistryKey(HKEY key, uint8_t* data, RegistryNames& name
         if (!ReadName(nameLength, kMaxName, names.name) || !ReadU32(&type) || !ReadU32(&size) ||
             size > kMaxValueData || !ReadBytes(data, size))
             return false;
-        if (RegSetValueExW(key, names.name, 0, type, data, size) != ERROR_SUCCESS) return false;
+        image.values.push_back({names.name, type, std::vector<uint8_t>(data, data + size)});
     }
     if (m_progress) m_progress->SetPos(-1);
     for (;;) {
@@ -251,10 +325,22 @@ bool CCompoundFile::ReadRegistryKey(HKEY key, uint8_t* data, RegistryNames& name
         if (!ReadName(nameLength, kMaxName, names.name) || !ReadU32(&classLength) ||
             !ReadName(classLength, kMaxClass + 1, names.keyClass))
             return false;
-        ScopedRegKey subkey;
-        if (RegCreateKeyExW(key, names.name, 0, names.keyClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                            subkey.Receive(), nullptr) != ERROR_SUCCESS)
-            return false;
-        if (!ReadRegistryKey(subkey.Get(), data, names, depth + 1)) return false;
+        image.subkeys.push_back({names.name, names.keyClass, std::make_unique<RegistryImage>()});
+        if (!ReadRegistryKey(*image.subkeys.back().key, data, names, depth + 1)) return false;
     }
+}
+
+bool CCompoundFile::ApplyRegistryKey(HKEY key, const RegistryImage& image) {
+    for (const auto& value : image.values)
+        if (RegSetValueExW(key, value.name.c_str(), 0, value.type, value.data.empty() ? nullptr : value.data.data(),
+                           DWORD(value.data.size())) != ERROR_SUCCESS)
+            return false;
+    for (const auto& subkey : image.subkeys) {
+        ScopedRegKey opened;
+        if (RegCreateKeyExW(key, subkey.name.c_str(), 0, const_cast<wchar_t*>(subkey.keyClass.c_str()),
+                            REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, opened.Receive(), nullptr) != ERROR_SUCCESS)
+            return false;
+        if (!ApplyRegistryKey(opened.Get(), *subkey.key)) return false;
+    }
+    return true;
 }

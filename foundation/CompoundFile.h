@@ -11,6 +11,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "foundation/CryptFile.h"
 #include "foundation/Object.h"
@@ -45,13 +47,27 @@ public:
     // One folder level of path (ending in "\") + mask, recursing into folders.
     [[nodiscard]] bool AddFolder(const wchar_t* path, const wchar_t* mask);
     [[nodiscard]] bool AddFileData(const wchar_t* path, const WIN32_FIND_DATAW& find);
-    // Unpacks one folder level into destination (ending in "\"). Names that
-    // would leave the destination are refused before anything is written.
+    // Unpacks a package that is one folder level into destination (ending in
+    // "\"). Names that would leave the destination are refused before
+    // anything is written. Files are written under temporary names and put in
+    // place only after the whole stream has been read to its end and found
+    // intact; on any failure none of them is left behind.
     [[nodiscard]] bool ExtractFolder(const wchar_t* destination);
+    // One folder level inside a longer archive (tags and further sections
+    // follow it): its files wait under temporary names until the owner has
+    // read the stream to its end (CCryptFile::ReadToEnd) and calls
+    // CommitExtracted; DiscardExtracted (or the destructor) removes them.
+    [[nodiscard]] bool ExtractSection(const wchar_t* destination);
+    [[nodiscard]] bool CommitExtracted();
+    void DiscardExtracted();
+    // Writes one file of the stream under a temporary name beside path and
+    // adds it to the files waiting for CommitExtracted.
     [[nodiscard]] bool ExtractFile(const wchar_t* path, uint32_t size, const FILETIME& lastWrite);
 
     // buffer: a work buffer of kMaxValueData bytes.
     [[nodiscard]] bool AddRegistryTree(HKEY key, uint8_t* buffer);
+    // A registry tree ends its archive: it is read whole and the stream
+    // checked to its end before the first value is written.
     [[nodiscard]] bool ReadRegistryTree(HKEY key);
     [[nodiscard]] bool ReadRegistryValues(HKEY key, uint8_t* buffer);
 
@@ -61,11 +77,21 @@ protected:
 
 private:
     struct RegistryNames;
+    struct RegistryImage;
+    struct PendingFile {
+        std::wstring temporary;
+        std::wstring final;
+    };
+    bool ExtractLevel(const wchar_t* destination);
+    bool IsPendingPath(const std::wstring& path) const;
     bool AddRegistryKey(HKEY key, uint8_t* data, RegistryNames& names);
-    bool ReadRegistryKey(HKEY key, uint8_t* data, RegistryNames& names, int depth);
+    bool ReadRegistryKey(RegistryImage& image, uint8_t* data, RegistryNames& names, int depth);
+    static bool ApplyRegistryKey(HKEY key, const RegistryImage& image);
     bool ReadName(uint32_t length, uint32_t limit, wchar_t* into);
     bool WriteBytes(const void* bytes, DWORD count) { return count == 0 || m_stream.Write(bytes, count) == count; }
     bool ReadBytes(void* bytes, DWORD count) { return count == 0 || m_stream.Read(bytes, count) == count; }
     bool ReadU32(uint32_t* value);
     void ShowProgressText(int packing, const wchar_t* name);
+
+    std::vector<PendingFile> m_pending;  // unpacked files waiting for CommitExtracted
 };

@@ -301,8 +301,34 @@ DWORD CCryptFile::Read(void* buffer, DWORD count) {
     return n;
 }
 
+uint64_t CCryptFile::SkipRest() {
+    uint8_t scratch[4096];
+    uint64_t skipped = 0;
+    for (;;) {
+        DWORD n = Read(scratch, sizeof scratch);
+        if (n == 0) break;
+        skipped += n;
+    }
+    // Bytes in the file past the gzip stream's end are not part of any
+    // archive this program or the server writes.
+    if (Compressing() && m_ended && !m_failed) {
+        uint8_t extra;
+        if (m_zlib.avail_in != 0 || GetLower(&extra, 1) != 0) m_failed = true;
+    }
+    return skipped;
+}
+
+bool CCryptFile::ReadToEnd() {
+    if (!IsReading()) return false;
+    if (SkipRest() != 0) m_failed = true;
+    return !m_failed;
+}
+
 int CCryptFile::Close() {
     if (!IsOpen()) return 0;
+    // Only a gzip stream can tell damage past what was read (its CRC and
+    // length); without compression the rest carries no check worth reading.
+    if (m_access == GENERIC_READ && Compressing() && !m_failed) (void)SkipRest();
     if (m_access == GENERIC_WRITE) {
         if (m_zlibActive && !m_failed) (void)DrainDeflate(Z_FINISH);
         if (m_cipher && !m_failed) (void)FlushEncryptedTail();

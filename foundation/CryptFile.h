@@ -38,8 +38,15 @@ public:
     // Returns the count delivered; 0 at the end, after damage, or when not
     // reading. Failed() tells damage from a clean end.
     DWORD Read(void* buffer, DWORD count);
+    // Reads and checks whatever is left of the stream up to its proper end
+    // (for gzip the CRC-32 and length too). A reader of a format that ends by
+    // itself calls this before it reports success: true only when nothing of
+    // the payload remained and the stream ended intact.
+    [[nodiscard]] bool ReadToEnd();
     // Finishes and closes; 0 when not open, when a write failed (the
-    // incomplete file is then removed) or when a read had failed.
+    // incomplete file is then removed) or when a read had failed. A reading
+    // stream is first checked to its end, so damage beyond the bytes the
+    // caller took is still reported.
     int Close();
     // Copies everything this stream delivers into a new plain file; false when
     // the output cannot be written or this stream turns out damaged (the
@@ -71,6 +78,9 @@ private:
     bool PutLower(uint8_t* bytes, DWORD count);
     DWORD GetLower(uint8_t* out, DWORD count);
     bool DrainDeflate(int flush);
+    // Reads the rest of the payload without keeping it; the count of bytes
+    // that were left, with m_failed set on damage.
+    uint64_t SkipRest();
     void Release();
 
     ScopedFile m_file;

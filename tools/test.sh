@@ -110,4 +110,4 @@ wine rundll32.exe </dev/null >/dev/null 2>&1 || true
 echo "Wine prefix ready in $WINEPREFIX, display $DISPLAY"
 
 cd "$build"
-ctest --output-on-failure -j"${PALVOR_TEST_JOBS:-2}" -LE bench "$@"
+ctest --output-on-failure -j"${PALVOR_TEST_JOBS:-2}" -LE "bench|soak" "$@"

@@ -222,8 +222,10 @@ TEST(CompoundFile, HostilePackagesAreRefused) {
         {"path too long", Builder().Folder(std::wstring(180, L'f')).File(std::wstring(100, L'g'), 1, 1).End().End().b,
          {std::wstring(180, L'f')}},
         {"file data cut", Builder().File(L"cut.txt", 100, 10).b, {}},
-        {"cut in a header", Builder().File(L"ok.txt", 5, 5).U32(0x20).b, {L"ok.txt"}},
-        {"no end mark", Builder().Folder(L"sub").File(L"ok.txt", 5, 5).End().b, {L"sub", L"sub\\ok.txt"}},
+        // Files read before the damage was found are not put in place either.
+        {"cut in a header", Builder().File(L"ok.txt", 5, 5).U32(0x20).b, {}},
+        {"no end mark", Builder().Folder(L"sub").File(L"ok.txt", 5, 5).End().b, {L"sub"}},
+        {"bytes after the end", Builder().File(L"ok.txt", 5, 5).End().U32(7).b, {}},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
@@ -383,4 +385,165 @@ TEST_F(RegistryTest, OversizeAndTruncatedSectionsWriteNothing) {
     WriteFileBytes(dir.File(L"r.bin"), fits.data(), fits.size());
     ScopedRegKey key = Create(L"target");
     EXPECT_TRUE(UnpackKey(dir.File(L"r.bin"), key.Get(), 0));
+}
+
+namespace {
+
+// Files of random (incompressible) bytes, so that damage inside them is found
+// only by the gzip check at the stream's end.
+Tree RandomTree(std::initializer_list<std::pair<const wchar_t*, size_t>> files) {
+    Tree tree;
+    uint32_t seed = 40;
+    for (auto [rel, size] : files) {
+        Node& node = tree[rel];
+        node.folder = size == size_t(-1);
+        if (!node.folder) node.data = RandomBytes(size, ++seed), node.time = TimeOf(2024, 3, 4, 5);
+    }
+    return tree;
+}
+
+std::wstring WithoutTimes(Tree tree) {
+    std::string d;
+    for (auto& [rel, node] : tree) node.time = {};
+    d = Describe(tree);
+    return std::wstring(d.begin(), d.end());
+}
+
+}  // namespace
+
+// One byte changed in the middle of a file's data, with the gzip end just
+// past the first 16 KB piece: the unpack must fail and leave no file.
+TEST(CompoundFile, DamageFoundOnlyByTheGzipEndFailsTheUnpack) {
+    const wchar_t password[] = L"Heslo-\u011B\u0161\u010D\u0159\u017E\u00FD\u00E1\u00ED\u00E9";
+    ScratchDir dir;
+    std::wstring source = dir.File(L"src"), target = dir.File(L"dst"), archive = dir.File(L"p.bin");
+    CreateDirectoryW(source.c_str(), nullptr);
+    CreateDirectoryW(target.c_str(), nullptr);
+    MakeTree(source, RandomTree({{L"d.bin", 16337}}));
+    {
+        CCompoundFile package;
+        ASSERT_TRUE(package.Stream().Open(archive.c_str(), GENERIC_WRITE, 0x1FF, password));
+        ASSERT_TRUE(package.AddFolder((source + L"\\").c_str(), L"*.*"));
+        ASSERT_EQ(1, package.Stream().Close());
+    }
+    Bytes bytes = ReadFileBytes(archive);
+    ASSERT_EQ(16392u, bytes.size());
+    bytes[8000] ^= 0x10;
+    WriteFileBytes(archive, bytes.data(), bytes.size());
+
+    CCompoundFile package;
+    ASSERT_TRUE(package.Stream().Open(archive.c_str(), GENERIC_READ, 0x1FF, password));
+    EXPECT_FALSE(package.ExtractFolder((target + L"\\").c_str()));
+    EXPECT_TRUE(package.Stream().Failed());
+    EXPECT_EQ(0, package.Stream().Close());
+    EXPECT_TRUE(ReadTree(target).empty()) << Describe(ReadTree(target));
+}
+
+// A folder level inside a longer archive: its files wait until the owner has
+// read the rest and found the stream whole.
+TEST(CompoundFile, SectionFilesWaitForTheOwnersCheck) {
+    ScratchDir dir;
+    std::wstring source = dir.File(L"src"), archive = dir.File(L"p.bin");
+    CreateDirectoryW(source.c_str(), nullptr);
+    MakeTree(source, RandomTree({{L"a.bin", 3000}, {L"sub", size_t(-1)}, {L"sub\\b.bin", 15000}}));
+    {
+        CCompoundFile package;
+        ASSERT_TRUE(package.Stream().Open(archive.c_str(), GENERIC_WRITE, 0xFF, nullptr));
+        ASSERT_TRUE(package.AddFolder((source + L"\\").c_str(), L"*.*"));
+        ASSERT_TRUE(package.WriteUInt32(0x454E4420));
+        ASSERT_EQ(1, package.Stream().Close());
+    }
+    Bytes intact = ReadFileBytes(archive);
+    for (bool damaged : {false, true}) {
+        Bytes bytes = intact;
+        if (damaged) bytes[bytes.size() - 6] ^= 1;  // inside the gzip CRC-32
+        WriteFileBytes(archive, bytes.data(), bytes.size());
+        std::wstring target = dir.File(damaged ? L"bad" : L"good");
+        CreateDirectoryW(target.c_str(), nullptr);
+        CCompoundFile package;
+        ASSERT_TRUE(package.Stream().Open(archive.c_str(), GENERIC_READ, 0xFF, nullptr));
+        ASSERT_TRUE(package.ExtractSection((target + L"\\").c_str()));
+        uint32_t tag = package.ReadUInt32();
+        if (!damaged) {
+            EXPECT_EQ(0x454E4420u, tag);
+        }
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((target + L"\\a.bin").c_str()));
+        EXPECT_EQ(!damaged, package.Stream().ReadToEnd());
+        if (!damaged) {
+            ASSERT_TRUE(package.CommitExtracted());
+            EXPECT_EQ(WithoutTimes(ReadTree(source)), WithoutTimes(ReadTree(target)));
+        } else {
+            package.DiscardExtracted();
+            Tree left = ReadTree(target);
+            EXPECT_EQ(1u, left.size()) << Describe(left);  // only the folder "sub"
+        }
+    }
+}
+
+// Fixed-seed damage: single-bit flips anywhere and cuts at any length, in the
+// gzip and the enciphered gzip mode, of a package whose gzip end lies just
+// past the first 16 KB piece. A package is either refused, leaving no file,
+// or it unpacks to exactly what was packed; nothing lands outside.
+TEST(CompoundFile, FlippedAndCutPackagesAreNeverTakenDamaged) {
+    ScratchDir dir;
+    std::wstring source = dir.File(L"src"), target = dir.File(L"dst"), archive = dir.File(L"p.bin");
+    CreateDirectoryW(source.c_str(), nullptr);
+    MakeTree(source, RandomTree({{L"a.bin", 5000}, {L"sub", size_t(-1)}, {L"sub\\b.bin", 11300}}));
+    const std::wstring expected = WithoutTimes(ReadTree(source));
+    uint32_t rng = 0x5EED;
+    auto next = [&rng] { return rng = rng * 1664525u + 1013904223u; };
+    for (DWORD mode : {0xFFu, 0x1FFu}) {
+        {
+            CCompoundFile package;
+            ASSERT_TRUE(package.Stream().Open(archive.c_str(), GENERIC_WRITE, mode, kPassword));
+            ASSERT_TRUE(package.AddFolder((source + L"\\").c_str(), L"*.*"));
+            ASSERT_EQ(1, package.Stream().Close());
+        }
+        const Bytes intact = ReadFileBytes(archive);
+        ASSERT_GT(intact.size(), CCryptFile::kWorkSize);
+        ASSERT_LT(intact.size(), CCryptFile::kWorkSize + 64);
+        int accepted = 0, refused = 0;
+        for (int round = 0; round < 1000; ++round) {
+            Bytes bytes = intact;
+            if (round % 5 == 4) {
+                bytes.resize(next() % bytes.size());
+            } else {
+                uint32_t bit = next() % (bytes.size() * 8);
+                bytes[bit / 8] ^= uint8_t(1u << (bit % 8));
+            }
+            WriteFileBytes(archive, bytes.data(), bytes.size());
+            CreateDirectoryW(target.c_str(), nullptr);
+            bool ok;
+            {
+                CCompoundFile package;
+                ASSERT_TRUE(package.Stream().Open(archive.c_str(), GENERIC_READ, mode, kPassword));
+                ok = package.ExtractFolder((target + L"\\").c_str());
+            }
+            Tree found = ReadTree(target);
+            if (ok) {
+                ++accepted;
+                ASSERT_EQ(expected, WithoutTimes(found)) << "round " << round << " mode " << std::hex << mode;
+            } else {
+                ++refused;
+                for (const auto& [rel, node] : found)
+                    ASSERT_TRUE(node.folder) << "left behind: " << Describe(found) << " round " << round;
+            }
+            // Only the three names the test made stand in the scratch folder.
+            WIN32_FIND_DATAW fd;
+            ScopedFind search(FindFirstFileW((dir.Path() + L"\\*").c_str(), &fd));
+            int names = 0;
+            do names += fd.cFileName[0] != L'.';
+            while (FindNextFileW(search.Get(), &fd));
+            ASSERT_EQ(3, names) << "round " << round;
+            for (const auto& [rel, node] : found)
+                if (!node.folder) DeleteFileW((target + L"\\" + rel).c_str());
+            for (auto it = found.rbegin(); it != found.rend(); ++it)
+                if (it->second.folder) RemoveDirectoryW((target + L"\\" + it->first).c_str());
+            RemoveDirectoryW(target.c_str());
+        }
+        // Only flips the format cannot see (the gzip header's time and
+        // system bytes) may pass.
+        EXPECT_LT(accepted, 40) << std::hex << mode;
+        EXPECT_GT(refused, 960) << std::hex << mode;
+    }
 }
