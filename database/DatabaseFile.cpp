@@ -125,6 +125,9 @@ HRESULT CDatabaseFile::CreateEmptyFile(DWORD disposition) {
 HRESULT CDatabaseFile::Open(const wchar_t* path, int disposition) {
     if (path) m_path = path;
     if (IsOpen()) Close();
+    // A set of files whose replacement was cut off is put back first, so that
+    // no table of it is read half old, half new.
+    if (HRESULT hr = commitjournal::Recover(commitjournal::FolderOf(m_path)); FAILED(hr)) return hr;
     if (disposition == -1) disposition = m_definition ? m_definition->creationDisposition : 0;
     bool create = false;
     switch (disposition) {
@@ -505,24 +508,56 @@ HRESULT CDatabaseFileFixedBase::WriteCompactedCopy(const wchar_t* path) {
     return S_OK;
 }
 
+HRESULT CDatabaseFile::PrepareCommit(std::vector<ReplacedFile>&) { return E_NOTIMPL; }
+
+HRESULT CDatabaseFile::CompleteCommit(bool) { return S_OK; }
+
+HRESULT CDatabaseFileFixedBase::PrepareCommit(std::vector<ReplacedFile>& files) {
+    if (!IsOpen()) return E_FAIL;
+    CString temp = CString::ConcatText(m_path, L".tmp");
+    HRESULT hr = WriteCompactedCopy(temp.Text());
+    if (FAILED(hr)) return hr;
+    files.push_back({temp, m_path});
+    return S_OK;
+}
+
+void CDatabaseFileFixedBase::AbortCommit() { ::DeleteFileW(CString::ConcatText(m_path, L".tmp").Text()); }
+
+void CDatabaseFileFixedBase::ReleaseForCommit() {
+    m_released = TakeChanges();
+    Close();
+}
+
+HRESULT CDatabaseFileFixedBase::CompleteCommit(bool replaced) {
+    HRESULT hr = Open(nullptr, -1);
+    if (!replaced && SUCCEEDED(hr)) RestoreChanges(std::move(m_released));
+    FreePrivateCopies(m_released.privateCopies);
+    m_released = PendingChanges();
+    return hr;
+}
+
 HRESULT CDatabaseFileFixedBase::Save() {
     if (!IsOpen()) return -1;
-    HRESULT hr = UpdateHeader(nullptr, 0);
-    if (FAILED(hr)) return hr;
-    CString temp = CString::ConcatText(m_path, L".tmp");
-    hr = WriteCompactedCopy(temp.Text());
-    if (FAILED(hr)) return hr;
+    CDatabaseFile* self = this;
+    return CommitTables(&self, 1);
+}
 
-    // The complete new file is on disk: let go of the old one and swap them in one rename.
-    PendingChanges pending = TakeChanges();
-    Close();
-    if (!seams::MoveFileTo(temp.Text(), m_path.Text(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        hr = fileio::LastErrorResult();
-        ::DeleteFileW(temp.Text());
-        if (SUCCEEDED(Open(nullptr, -1))) RestoreChanges(std::move(pending));
-        else FreePrivateCopies(pending.privateCopies);
+HRESULT CommitTables(CDatabaseFile* const* tables, size_t count) {
+    std::vector<ReplacedFile> files;
+    HRESULT hr = S_OK;
+    size_t prepared = 0;
+    for (; prepared < count && SUCCEEDED(hr); ++prepared) hr = tables[prepared]->PrepareCommit(files);
+    if (FAILED(hr)) {
+        for (size_t i = 0; i < prepared; ++i) tables[i]->AbortCommit();
         return hr;
     }
-    FreePrivateCopies(pending.privateCopies);
-    return Open(nullptr, -1);
+    // Every new file is complete on disk: let go of the old ones and swap them as one set.
+    for (size_t i = 0; i < count; ++i) tables[i]->ReleaseForCommit();
+    hr = commitjournal::ReplaceAll(files);
+    const bool replaced = SUCCEEDED(hr);
+    for (size_t i = 0; i < count; ++i) {
+        HRESULT reopened = tables[i]->CompleteCommit(replaced);
+        if (SUCCEEDED(hr) && FAILED(reopened)) hr = reopened;
+    }
+    return hr;
 }

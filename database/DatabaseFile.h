@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "database/CommitJournal.h"
 #include "database/TableDefinition.h"
 #include "foundation/Object.h"
 #include "foundation/ScopedWin.h"
@@ -85,6 +86,18 @@ public:
     virtual void Close();
     virtual BOOL DeleteFile();
 
+    // A save in steps, so that a set of tables can replace their files as one
+    // (CommitTables). PrepareCommit writes the new files beside the old ones
+    // and adds them to files, changing nothing the table shows; AbortCommit
+    // drops what it prepared. ReleaseForCommit lets go of the files, keeping
+    // the changes aside; CompleteCommit reopens, with the changes written
+    // (replaced) or pending again as they were. Kinds that cannot take part
+    // return E_NOTIMPL from PrepareCommit.
+    [[nodiscard]] virtual HRESULT PrepareCommit(std::vector<ReplacedFile>& files);
+    virtual void AbortCommit() {}
+    virtual void ReleaseForCommit() {}
+    [[nodiscard]] virtual HRESULT CompleteCommit(bool replaced);
+
     bool IsOpen() const { return m_file.IsValid(); }
     bool IsChanged() const { return (m_flags & kFlagChanged) != 0; }
     uint32_t Flags() const { return m_flags; }
@@ -158,9 +171,14 @@ public:
     explicit CDatabaseFileFixedBase(const TABLE_DEFINITION* definition = nullptr);
 
     // Writes the compacted table beside the file and replaces the file with it
-    // in one rename; on any failure the file and every pending change stay.
+    // (and a DBF table's memo file with its copy) as one set; on any failure
+    // the files and every pending change stay.
     [[nodiscard]] HRESULT Save() override;
     void Close() override;
+    [[nodiscard]] HRESULT PrepareCommit(std::vector<ReplacedFile>& files) override;
+    void AbortCommit() override;
+    void ReleaseForCommit() override;
+    [[nodiscard]] HRESULT CompleteCommit(bool replaced) override;
 
     size_t RecordLength() const { return m_recordLength; }
     const BYTE* DataStart() const { return m_dataStart; }
@@ -174,4 +192,10 @@ protected:
 
     size_t m_recordLength = 0;
     const BYTE* m_dataStart = nullptr;
+    PendingChanges m_released;  // the changes while the files are being replaced
 };
+
+// Saves the tables as one set: afterwards every one of them holds its changes
+// in its files, or, when anything failed, every file is as it was and every
+// change is still pending. The first error is returned.
+[[nodiscard]] HRESULT CommitTables(CDatabaseFile* const* tables, size_t count);

@@ -287,7 +287,7 @@ int CDatabaseFileDBF::LocateField(int column, const BYTE* record, const BYTE** d
 HRESULT CDatabaseFileDBF::UpdateHeader(std::vector<BYTE>* header, int phase) {
     switch (phase) {
     case 0:
-        return !m_memo || m_memo->Flush() ? S_OK : E_FAIL;
+        return S_OK;  // the memo file's changes go into its copy with the save (PrepareCommit)
     case 1:
         if (!header || header->size() < kHeaderSize) return E_FAIL;
         StampDateAndCount(header->data(), static_cast<uint32_t>(m_liveRowCount));
@@ -295,6 +295,52 @@ HRESULT CDatabaseFileDBF::UpdateHeader(std::vector<BYTE>* header, int phase) {
     default:
         return S_OK;
     }
+}
+
+HRESULT CDatabaseFileDBF::PrepareCommit(std::vector<ReplacedFile>& files) {
+    if (!IsOpen()) return E_FAIL;
+    // The memo copy first: it gives the rows the block numbers the table copy carries.
+    CString memoTemp;
+    if (m_memo) {
+        memoTemp = CString::ConcatText(m_memo->Path(), L".tmp");
+        HRESULT hr = m_memo->PrepareCommit(memoTemp);
+        if (FAILED(hr)) return hr;
+        if (hr == S_FALSE) memoTemp.Empty();
+    }
+    HRESULT hr = CDatabaseFileFixedBase::PrepareCommit(files);
+    if (FAILED(hr)) {
+        if (!memoTemp.IsEmpty()) {
+            m_memo->UndoPreparedSlots();
+            ::DeleteFileW(memoTemp.Text());
+        }
+        return hr;
+    }
+    if (!memoTemp.IsEmpty()) files.push_back({memoTemp, m_memo->Path()});
+    return S_OK;
+}
+
+void CDatabaseFileDBF::AbortCommit() {
+    CDatabaseFileFixedBase::AbortCommit();
+    if (m_memo) {
+        m_memo->UndoPreparedSlots();
+        ::DeleteFileW(CString::ConcatText(m_memo->Path(), L".tmp").Text());
+    }
+}
+
+void CDatabaseFileDBF::ReleaseForCommit() {
+    if (m_memo) m_memo->ReleaseFile();
+    m_releasedMemo = std::move(m_memo);
+    CDatabaseFileFixedBase::ReleaseForCommit();
+}
+
+HRESULT CDatabaseFileDBF::CompleteCommit(bool replaced) {
+    // The rows still hold the new files' block numbers; with the old files
+    // back they must hold the old ones again before the changes return.
+    if (!replaced && m_releasedMemo) m_releasedMemo->UndoPreparedSlots();
+    HRESULT hr = CDatabaseFileFixedBase::CompleteCommit(replaced);
+    if (!replaced && m_memo && m_releasedMemo) m_memo->AdoptCache(*m_releasedMemo);
+    m_releasedMemo.reset();
+    return hr;
 }
 
 HRESULT CDatabaseFileDBF::DiscardChanges() {

@@ -31,6 +31,11 @@ public:
     [[nodiscard]] HRESULT Open(const wchar_t* path, int disposition) override;
     void Close() override;
     BOOL DeleteFile() override;
+    // The memo file joins the table's commit: both are replaced as one.
+    [[nodiscard]] HRESULT PrepareCommit(std::vector<ReplacedFile>& files) override;
+    void AbortCommit() override;
+    void ReleaseForCommit() override;
+    [[nodiscard]] HRESULT CompleteCommit(bool replaced) override;
 
     // The first column whose file descriptor carries this name (byte-exact); -1 when none.
     int FindFieldIndex(const wchar_t* name) const;
@@ -52,4 +57,5 @@ private:
     const FIELD_DESCRIPTOR* m_descriptors = nullptr;
     std::vector<uint32_t> m_offsets;
     std::unique_ptr<CDatabaseMemo> m_memo;
+    std::unique_ptr<CDatabaseMemo> m_releasedMemo;  // its cache while the files are being replaced
 };

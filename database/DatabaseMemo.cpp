@@ -261,3 +261,59 @@ bool CDatabaseMemo::Flush() {
     if (ok && !seams::FlushFile(m_file.Get())) ok = false;
     return ok;
 }
+
+HRESULT CDatabaseMemo::PrepareCommit(const CString& temporaryPath) {
+    m_preparedSlots.clear();
+    if (m_cache.empty()) return S_FALSE;
+    if (!IsOpen()) return E_FAIL;
+    ScopedFile copy(CreateFileW(temporaryPath.Text(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!copy) return fileio::LastErrorResult();
+    bool ok = true;
+    {
+        std::vector<BYTE> piece(64 * 1024);
+        for (uint64_t at = 0; ok && at < m_fileSize; at += piece.size()) {
+            DWORD n = static_cast<DWORD>(std::min<uint64_t>(piece.size(), m_fileSize - at));
+            ok = fileio::ReadAt(m_file.Get(), at, piece.data(), n) && fileio::WriteAll(copy.Get(), piece.data(), n);
+        }
+    }
+    // The cache goes into the copy exactly as a flush would write it here; the
+    // free list and size of this file are back as they were afterwards.
+    const uint64_t size = m_fileSize;
+    const uint32_t freeHead = m_freeHead;
+    std::swap(m_file, copy);
+    for (size_t i = 0; ok && i < m_cache.size(); ++i) {
+        const CacheEntry& e = m_cache[i];
+        if (e.release) {
+            ok = FreeChain(e.heldBlock);
+            continue;
+        }
+        BYTE* slot = m_rows ? m_rows->MemoSlotPtr(e.slot, true) : nullptr;
+        if (!slot) continue;  // a row gone since holds nothing to write
+        SlotUndo undo{slot, {}};
+        std::memcpy(undo.before, slot, 4);
+        m_preparedSlots.push_back(undo);
+        ok = WriteText(slot, e.text);
+    }
+    if (ok) ok = seams::FlushFile(m_file.Get()) != FALSE;
+    HRESULT hr = ok ? S_OK : fileio::LastErrorResult();
+    std::swap(m_file, copy);
+    m_fileSize = size;
+    m_freeHead = freeHead;
+    copy.Reset();
+    if (!ok) {
+        UndoPreparedSlots();
+        ::DeleteFileW(temporaryPath.Text());
+    }
+    return hr;
+}
+
+void CDatabaseMemo::UndoPreparedSlots() {
+    for (auto it = m_preparedSlots.rbegin(); it != m_preparedSlots.rend(); ++it) std::memcpy(it->slot, it->before, 4);
+    m_preparedSlots.clear();
+}
+
+void CDatabaseMemo::ReleaseFile() {
+    m_file.Reset();
+    m_fileSize = 0;
+}

@@ -60,6 +60,19 @@ public:
     [[nodiscard]] bool ReadChain(uint32_t first, CString& out);
     // Writes the cache in order of addition; what fails stays cached. False on any failure.
     [[nodiscard]] bool Flush();
+    // The save's way: a copy of the memo file at temporaryPath with the cache
+    // written into it, flushed; the rows' block numbers are set for the copy.
+    // This file and the cache stay as they are. S_FALSE when nothing is
+    // pending (no copy is made). On failure the copy is gone and the rows'
+    // block numbers are back.
+    [[nodiscard]] HRESULT PrepareCommit(const CString& temporaryPath);
+    // The rows' block numbers as they were before PrepareCommit, when the new
+    // files did not get in.
+    void UndoPreparedSlots();
+    // Closes the file for the files' replacement, keeping the cache.
+    void ReleaseFile();
+    // Takes over the pending cache of the memo object that was released.
+    void AdoptCache(CDatabaseMemo& released) { m_cache.swap(released.m_cache); }
     void DiscardCache() { m_cache.clear(); }
     size_t PendingCount() const { return m_cache.size(); }
     uint32_t FreeListHead() const { return m_freeHead; }
@@ -93,7 +106,14 @@ private:
     bool FreeChain(uint32_t first, const std::vector<uint32_t>& keep = {});
     bool WriteText(BYTE* slot, const CString& text);
 
+    // A row's block-number slot as it was before a prepared save wrote it.
+    struct SlotUndo {
+        BYTE* slot;
+        BYTE before[4];
+    };
+
     CString m_path;
+    std::vector<SlotUndo> m_preparedSlots;
     IMemoRowSource* m_rows;
     ScopedFile m_file;
     uint64_t m_fileSize = 0;

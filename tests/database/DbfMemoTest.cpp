@@ -236,4 +236,37 @@ TEST_F(MemoTest, FailedMemoWritesFailTheSaveAndLoseNothing) {
     EXPECT_EQ(Repeat(L"second ", 40), Read(t, 0));
 }
 
+// The save's copy cannot be made (a folder stands where it would go): the
+// failed save and a discard leave the table and its memo texts as they were,
+// even where the failed save would have reused a removed row's blocks.
+TEST_F(MemoTest, AFailedSaveNeverChangesAnotherRowsText) {
+    CDatabaseFileDBF t(&def);
+    ASSERT_EQ(S_OK, t.Open(path.c_str(), -1));
+    for (const wchar_t* id : {L"A", L"B"}) {
+        PutText(t, *t.AppendRecord(), kIdClient, id);
+        Store(t, t.LastAppendedIndex(), std::wstring(L"text of ") + id);
+    }
+    ASSERT_EQ(S_OK, t.Save());
+    auto table = Bytes(path), memoFile = Bytes(memo);
+    ASSERT_TRUE(CreateDirectoryW((path + L".tmp").c_str(), nullptr));
+
+    ASSERT_EQ(1, t.DeleteRecord(1));
+    PutText(t, *t.AppendRecord(), kIdClient, L"C");
+    Store(t, -1, L"text of C");
+    EXPECT_TRUE(FAILED(t.Save()));
+    ASSERT_EQ(S_OK, t.DiscardChanges());
+    EXPECT_EQ(table, Bytes(path));
+    EXPECT_EQ(memoFile, Bytes(memo));
+    EXPECT_EQ(L"text of B", Read(t, 1));
+    EXPECT_FALSE(Exists(memo + L".tmp"));
+
+    RemoveDirectoryW((path + L".tmp").c_str());
+    ASSERT_EQ(1, t.DeleteRecord(1));
+    PutText(t, *t.AppendRecord(), kIdClient, L"C");
+    Store(t, -1, L"text of C");
+    ASSERT_EQ(S_OK, t.Save());
+    EXPECT_EQ(L"text of A", Read(t, 0));
+    EXPECT_EQ(L"text of C", Read(t, 1));
+}
+
 }  // namespace

@@ -90,18 +90,21 @@ TEST_F(SaveFaultTest, EveryFailedWriteLeavesTheOldFileAndKeepsTheChanges) {
         CDatabaseFileDBF t(&def);
         Prepare(t, path);
         auto before = Bytes(path);
+        auto memoBefore = Bytes(dir.File(L"client.dbt"));
         HRESULT hr;
         {
             FailingWrites failing(n);
             hr = t.Save();
+            ASSERT_GE(FailingWrites::Count(), n);  // the fault was reached...
         }
-        if (FAILED(hr)) {
-            EXPECT_EQ(before, Bytes(path));  // the old file, whole
-            EXPECT_FALSE(Exists(path + L".tmp"));
-            EXPECT_TRUE(t.IsOpen());
-            ExpectPendingChanges(t);
-            ASSERT_EQ(S_OK, t.Save());  // nothing was lost: the next save writes it all
-        }
+        ASSERT_TRUE(FAILED(hr));  // ...and made the save fail
+        EXPECT_EQ(before, Bytes(path));  // the old files, whole
+        EXPECT_EQ(memoBefore, Bytes(dir.File(L"client.dbt")));
+        EXPECT_FALSE(Exists(path + L".tmp"));
+        EXPECT_FALSE(Exists(dir.File(L"client.dbt.tmp")));
+        EXPECT_TRUE(t.IsOpen());
+        ExpectPendingChanges(t);
+        ASSERT_EQ(S_OK, t.Save());  // nothing was lost: the next save writes it all
         EXPECT_FALSE(t.IsChanged());
         EXPECT_EQ(WithoutBlockNumbers(expected), WithoutBlockNumbers(Dump(path)));
     }

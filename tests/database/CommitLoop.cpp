@@ -1,0 +1,34 @@
+// Helper program of the kill test: commits the set of three tables in the
+// given folder, one generation after another, until it is ended.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "tests/database/TableSet.h"
+
+using namespace tableset;
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2) return 2;
+    const std::wstring folder = argv[1];
+    TABLE_DEFINITION def = ClientDefinition();
+    std::unique_ptr<CDatabaseFileDBF> tables[3];
+    CDatabaseFile* list[3];
+    for (int i = 0; i < 3; ++i) {
+        tables[i] = std::make_unique<CDatabaseFileDBF>(&def);
+        list[i] = tables[i].get();
+        if (FAILED(tables[i]->Open((folder + L"\\" + kNames[i]).c_str(), -1))) return 3;
+    }
+    int generation = 0;
+    if (tables[0]->LiveRowCount() > 0) {
+        std::string name = GetRaw(*tables[0], tables[0]->GetRecordPtr(0, CDatabaseFile::kRowCurrent), kName);
+        size_t at = name.find("gen ");
+        if (at != std::string::npos) generation = std::atoi(name.c_str() + at + 4);
+    }
+    for (;;) {
+        ++generation;
+        for (auto& t : tables) EditGeneration(*t, generation);
+        if (FAILED(CommitTables(list, 3))) return 4;
+    }
+}
