@@ -254,10 +254,15 @@ bool CRecordsetMaster::AddNew(const wchar_t* keyText) {
         if (s.appendedCount == s.appendedCapacity && s.appendedCapacity >= kAppendedSaveAt) {
             // A long appended list is visited row by row: commit the table and sort the view again.
             const ColumnKey key = s.key;
-            (void)SaveTable();
+            const HRESULT saved = SaveTable();
             BuildSortSlot(view, kNaturalOrder);
             SortSlotByColumn(view, key, 0);
             MoveFirst(false);
+            // The rows stay pending in the table; the caller learns that no new row was added.
+            if (FAILED(saved)) {
+                SetOffRow();
+                return false;
+            }
         }
     }
     m_beforeFirst = m_afterLast = m_noRecord = false;

@@ -200,22 +200,26 @@ HRESULT SetMessageProps(IMessage* message, IMsgStore* store, const wchar_t* subj
 }
 
 // The body file, Windows-1250, as UTF-16 into the body stream. A file that
-// cannot be read is shown to the user and the message goes without a body.
-void WriteBody(IMessage* message, const wchar_t* path) {
+// cannot be read is shown to the user and the message goes without a body;
+// a body that cannot be written fails the message, which is then not sent.
+HRESULT WriteBody(IMessage* message, const wchar_t* path) {
     Released<IStream> stream;
-    if (FAILED(message->OpenProperty(PR_BODY_W, &IID_IStream, STGM_WRITE, MAPI_CREATE | MAPI_MODIFY, stream.Receive())))
-        return;
+    HRESULT hr = message->OpenProperty(PR_BODY_W, &IID_IStream, STGM_WRITE, MAPI_CREATE | MAPI_MODIFY, stream.Receive());
+    if (FAILED(hr)) return hr;
     CArchive file;
-    HRESULT hr = file.Open(0, path ? path : L"", OPEN_EXISTING);
+    hr = file.Open(0, path ? path : L"", OPEN_EXISTING);
     if (FAILED(hr)) {
         CString text;
         text.Format(L"Error(%x)open file '%s'", static_cast<unsigned>(hr), path ? path : L"");
         seams::ShowMessageBox(nullptr, text.Text(), GetApplicationName(), MB_OK);
-        return;
+        return S_OK;
     }
     std::wstring body = cp1250::Widen(reinterpret_cast<const char*>(file.Data()), static_cast<ptrdiff_t>(file.Size()));
+    const ULONG size = static_cast<ULONG>(body.size() * sizeof(wchar_t));
     ULONG written = 0;
-    (void)stream->Write(body.data(), static_cast<ULONG>(body.size() * sizeof(wchar_t)), &written);
+    hr = stream->Write(body.data(), size, &written);
+    if (SUCCEEDED(hr) && written != size) hr = STG_E_MEDIUMFULL;
+    return hr;
 }
 
 }  // namespace
@@ -236,7 +240,8 @@ HRESULT SendMailMapi(const wchar_t* address, const wchar_t* subject, const wchar
     if (FAILED(hr)) return hr;
     hr = SetMessageProps(message.Get(), store.Get(), subject);
     if (FAILED(hr)) return hr;
-    WriteBody(message.Get(), bodyPath);
+    hr = WriteBody(message.Get(), bodyPath);
+    if (FAILED(hr)) return hr;
     return message->SubmitMessage(0);
 }
 

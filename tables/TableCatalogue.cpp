@@ -123,15 +123,28 @@ bool OpenAllTables(const wchar_t* dataFolder) {
     return true;
 }
 
+bool SaveTableAtShutdown(CDatabaseFile& table) {
+    for (;;) {
+        if (SUCCEEDED(table.Save())) return true;
+        // A failed save leaves the files as they were and the changes pending:
+        // the user can free the disk or the file and try again.
+        if (seams::ShowMessageBox(nullptr, table.Path().Text(), LoadTempString(IDS_ERROR_CAPTION)->Text(),
+                                  MB_RETRYCANCEL) != IDRETRY) {
+            (void)table.DiscardChanges();
+            return false;
+        }
+    }
+}
+
 bool CloseAllTables() {
     bool saved = true;
     // The settings and the deletion records go first: they matter most when a later save fails.
     CDatabaseFile* const first[] = {&g_dbfSettings, &g_dbfObject};
     for (CDatabaseFile* table : first)
-        if (table->IsOpen() && FAILED(table->Save())) saved = false;
+        if (table->IsOpen() && !SaveTableAtShutdown(*table)) saved = false;
     for (const CatalogueEntry& entry : g_tableCatalogue) {
         if (!entry.table->IsOpen()) continue;
-        if (FAILED(entry.table->Save())) saved = false;
+        if (!SaveTableAtShutdown(*entry.table)) saved = false;
         entry.table->Close();
     }
     return saved;

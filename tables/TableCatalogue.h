@@ -20,6 +20,13 @@ CDatabaseFile* FindTableByName(const wchar_t* code);
 // the result is false.
 [[nodiscard]] bool OpenAllTables(const wchar_t* dataFolder);
 
-// Saves and closes every open catalogue table, the settings and the deletion
-// records first. False when a save failed (that table's changes are lost with its close).
+// Saves one table at shut-down. When the save fails, the table's full path
+// is shown (caption "Chyba", Retry and Cancel, no owner): Retry saves again,
+// Cancel drops the table's changes, leaving its files as they were. True
+// when the table was saved, false when the user gave up its changes.
+[[nodiscard]] bool SaveTableAtShutdown(CDatabaseFile& table);
+
+// Saves (through SaveTableAtShutdown) and closes every open catalogue table,
+// the settings and the deletion records first. False when the changes of a
+// table were given up.
 bool CloseAllTables();

@@ -1,6 +1,6 @@
-// Test programs start here: no real message box may ever wait for a person,
-// so until a test installs its own recorder every box is recorded and
-// answered (and reported on stderr, where an unexpected one shows in the log).
+// Test programs start here: no real message box may ever wait for a person.
+// A box no test expects (none installed its own recorder) is answered so that
+// nothing blocks, and fails the running test.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +10,7 @@
 namespace {
 int UnattendedMessageBox(HWND, const wchar_t* text, const wchar_t* caption, UINT type) {
     std::fwprintf(stderr, L"[message box] %ls: %ls\n", caption ? caption : L"", text ? text : L"");
+    ADD_FAILURE() << "a message box no test expected was shown";
     return (type & MB_TYPEMASK) == MB_YESNO ? IDNO : ((type & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL);
 }
 }  // namespace

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "tables/TableCatalogue.h"
+#include "tables/ProductTables.h"
+#include "foundation/Seams.h"
 #include "foundation/Cp1250.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TestFiles.h"
@@ -250,6 +252,53 @@ TEST_F(TableCatalogueTest, TableThatCannotBeOpenedIsReportedWithItsPath) {
         if (i > 12) {
             std::wstring path = dir.File(cp1250::Widen(g_tableCatalogue[i].fileName));
             EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path.c_str())) << g_tableCatalogue[i].fileName;
+        }
+    }
+}
+
+namespace shutdown {
+std::vector<ShownMessageBox> g_shown;
+std::wstring g_blocker;
+bool g_retry = false;
+// Retry takes the fault away first, as a user freeing the disk would.
+int Answer(HWND, const wchar_t* text, const wchar_t* caption, UINT type) {
+    g_shown.push_back({text, caption, type});
+    if (!g_retry) return IDCANCEL;
+    RemoveDirectoryW(g_blocker.c_str());
+    return IDRETRY;
+}
+}  // namespace shutdown
+
+// A table whose save fails at shut-down is shown by its path with Retry and
+// Cancel: Retry saves it once the fault is gone, Cancel leaves its file as it was.
+TEST_F(TableCatalogueTest, ShutdownAsksWhenASaveFails) {
+    for (bool retry : {true, false}) {
+        SCOPED_TRACE(retry ? "retry" : "cancel");
+        ScratchDir dir;
+        ASSERT_TRUE(OpenAllTables((dir.Path() + L"\\").c_str()));
+        auto before = ReadFileBytes(dir.File(L"vat.dbf"));
+        ASSERT_TRUE(g_dbfVAT.AppendRecord());
+        // The new file cannot be written where a folder stands in its way.
+        shutdown::g_blocker = dir.File(L"vat.dbf.tmp");
+        ASSERT_TRUE(CreateDirectoryW(shutdown::g_blocker.c_str(), nullptr));
+        shutdown::g_retry = retry;
+        shutdown::g_shown.clear();
+        auto previous = seams::Current().messageBox;
+        seams::Current().messageBox = shutdown::Answer;
+        bool saved = CloseAllTables();
+        seams::Current().messageBox = previous;
+        RemoveDirectoryW(shutdown::g_blocker.c_str());
+
+        EXPECT_EQ(retry, saved);
+        ASSERT_EQ(1u, shutdown::g_shown.size());
+        EXPECT_EQ(dir.File(L"vat.dbf"), shutdown::g_shown[0].text);
+        EXPECT_EQ(L"Chyba", shutdown::g_shown[0].caption);
+        EXPECT_EQ(static_cast<UINT>(MB_RETRYCANCEL), shutdown::g_shown[0].type);
+        auto after = ReadFileBytes(dir.File(L"vat.dbf"));
+        ASSERT_GE(after.size(), 8u);
+        EXPECT_EQ(retry ? 1 : 0, after[4]);  // the header's row count
+        if (!retry) {
+            EXPECT_EQ(before, after);
         }
     }
 }
