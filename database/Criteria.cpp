@@ -7,10 +7,7 @@ DEFINE_CLASS_RECORD(CCriteria, CObject);
 
 CCriteria::CCriteria(int op) : m_operator(op) { StampClassRecord(); }
 
-CCriteria::~CCriteria() {
-    delete m_and;
-    delete m_or;
-}
+CCriteria::~CCriteria() = default;
 
 bool CCriteria::Match(CField& value, CRecordset* recordset) {
     if (Test(value, recordset) && (!m_and || m_and->Match(value, recordset))) return true;
@@ -52,7 +49,7 @@ DEFINE_CLASS_RECORD(CCriteriaDistinct, CCriteria);
 CCriteriaString::CCriteriaString(const wchar_t* text, int op, int, CCriteria* orAlternative)
     : CCriteria(op), m_text(text ? text : L"") {
     StampClassRecord();
-    m_or = orAlternative;
+    m_or.reset(orAlternative);
 }
 
 bool CCriteriaString::Test(CField& value, CRecordset*) { return TestText(value.GetText()); }
@@ -83,7 +80,7 @@ CCriteriaDate::CCriteriaDate(const CDateTime& date, int, int op, CCriteria* andC
     StampClassRecord();
     // Only the day counts: the parts mask keeps year, month and day whatever the kind.
     m_date.SetKind(CDateTime::kDate);
-    m_and = andChained;
+    m_and.reset(andChained);
 }
 
 bool CCriteriaDate::Test(CField& value, CRecordset*) { return TestDate(value); }

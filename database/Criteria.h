@@ -3,6 +3,7 @@
 // OR-alternative criterion, so ranges and alternatives are built from pieces.
 // The kinds (text, numbers, dates, lookups, distinct rows) derive from it.
 #pragma once
+#include <memory>
 #include <cstdint>
 
 #include "database/Recordset.h"
@@ -49,8 +50,8 @@ public:
 
     int m_operator;
     CRecordsetMaster* m_owner = nullptr;
-    CCriteria* m_and = nullptr;  // owned
-    CCriteria* m_or = nullptr;   // owned
+    std::unique_ptr<CCriteria> m_and;
+    std::unique_ptr<CCriteria> m_or;
 };
 
 // The column's text against a text: operators 0-5 in the user's case-sensitive order,

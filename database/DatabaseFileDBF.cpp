@@ -384,12 +384,23 @@ int CDatabaseFileDBF::FindFieldIndex(const wchar_t* name) const {
     return -1;
 }
 
-BYTE* CDatabaseFileDBF::MemoSlotPtr(const MemoSlot& slot, bool writable) {
+int CDatabaseFileDBF::MemoOffset(const MemoSlot& slot) const {
     if (slot.column < 0 || slot.column >= static_cast<int>(m_offsets.size()) ||
         FieldTypeCode(InternalType(slot.column)) != FT_MEMO || m_descriptors[slot.column].length != 4)
-        return nullptr;
-    BYTE* row = writable ? GetRecordPtr(slot.row, kRowWritable) : const_cast<BYTE*>(CurrentRow(slot.row));
-    return row ? row + 1 + m_offsets[slot.column] : nullptr;
+        return -1;
+    return 1 + static_cast<int>(m_offsets[slot.column]);
+}
+
+const BYTE* CDatabaseFileDBF::ReadableMemoSlot(const MemoSlot& slot) {
+    const int offset = MemoOffset(slot);
+    const BYTE* row = offset < 0 ? nullptr : CurrentRow(slot.row);
+    return row ? row + offset : nullptr;
+}
+
+BYTE* CDatabaseFileDBF::WritableMemoSlot(const MemoSlot& slot) {
+    const int offset = MemoOffset(slot);
+    BYTE* row = offset < 0 ? nullptr : GetRecordPtr(slot.row, kRowWritable);
+    return row ? row + offset : nullptr;
 }
 
 bool CDatabaseFileDBF::ReadMemo(int row, int column, CString& out) {

@@ -44,7 +44,8 @@ public:
     // The memo text of a row's memo column, pending changes first; false when a block cannot be read.
     [[nodiscard]] bool ReadMemo(int row, int column, CString& out);
 
-    BYTE* MemoSlotPtr(const MemoSlot& slot, bool writable) override;
+    const BYTE* ReadableMemoSlot(const MemoSlot& slot) override;
+    BYTE* WritableMemoSlot(const MemoSlot& slot) override;
 
 private:
     enum class Structure { kSound, kTooShort, kMismatch };
@@ -52,6 +53,8 @@ private:
     bool ConfirmRecreate(const CString& shownPath);
     [[nodiscard]] HRESULT Recreate(int disposition, bool keepOldFiles);
     const FIELD_DESCRIPTOR* DefinitionDescriptor(int column) const;
+    // Where a memo column's block number lies in a row; -1 when it is not a memo column.
+    int MemoOffset(const MemoSlot& slot) const;
 
     const BYTE* m_header = nullptr;
     const FIELD_DESCRIPTOR* m_descriptors = nullptr;

@@ -189,14 +189,15 @@ bool CDatabaseMemo::WriteText(BYTE* slot, const CString& text) {
 }
 
 int64_t CDatabaseMemo::Store(const MemoSlot& slot, const CString& text, int mode) {
-    BYTE* bytes = m_rows ? m_rows->MemoSlotPtr(slot, mode == kStoreNow) : nullptr;
+    BYTE* writable = mode == kStoreNow && m_rows ? m_rows->WritableMemoSlot(slot) : nullptr;
+    const BYTE* bytes = mode == kStoreNow ? writable : (m_rows ? m_rows->ReadableMemoSlot(slot) : nullptr);
     uint32_t held = BlockNumberOf(bytes);
     auto sameSlot = [&](const CacheEntry& e) { return e.slot.row == slot.row && e.slot.column == slot.column; };
     switch (mode) {
     case kStoreNow:
-        if (!bytes || !IsOpen()) return -1;
-        if (!WriteText(bytes, text)) return -1;
-        return BlockNumberOf(bytes);
+        if (!writable || !IsOpen()) return -1;
+        if (!WriteText(writable, text)) return -1;
+        return BlockNumberOf(writable);
     case kRelease:
         // The row goes away: what was to be stored in it never will be.
         std::erase_if(m_cache, [&](const CacheEntry& e) { return sameSlot(e) && !e.release; });
@@ -214,7 +215,7 @@ bool CDatabaseMemo::ReadMemo(const MemoSlot& slot, CString& out) {
         out = it->release ? CString() : it->text;
         return true;
     }
-    const BYTE* bytes = m_rows ? m_rows->MemoSlotPtr(slot, false) : nullptr;
+    const BYTE* bytes = m_rows ? m_rows->ReadableMemoSlot(slot) : nullptr;
     return ReadChain(BlockNumberOf(bytes), out);
 }
 
@@ -252,7 +253,7 @@ bool CDatabaseMemo::Flush() {
         if (e.release) {
             ok = FreeChain(e.heldBlock);
         } else {
-            BYTE* slot = m_rows ? m_rows->MemoSlotPtr(e.slot, true) : nullptr;
+            BYTE* slot = m_rows ? m_rows->WritableMemoSlot(e.slot) : nullptr;
             ok = !slot || WriteText(slot, e.text);  // a row gone since holds nothing to write
         }
         if (!ok) break;
@@ -288,7 +289,7 @@ HRESULT CDatabaseMemo::PrepareCommit(const CString& temporaryPath) {
             ok = FreeChain(e.heldBlock);
             continue;
         }
-        BYTE* slot = m_rows ? m_rows->MemoSlotPtr(e.slot, true) : nullptr;
+        BYTE* slot = m_rows ? m_rows->WritableMemoSlot(e.slot) : nullptr;
         if (!slot) continue;  // a row gone since holds nothing to write
         SlotUndo undo{slot, {}};
         std::memcpy(undo.before, slot, 4);

@@ -20,7 +20,10 @@ struct MemoSlot {
 // at the moment it is needed (rows move between buffers until a save).
 class IMemoRowSource {
 public:
-    virtual BYTE* MemoSlotPtr(const MemoSlot& slot, bool writable) = 0;
+    // For reading: may point into the table's read-only view.
+    virtual const BYTE* ReadableMemoSlot(const MemoSlot& slot) = 0;
+    // For writing: the row's private copy (made when needed); null when the row is gone.
+    virtual BYTE* WritableMemoSlot(const MemoSlot& slot) = 0;
 
 protected:
     ~IMemoRowSource() = default;

@@ -40,7 +40,8 @@ void CRecordsetMaster::Attach(CDatabaseFile* table) {
     if (table) {
         if (m_table) Attach(nullptr);
         CRecordset::Attach(this, table);
-        m_criteria.assign(static_cast<size_t>(FieldCount()), nullptr);
+        m_criteria.clear();
+        m_criteria.resize(static_cast<size_t>(FieldCount()));
         return;
     }
     if (m_table) {
@@ -72,33 +73,30 @@ bool CRecordsetMaster::IsMatch(CRecordset* recordset) {
 }
 
 void CRecordsetMaster::RemoveAllCriteria() {
-    for (CCriteria*& c : m_criteria) {
-        delete c;
-        c = nullptr;
-    }
+    for (auto& c : m_criteria) c.reset();
     m_primaryFilterColumn = 0;
 }
 
 void CRecordsetMaster::SetCriteria(int column, CCriteria* criterion, int mode, bool primary) {
+    std::unique_ptr<CCriteria> owned(criterion);
     if (column == -1) {
-        for (int i = 0; i < static_cast<int>(m_criteria.size()); ++i) SetCriteria(i, criterion, 0, false);
-        m_primaryFilterColumn = 0;
+        RemoveAllCriteria();
         return;
     }
-    if (column < 0 || column >= static_cast<int>(m_criteria.size())) {
-        delete criterion;
-        return;
+    if (column < 0 || column >= static_cast<int>(m_criteria.size())) return;
+    std::unique_ptr<CCriteria>& slot = m_criteria[static_cast<size_t>(column)];
+    if (owned && owned.get() == slot.get()) {
+        (void)owned.release();  // already this column's
+    } else if (owned && (mode == 1 || mode == 2)) {
+        // The old criterion joins the end of the new one's chain, which may have links of its own.
+        CCriteria* tail = owned.get();
+        while ((mode == 1 ? tail->m_and : tail->m_or)) tail = (mode == 1 ? tail->m_and : tail->m_or).get();
+        (mode == 1 ? tail->m_and : tail->m_or) = std::move(slot);
+        slot = std::move(owned);
+    } else {
+        slot = std::move(owned);
     }
-    CCriteria*& slot = m_criteria[static_cast<size_t>(column)];
-    if (mode == 1 && criterion) {
-        criterion->m_and = slot;
-    } else if (mode == 2 && criterion) {
-        criterion->m_or = slot;
-    } else if (slot != criterion) {
-        delete slot;
-    }
-    slot = criterion;
-    if (criterion) criterion->m_owner = this;
+    if (slot) slot->m_owner = this;
     if (primary) m_primaryFilterColumn = column;
 }
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "database/Recordset.h"
@@ -52,8 +53,9 @@ public:
     virtual int GetRecordIndex(int position) const;
     // True when the current row of the recordset (this master or one attached to it) passes every criterion.
     bool IsMatch(CRecordset* recordset);
-    // mode 0 replaces the column's criterion, 1 ANDs the old one to the new, 2 ORs it; column -1: all columns.
-    // The master owns the criterion from then on.
+    // mode 0 replaces the column's criterion, 1 ANDs the old one to the new, 2 ORs it. Column -1
+    // removes every criterion (one object cannot test every column: a criterion given with it is
+    // destroyed). The master owns the criterion from then on.
     void SetCriteria(int column, CCriteria* criterion, int mode, bool primary);
 
     // Fills a slot with the rows of sourceView that pass the filter, in its order, and makes it current.
@@ -99,5 +101,5 @@ private:
 
     SortSlot m_slots[kSlotCount];
     int m_currentView = kNaturalOrder;
-    std::vector<CCriteria*> m_criteria;  // one per column, owned, null = none
+    std::vector<std::unique_ptr<CCriteria>> m_criteria;  // one per column, null = none
 };

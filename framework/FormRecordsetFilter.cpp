@@ -189,6 +189,16 @@ void CFormRecordsetFilter::ToggleCheckCell(int row, int position) {
     SetCellText(row, position, text && text->Equals(L"1") ? L"0" : L"1");
 }
 
+// The table would not take the value (it does not fit its column): the cell
+// shows the stored value again, and the user is told why the edit is gone.
+void CFormRecordsetFilter::ReportRefusedCell(const wchar_t* text) {
+    CString format, message, caption;
+    format.LoadResourceText(g_hInstance, IDS_CELL_VALUE_REFUSED);
+    message.Format(format.Text(), text ? text : L"");
+    caption.LoadResourceText(g_hInstance, IDS_ERROR_CAPTION);
+    seams::ShowMessageBox(m_hWnd, message.Text(), caption.Text(), MB_OK | MB_ICONERROR);
+}
+
 void CFormRecordsetFilter::SetCellText(int row, int position, const wchar_t* text) {
     if (!(m_mode & kModeChange) || !m_master || !MoveToRow(m_master, row)) return;
     CRecordset* value = GetLookupRecordset(m_master, position);
@@ -204,7 +214,7 @@ void CFormRecordsetFilter::SetCellText(int row, int position, const wchar_t* tex
     } else {
         f.SetText(text ? text : L"");
     }
-    (void)value->Update();
+    if (!value->Update()) ReportRefusedCell(text);
     ForgetSortedSource();
     m_cursor.Requery();
 }
@@ -216,8 +226,9 @@ void CFormRecordsetFilter::SetCellDateTime(int row, int position, const CDateTim
     if (!target || !column) return;
     const int field = LookupShownField(column->field);
     if (field >= target->FieldCount()) return;
-    target->GetField(field).SetDateTime(value);
-    (void)target->Update();
+    CField& f = target->GetField(field);
+    f.SetDateTime(value);
+    if (!target->Update()) ReportRefusedCell(f.GetText().Text());
     ForgetSortedSource();
     m_cursor.Requery();
 }

@@ -89,6 +89,7 @@ public:
     CString* GetCellText(int row, int position, int flags) override;
     void SetCellDateTime(int row, int position, const CDateTime& value) override;
     void SetCellText(int row, int position, const wchar_t* text) override;
+    void ReportRefusedCell(const wchar_t* text);
     int GetRowCount() override;
     int GetCellCheckState(int row, int position) override;
 

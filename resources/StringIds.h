@@ -12,6 +12,7 @@
 #define IDS_DELETE_FEW_QUESTION 81
 #define IDS_DELETE_MANY_QUESTION 82
 #define IDS_DELETE_REFERENCED 190
+#define IDS_CELL_VALUE_REFUSED 40031
 // Default identifier templates of the forms.
 #define IDS_IDTEMPLATE_112 112
 #define IDS_IDTEMPLATE_113 113

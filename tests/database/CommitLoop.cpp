@@ -10,8 +10,11 @@
 using namespace tableset;
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc < 2) return 2;
+    if (argc < 3) return 2;
     const std::wstring folder = argv[1];
+    // Set after every commit, so that the test knows the loop is under way.
+    ScopedHandle committed(OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[2]));
+    if (!committed) return 5;
     TABLE_DEFINITION def = ClientDefinition();
     std::unique_ptr<CDatabaseFileDBF> tables[3];
     CDatabaseFile* list[3];
@@ -30,5 +33,6 @@ int wmain(int argc, wchar_t** argv) {
         ++generation;
         for (auto& t : tables) EditGeneration(*t, generation);
         if (FAILED(CommitTables(list, 3))) return 4;
+        SetEvent(committed.Get());
     }
 }

@@ -66,6 +66,15 @@ TEST_F(RecordsetMasterTest, CriteriaOfColumnsCombineAndThePrimaryGoesFirst) {
     }
     master.SetCriteria(-1, nullptr, 0, false);
     EXPECT_EQ((Ids{L"R3", L"R2", L"R1"}), Walk());
+
+    // The column's own criterion given again, to AND with itself, stays one link (no loop).
+    auto* a = new CCriteriaString(L"A");
+    master.SetCriteria(kName, a, 0, false);
+    master.SetCriteria(kName, a, 1, false);
+    EXPECT_EQ((Ids{L"R2", L"R1"}), Walk());
+    // Column -1 only removes: one object cannot test every column.
+    master.SetCriteria(-1, new CCriteriaString(L"A"), 0, false);
+    EXPECT_EQ((Ids{L"R3", L"R2", L"R1"}), Walk());
 }
 
 TEST_F(RecordsetMasterTest, BuildingSlots) {
@@ -294,6 +303,23 @@ TEST_F(RecordsetMasterTest, AddNewOnASlotKeepsAKeyMapAndSavesAt1024) {
     EXPECT_EQ(L"LAST", Text(master, kIdClient));
     master.SetBookmark(CBookmark(0));  // off any row
     ASSERT_TRUE(master.Find(L"N1000", kIdClient));
+}
+
+// The save at 1024 appended rows fails (a folder stands where the new file
+// would go): AddNew says so and adds nothing; every appended row stays pending.
+TEST_F(RecordsetMasterTest, AddNewReportsAFailedSaveOfTheAppendedList) {
+    AddSaved(2);
+    master.BuildSortSlot(2, CRecordsetMaster::kNaturalOrder);
+    master.SortSlotByColumn(2, kIdClient, 0);
+    for (int i = 0; i < 1024; ++i) ASSERT_TRUE(master.AddNew((L"N" + std::to_wstring(i)).c_str()));
+    ASSERT_TRUE(CreateDirectoryW((path + L".tmp").c_str(), nullptr));
+    EXPECT_FALSE(master.AddNew(L"LAST"));
+    RemoveDirectoryW((path + L".tmp").c_str());
+    EXPECT_EQ(2, table.FileRowCount());
+    EXPECT_EQ(1026, table.LiveRowCount());
+    EXPECT_TRUE(table.IsChanged());
+    ASSERT_EQ(S_OK, master.SaveTable());
+    EXPECT_EQ(1026, table.FileRowCount());
 }
 
 TEST_F(RecordsetMasterTest, DeleteRefusesReferencedRowsAndHonoursTheHook) {

@@ -181,16 +181,21 @@ TEST_F(AppLoop, IdlePassFreesAtMost2048TemporariesAndExitFreesAll) {
 }
 
 TEST_F(AppLoop, WaitWithMessagesKeepsWindowsAlive) {
+    // The other thread ends the wait only after the window has handled its
+    // message: a wait that did not dispatch would time out.
     ScopedHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ScopedHandle handled(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    window.onMessage = [&](UINT m) {
+        if (m == WM_USER + 1) SetEvent(handled.Get());
+    };
     HWND hwnd = window.m_hWnd;
     std::thread other([&] {
-        Sleep(50);
         PostMessageW(hwnd, WM_USER + 1, 0, 0);
-        Sleep(100);
-        SetEvent(done.Get());
+        if (WaitForSingleObject(handled.Get(), 10000) == WAIT_OBJECT_0) SetEvent(done.Get());
     });
     EXPECT_EQ(WAIT_OBJECT_0, app.WaitWithMessages(done.Get(), 5000));
     other.join();
+    window.onMessage = nullptr;
     EXPECT_TRUE(window.Saw(WM_USER + 1));
 
     ScopedHandle never(CreateEventW(nullptr, TRUE, FALSE, nullptr));

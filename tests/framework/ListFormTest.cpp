@@ -387,6 +387,26 @@ TEST_F(ListForm, DeletingAsksByCountSkipsOthersRowsAndRefusesReferencedOnes) {
     EXPECT_EQ(6, form.GetRowCount());
 }
 
+// A value the table cannot store (a total too long for its column) is not
+// dropped without a word: the user is told, and the cell keeps the stored value.
+TEST_F(ListForm, ACellEditTheTableRefusesIsReported) {
+    Orders orders;
+    GridDescriptor d = OrderDescriptor();
+    CTestList form(&d, &orders.Master(), "list_test_refused");
+    ASSERT_TRUE(Open(form));
+    const std::wstring before = form.GetCellText(0, 2, 1)->Text();
+    MessageBoxRecorder boxes;
+    form.SetCellText(0, 2, L"99999999999999999999");
+    ASSERT_EQ(1u, boxes.Shown().size());
+    EXPECT_EQ(L"Hodnotu \u201e99999999999999999999\u201c nelze uložit.", boxes.Shown()[0].text);
+    EXPECT_EQ(L"Chyba", boxes.Shown()[0].caption);
+    EXPECT_EQ(before, form.GetCellText(0, 2, 1)->Text());
+    // A value that fits is taken without a word.
+    boxes.Clear();
+    form.SetCellText(0, 2, L"12.5");
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
 TEST_F(ListForm, AddingEditingAndTheCellsOfOthersRows) {
     Clients clients;
     GridDescriptor d = ClientDescriptor();
