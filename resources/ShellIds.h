@@ -1,0 +1,28 @@
+// Resource numbers of the application shell: start-up, the main frame, the
+// login, access rights and users.
+#pragma once
+
+#define IDI_PROGRAM 50
+#define IDB_LOGIN_BACKGROUND 190
+#define IDR_ACCESS_TABLE 105
+
+#define IDD_SCANNER_SPLASH 74
+#define IDD_LOGIN 58
+#define IDC_LOGIN_PASSWORD 1000
+#define IDC_LOGIN_NAME 1002
+#define IDC_LOGIN_VERSION 1003
+#define IDC_LOGIN_PASSWORD_LABEL 1005
+#define IDC_LOGIN_NAME_LABEL 1006
+
+#define IDS_WELCOME_CAPTION 2
+#define IDS_WELCOME_TEXT 3
+#define IDS_NO_USERS 4
+#define IDS_MODULE_COLUMNS 53
+#define IDS_REFRESHING 57
+#define IDS_REFRESHING_FORM 58
+#define IDS_NO_CONFIGURATION 62
+#define IDS_ACCESS_DENIED_TEXT 67
+#define IDS_WRONG_PASSWORD 77
+#define IDS_ACCESS_DENIED_CAPTION 186
+#define IDS_OUT_OF_MEMORY 1101
+#define IDS_UPDATE_INSTALLED 1409
