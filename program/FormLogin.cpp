@@ -2,10 +2,10 @@
 
 #include "app/Configuration.h"
 #include "app/CurrentUser.h"
+#include "app/FormUserList.h"
 #include "app/Password.h"
 #include "app/ProductKey.h"
 #include "app/ShellServices.h"
-#include "database/Criteria.h"
 #include "database/RegKey.h"
 #include "database/RegValue.h"
 #include "database/SettingValue.h"
@@ -23,37 +23,10 @@ DEFINE_CLASS_RECORD(CFormLogin, CFormWnd);
 
 namespace {
 
-// Columns of the user table.
-enum UserColumn : int {
-    kUserName = 7,
-    kUserAid = 8,
-    kUserUid = 9,
-    kUserLetters = 10,
-    kUserPassword = 11,
-    kUserCostCentre = 13,
-    kUserMaxDiscount = 14,
-    kUserHasPda = 24,
-};
-
 // The background picture's size in pixels at 100 %, and the strips its edges repeat.
 constexpr int kBackgroundWidth = 240;
 constexpr int kBackgroundHeight = 350;
 constexpr int kEdgeStrip = 6;
-
-// Shows the users offered on this device: those marked for every device
-// ("1"), those without a mark, and those whose mark names this device
-// followed by a comma.
-void FilterUsersForDevice(CRecordsetMaster& users) {
-    users.SetCriteria(-1, nullptr, 0, false);
-    users.FreeSortSlot(-1);
-    CString mask(L"*");
-    mask.AppendString(GetDeviceId());
-    mask.AppendText(L",*");
-    auto* forDevice = new CCriteriaString(mask.Text(), CCriteria::kMatches);
-    auto* unmarked = new CCriteriaString(L"", CCriteria::kEqual, 0, forDevice);
-    auto* everywhere = new CCriteriaString(L"1", CCriteria::kEqual, 0, unmarked);
-    users.SetCriteria(kUserHasPda, everywhere, 0, true);
-}
 
 CRegKey& LoginKey(CFormLogin& form) {
     static CRegKey key(HKEY_CURRENT_USER, form.GetSettingsPath()->Text());
@@ -137,12 +110,13 @@ int CFormLogin::ExchangeData(int direction) {
     }
     if (!g_dbfUser.IsOpen()) return 1;
 
+    g_rsUser.FreeSortSlot(-1);
     FilterUsersForDevice(g_rsUser);
     SendMessageW(names, CB_RESETCONTENT, 0, 0);
     int offered = 0;
     CString only;
     for (bool on = g_rsUser.MoveFirst(true); on; on = g_rsUser.MoveNext(true)) {
-        const CString& name = g_rsUser.GetField(kUserName).GetText();
+        const CString& name = g_rsUser.GetField(CDbfUser::kName).GetText();
         SendMessageW(names, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.Text()));
         if (offered++ == 0) only = name;
     }
@@ -173,15 +147,15 @@ int CFormLogin::CheckPassword() {
         // The device filter of the list does not restrict who may log in.
         g_rsUser.SetCriteria(-1, nullptr, 0, false);
         g_rsUser.FreeSortSlot(-1);
-        if (g_rsUser.Find(m_name.Text(), kUserName)) {
-            const CString stored = g_rsUser.GetField(kUserPassword).GetText();
+        if (g_rsUser.Find(m_name.Text(), CDbfUser::kName)) {
+            const CString stored = g_rsUser.GetField(CDbfUser::kPassword).GetText();
             if (lstrcmpW(stored.Text(), hash.Text()) == 0) {
                 g_currentUser.m_name = m_name;
-                g_currentUser.m_userAid = g_rsUser.GetField(kUserAid).GetText();
-                g_currentUser.m_userUid = g_rsUser.GetField(kUserUid).GetText();
-                g_currentUser.m_letters = g_rsUser.GetField(kUserLetters).GetText();
-                g_currentUser.m_costCentre = g_rsUser.GetField(kUserCostCentre).GetText();
-                g_currentUser.m_maxDiscount = g_rsUser.GetField(kUserMaxDiscount).GetInt();
+                g_currentUser.m_userAid = g_rsUser.GetField(CDbfUser::kUserAid).GetText();
+                g_currentUser.m_userUid = g_rsUser.GetField(CDbfUser::kUserUid).GetText();
+                g_currentUser.m_letters = g_rsUser.GetField(CDbfUser::kLetters).GetText();
+                g_currentUser.m_costCentre = g_rsUser.GetField(CDbfUser::kCostCentre).GetText();
+                g_currentUser.m_maxDiscount = g_rsUser.GetField(CDbfUser::kMaxDiscount).GetInt();
                 return 1;
             }
         }

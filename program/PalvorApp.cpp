@@ -18,6 +18,7 @@
 #include "platform/HtmlControl.h"
 #include "resources/ShellIds.h"
 #include "resources/StringIds.h"
+#include "database/SystemTables.h"
 #include "tables/TableCatalogue.h"
 
 DEFINE_CLASS_RECORD(CPalvorApp, CApp);
@@ -77,6 +78,29 @@ void EmptyExchangeFolders() {
     EmptyFolder(L"UploadDirWork", kConfigUploadDir, 3, L"\\");
     EmptyFolder(L"DownloadDir", kConfigDownloadDir, 1, nullptr);
     EmptyFolder(L"DownloadDirWork", kConfigDownloadDir, 3, L"\\");
+}
+
+bool CloseTablesAsked() {
+    // The settings and the deletion records go first: they matter most.
+    CDatabaseFile* const first[] = {&g_dbfSettings, &g_dbfObject};
+    bool saved = true;
+    auto save = [&](CDatabaseFile* table) {
+        while (table->IsOpen() && FAILED(table->Save())) {
+            // Retry saves again (the user may have freed the disk); Cancel closes without the changes.
+            if (seams::ShowMessageBox(nullptr, table->Path().Text(), LoadTempString(IDS_ERROR_CAPTION)->Text(),
+                                      MB_RETRYCANCEL | MB_ICONERROR) != IDRETRY) {
+                saved = false;
+                return;
+            }
+        }
+    };
+    for (CDatabaseFile* table : first) save(table);
+    for (const CatalogueEntry& entry : g_tableCatalogue) {
+        if (!entry.table->IsOpen()) continue;
+        save(entry.table);
+        entry.table->Close();
+    }
+    return saved;
 }
 
 CPalvorApp::CPalvorApp() { StampClassRecord(); }
@@ -140,7 +164,7 @@ int CPalvorApp::InitInstance(HINSTANCE instance, const wchar_t* commandLine, int
 
 int CPalvorApp::ExitInstance(int exitCode) {
     DestroyScanner();
-    (void)CloseAllTables();
+    (void)CloseTablesAsked();
     CloseConfiguration();
     if (m_htmlStarted) mcHtml_Terminate();
     m_htmlStarted = false;

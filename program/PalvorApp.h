@@ -36,6 +36,12 @@ extern CPalvorApp g_palvorApp;
 // or names a drive's top folder, is left alone.
 void EmptyExchangeFolders();
 
+// Saves and closes every catalogue table at shut-down, the settings and the
+// deletion records first. A table whose save fails is named by its path:
+// Retry saves it again, Cancel closes it without its changes. False when a
+// table was closed unsaved.
+bool CloseTablesAsked();
+
 // True when a raw-input keyboard of this kind counts as a real keyboard
 // (type 81 with more than 36 keys): the on-screen keyboard then stays away.
 bool IsHardwareKeyboard(DWORD type, DWORD keys);

@@ -20,23 +20,23 @@ namespace {
 // "FormAccess<i>" setting, so it never changes. A module whose form this
 // build lacks has no form here and no item in the pane. Place 15 is unused.
 SwitchPage g_modulePages[] = {
-    {102, 200, nullptr, nullptr, nullptr, 1000},   // 0 Zálohování: backup
-    {1700, 1700, nullptr, nullptr, nullptr, 0},    // 1 Nastavení: settings pane
-    {94, 54, nullptr, nullptr, nullptr, 0},        // 2 Reporty
-    {400, 1400, nullptr, nullptr, nullptr, 0},     // 3 Komunikace: data exchange
-    {701, 702, nullptr, nullptr, nullptr, 1000},   // 4 Marketing
-    {3751, 3750, nullptr, nullptr, nullptr, 0},    // 5 Kniha jízd
-    {151, 152, nullptr, nullptr, nullptr, 0},      // 6 Návštěvy
-    {500, 501, nullptr, nullptr, nullptr, 0},      // 7 Plán návštěv
-    {1600, 1600, nullptr, nullptr, nullptr, 0},    // 8 Pokladna
-    {601, 611, nullptr, nullptr, nullptr, 0},      // 9 Doklady
-    {550, 1551, nullptr, nullptr, nullptr, 0},     // 10 Ceníky
-    {100, 101, nullptr, nullptr, nullptr, 0},      // 11 Produkty
-    {904, 920, nullptr, nullptr, nullptr, 0},      // 12 Sklady
-    {202, 201, nullptr, nullptr, nullptr, 0},      // 13 Zákazníci
-    {1712, 5708, nullptr, nullptr, nullptr, 15},   // 14 Mapy
+    {102, IDS_MODULE_BACKUP, nullptr, nullptr, nullptr, 1000},   // 0 Zálohování: backup
+    {1700, IDS_MODULE_SETTINGS, nullptr, nullptr, nullptr, 0},    // 1 Nastavení: settings pane
+    {94, IDS_MODULE_REPORTS, nullptr, nullptr, nullptr, 0},        // 2 Reporty
+    {400, IDS_MODULE_EXCHANGE, nullptr, nullptr, nullptr, 0},     // 3 Komunikace: data exchange
+    {701, IDS_MODULE_MARKETING, nullptr, nullptr, nullptr, 1000},   // 4 Marketing
+    {3751, IDS_MODULE_JOURNEYS, nullptr, nullptr, nullptr, 0},    // 5 Kniha jízd
+    {151, IDS_MODULE_VISITS, nullptr, nullptr, nullptr, 0},      // 6 Návštěvy
+    {500, IDS_MODULE_VISIT_PLAN, nullptr, nullptr, nullptr, 0},      // 7 Plán návštěv
+    {1600, IDS_MODULE_CASH, nullptr, nullptr, nullptr, 0},    // 8 Pokladna
+    {601, IDS_MODULE_DOCUMENTS, nullptr, nullptr, nullptr, 0},      // 9 Doklady
+    {550, IDS_MODULE_PRICE_LISTS, nullptr, nullptr, nullptr, 0},     // 10 Ceníky
+    {100, IDS_MODULE_PRODUCTS, nullptr, nullptr, nullptr, 0},      // 11 Produkty
+    {904, IDS_MODULE_STOCK, nullptr, nullptr, nullptr, 0},      // 12 Sklady
+    {202, IDS_MODULE_CLIENTS, nullptr, nullptr, nullptr, 0},      // 13 Zákazníci
+    {1712, IDS_MODULE_MAPS, nullptr, nullptr, nullptr, 15},   // 14 Mapy
     {0, 0, nullptr, nullptr, nullptr, -1},         // 15 unused
-    {101, 5710, nullptr, nullptr, nullptr, -1},    // 16 Katalog
+    {101, IDS_MODULE_CATALOGUE, nullptr, nullptr, nullptr, -1},    // 16 Katalog
 };
 
 SwitchPageTable g_modulePane = {
@@ -198,6 +198,8 @@ int CPalvorFrame::ShowProgress(int kind, INT_PTR value) {
     }
     return CFormIconPane::ShowProgress(kind, value);
 }
+
+const SwitchPageTable& ModulePaneTable() { return g_modulePane; }
 
 void* const* CPalvorFrame::GetDependentTable(int kind) { return kind == kPropertyPages ? g_framePages : nullptr; }
 

@@ -44,6 +44,10 @@ private:
 // The one main frame (built with the application object).
 CPalvorFrame& MainFrame();
 
+// The modules of the pane by their fixed places (a place without a form is
+// not built in this program).
+const SwitchPageTable& ModulePaneTable();
+
 // Makes every module form reload its data, with the progress shown on the
 // active form; stops at the first form that refuses and returns 0, else 1.
 int RefreshAllForms();

@@ -160,7 +160,7 @@ bool WriteUsers(CDatabaseFile& users) {
         master.GetField(11).SetText(HashPassword(user.password).Text());
         master.GetField(15).SetText(user.firstName);
         master.GetField(16).SetText(user.lastName);
-        master.GetField(24).SetInt(1);
+        master.GetField(24).SetText(L"1");  // HasPDA: offered on every device
         if (!master.Update()) return false;
     }
     return SUCCEEDED(users.Save());
