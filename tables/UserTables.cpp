@@ -2,6 +2,13 @@
 
 #include <iterator>
 
+#include "database/IdGenerator.h"
+#include "database/Recordset.h"
+#include "database/Replication.h"
+#include "foundation/Seams.h"
+#include "foundation/Uuid.h"
+#include "resources/StringIds.h"
+
 namespace {
 
 const FIELD_DESCRIPTOR kUserFields[] = {
@@ -60,3 +67,25 @@ const TABLE_DEFINITION CDbfCCenter::s_definition = {
     10, OPEN_ALWAYS, -1, L"CCEN", kCCenterTypes, 0, FT_ALIGN_RIGHT, nullptr, {kCCenterFields}, 1};
 
 DEFINE_CLASS_RECORD(CDbfCCenter, CDatabaseFileDBF);
+
+int CDbfUser::OnRecordChange(CRecordset* recordset, int action) {
+    if (action != replication::kInsert || !recordset) return CDatabaseFileDBF::OnRecordChange(recordset, action);
+    // The code is probed in the column it goes into, so that two users made
+    // on the device never share one.
+    CString code;
+    if (CString* idTemplate = LoadTempString(IDS_IDTEMPLATE_453))
+        (void)GenerateId(this, kUserUid, idTemplate->Text(), &code);
+    GUID guid = {};
+    if (FAILED(seams::NewGuid(&guid))) guid = GUID{};
+    const CString aid = replication::CurrentUserAID();
+    recordset->GetField(replication::kRowId).SetGuid(CUuid(guid));
+    recordset->GetField(replication::kSyncState).SetText(L"N");
+    recordset->GetField(replication::kRowState).SetText(L"N");
+    recordset->GetField(replication::kOwner).SetText(aid.Text());
+    recordset->GetField(replication::kWriter).SetText(replication::CurrentUserUID().Text());
+    recordset->GetField(kUserAid).SetText(aid.Text());
+    recordset->GetField(kUserUid).SetText(code.Text());
+    recordset->GetField(replication::kCreated).SetNow();
+    recordset->GetField(replication::kChanged).SetNow();
+    return 0;
+}

@@ -124,3 +124,28 @@ TEST(PropertyString, LoadString) {
     EXPECT_TRUE(list.LoadString(program, 0));
     EXPECT_EQ(0, list.GetCount());
 }
+
+// Records as lines: the search skips empty and comment lines, stops at a
+// section line, and goes on from a found line to the next one of that name.
+TEST(Section, LinesOfASection) {
+    const char text[] = "// comment;\r\n\r\nalpha;1;\r\nbe#;ta;2;\r\nalpha;3;\r\n@next;\r\ngamma;4;\r\n";
+    const auto* begin = reinterpret_cast<const unsigned char*>(text);
+    CSection<unsigned char> section(begin, begin + sizeof text - 1);
+    auto second = [&](const unsigned char* pos) {
+        EXPECT_TRUE(section.NextField(pos));
+        unsigned char field[64];
+        section.CopyField(field, pos);
+        return std::string(reinterpret_cast<char*>(field));
+    };
+    const unsigned char* pos = nullptr;
+    ASSERT_TRUE(section.FindLine(L"alpha", pos));
+    EXPECT_EQ("1", second(pos));
+    ASSERT_TRUE(section.FindLine(L"alpha", pos, true));  // the next line of that name
+    EXPECT_EQ("3", second(pos));
+    EXPECT_FALSE(section.FindLine(L"alpha", pos, true));
+    ASSERT_TRUE(section.FindLine(L"be;ta", pos));  // the name compared with its escape resolved
+    EXPECT_EQ("2", second(pos));
+    EXPECT_FALSE(section.FindLine(L"gamma", pos));  // beyond the section's end
+    EXPECT_FALSE(section.FindLine(L"alph", pos));
+    EXPECT_FALSE(section.FindLine(L"comment", pos));
+}

@@ -2,7 +2,8 @@
 """Draws the program's toolbar strips and the header sort icons.
 
 Writes resources/Toolbar16.bmp (29 images of 16 x 16), resources/Toolbar24.bmp
-(29 images of 24 x 24), resources/SortUp.ico and resources/SortDown.ico.
+(29 images of 24 x 24), resources/SortUp.ico and resources/SortDown.ico, the
+program's icon resources/Palvor.ico and the login form's resources/LoginBackground.bmp.
 Each picture is a few shapes in a 16-unit square, sampled 4 x 4 per pixel, so
 both sizes come from the one drawing. The strips' background is the classic
 button face (192, 192, 192), which the toolbar maps to the real one.
@@ -178,8 +179,32 @@ def icon(shapes, size=16):
     return header + entry + image
 
 
+# The program's icon: a map pin over a briefcase, the representative's day.
+PROGRAM_ICON = [
+    rect(1, 7, 15, 15, BROWN), rect(2, 8, 14, 14, YELLOW), rect(6, 5, 10, 7, BROWN),
+    circle(8, 5, 4.2, RED), circle(8, 5, 1.6, WHITE), poly([(5, 7), (11, 7), (8, 12)], RED),
+]
+
+
+def login_background(width=240, height=350):
+    """The login form's backdrop: a vertical blue gradient with a pale band
+    behind the fields; every column is the same, so the form can widen it by
+    repeating its edge strips."""
+    rows = []
+    for y in range(height):
+        t = y / (height - 1)
+        top, bottom = (18, 60, 130), (200, 220, 245)
+        colour = tuple(int(top[c] + (bottom[c] - top[c]) * t) for c in range(3))
+        if 150 <= y < 320:
+            colour = tuple(min(255, c + 40) for c in colour)
+        rows.append([colour] * width)
+    return bmp(width, height, rows)
+
+
 def main():
     out = Path(sys.argv[1] if len(sys.argv) > 1 else "resources")
+    (out / "Palvor.ico").write_bytes(icon(PROGRAM_ICON, 32))
+    (out / "LoginBackground.bmp").write_bytes(login_background())
     (out / "Toolbar16.bmp").write_bytes(strip(16))
     (out / "Toolbar24.bmp").write_bytes(strip(24))
     (out / "SortUp.ico").write_bytes(icon([poly([(8, 4), (14, 12), (2, 12)], INK)]))

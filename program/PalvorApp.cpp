@@ -1,0 +1,181 @@
+#include "program/PalvorApp.h"
+
+#include <commctrl.h>
+#include <objbase.h>
+
+#include <vector>
+
+#include "app/AccessRights.h"
+#include "app/Configuration.h"
+#include "app/Currency.h"
+#include "app/Scanner.h"
+#include "app/ShellFonts.h"
+#include "app/ShellServices.h"
+#include "database/SettingValue.h"
+#include "foundation/FileUtil.h"
+#include "foundation/Seams.h"
+#include "framework/FrameworkState.h"
+#include "platform/HtmlControl.h"
+#include "resources/ShellIds.h"
+#include "resources/StringIds.h"
+#include "database/SystemTables.h"
+#include "tables/TableCatalogue.h"
+
+DEFINE_CLASS_RECORD(CPalvorApp, CApp);
+
+CPalvorApp g_palvorApp;
+
+CPalvorFrame& MainFrame() { return g_palvorApp.m_frame; }
+
+namespace {
+
+constexpr UINT kCommonControlClasses = 0x5FF;
+
+// An empty value, "\" or a drive's top folder: emptying it would delete files
+// that have nothing to do with the exchange.
+bool IsEmptyOrRoot(const CString& folder) {
+    const wchar_t* p = folder.Text();
+    const int n = folder.Length();
+    if (n == 0) return true;
+    if (n == 1) return p[0] == L'\\' || p[0] == L'/';
+    const bool drive = p[1] == L':' && ((p[0] >= L'A' && p[0] <= L'Z') || (p[0] >= L'a' && p[0] <= L'z'));
+    return drive && (n == 2 || (n == 3 && (p[2] == L'\\' || p[2] == L'/')));
+}
+
+void EmptyFolder(const wchar_t* setting, int kind, int column, const wchar_t* defaultText) {
+    CString folder = GetSettingOrConfig(setting, kind, column, defaultText);
+    if (IsEmptyOrRoot(folder)) return;
+    folder.AppendText(L"*.*");
+    (void)DeleteFilesByMask(folder.Text());
+}
+
+void ScanForHardwareKeyboard(int& present) {
+    present = 0;
+    UINT count = 0;
+    if (GetRawInputDeviceList(nullptr, &count, sizeof(RAWINPUTDEVICELIST)) != 0 || count == 0) return;
+    std::vector<RAWINPUTDEVICELIST> devices(count);
+    const UINT listed = GetRawInputDeviceList(devices.data(), &count, sizeof(RAWINPUTDEVICELIST));
+    if (listed == static_cast<UINT>(-1)) return;
+    for (UINT i = 0; i < listed; ++i) {
+        if (devices[i].dwType != RIM_TYPEKEYBOARD) continue;
+        RID_DEVICE_INFO info = {};
+        info.cbSize = sizeof(info);
+        UINT size = sizeof(info);
+        if (GetRawInputDeviceInfoW(devices[i].hDevice, RIDI_DEVICEINFO, &info, &size) == static_cast<UINT>(-1)) continue;
+        if (IsHardwareKeyboard(info.keyboard.dwType, info.keyboard.dwNumberOfKeysTotal)) {
+            present = 1;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+bool IsHardwareKeyboard(DWORD type, DWORD keys) { return type == 81 && keys > 36; }
+
+void EmptyExchangeFolders() {
+    EmptyFolder(L"UploadDir", kConfigUploadDir, 1, nullptr);
+    EmptyFolder(L"UploadDirWork", kConfigUploadDir, 3, L"\\");
+    EmptyFolder(L"DownloadDir", kConfigDownloadDir, 1, nullptr);
+    EmptyFolder(L"DownloadDirWork", kConfigDownloadDir, 3, L"\\");
+}
+
+bool CloseTablesAsked() {
+    // The settings and the deletion records go first: they matter most.
+    CDatabaseFile* const first[] = {&g_dbfSettings, &g_dbfObject};
+    bool saved = true;
+    auto save = [&](CDatabaseFile* table) {
+        while (table->IsOpen() && FAILED(table->Save())) {
+            // Retry saves again (the user may have freed the disk); Cancel closes without the changes.
+            if (seams::ShowMessageBox(nullptr, table->Path().Text(), LoadTempString(IDS_ERROR_CAPTION)->Text(),
+                                      MB_RETRYCANCEL | MB_ICONERROR) != IDRETRY) {
+                saved = false;
+                return;
+            }
+        }
+    };
+    for (CDatabaseFile* table : first) save(table);
+    for (const CatalogueEntry& entry : g_tableCatalogue) {
+        if (!entry.table->IsOpen()) continue;
+        save(entry.table);
+        entry.table->Close();
+    }
+    return saved;
+}
+
+CPalvorApp::CPalvorApp() { StampClassRecord(); }
+
+CPalvorApp::~CPalvorApp() { DeleteShellFonts(); }
+
+int CPalvorApp::InitInstance(HINSTANCE instance, const wchar_t* commandLine, int showMode) {
+    RegisterShellServices();
+    if (!LoadAccessTable(instance)) return 0;
+
+    // One running copy: a second start brings the first one forward and ends.
+    if (HWND running = FindWindowW(kProgramWindowClass, nullptr)) {
+        SetForegroundWindow(running);
+        PostMessageW(running, CPalvorFrame::kMsgAnotherStart, 0, 0);
+        return 0;
+    }
+    if (!CApp::InitInstance(instance, commandLine, showMode)) return 0;
+
+    wchar_t modulePath[MAX_PATH] = {};
+    GetModuleFileNameW(instance, modulePath, MAX_PATH);
+    if (!OpenConfiguration(commandLine, modulePath)) {
+        seams::ShowMessageBox(nullptr, LoadTempString(IDS_NO_CONFIGURATION)->Text(), L"Palvor", MB_OK);
+        return 0;
+    }
+    m_comStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+
+    CSettingValue appName(L"", L"AppName");
+    m_appName = appName.Exists() ? appName.GetString() : CString(GetConfigValue(kConfigAppName, L"", 1));
+    SetShellApplicationName(m_appName.Text());
+
+    if (!mcHtml_Initialize()) return 0;
+    m_htmlStarted = true;
+    InitCommonControls();
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), kCommonControlClasses};
+    if (!InitCommonControlsEx(&controls)) return 0;
+
+    EmptyExchangeFolders();
+
+    // The table messages have no owner: the main window does not exist yet.
+    const CString dataFolder = GetDataFolder();
+    if (!EnsureFolderExists(dataFolder.Text(), nullptr, 0)) return 0;
+    if (!OpenAllTables(dataFolder.Text())) return 0;
+
+    ReadCurrencySettings();
+    int percent = 0;
+    (void)CSettingValue(L"", L"DPIPctFactor").ReadInt(percent, 0);
+    g_dpiPercent = percent > 0 ? static_cast<unsigned>(percent) : DpiPercentFor(g_screenDpi);
+    (void)CreateShellFonts();
+
+    if (!m_frame.CreateMainWindow(m_appName.Text())) return 0;
+    m_mainWindow = m_frame.m_hWnd;
+    ShowWindow(m_mainWindow, m_showMode);
+    UpdateWindow(m_mainWindow);
+    PostMessageW(m_mainWindow, CPalvorFrame::kMsgDeferredStart, 0, 0);
+
+    m_inputPanel = FindWindowW(L"INTERNATDLLCLS", nullptr);
+    m_showOnscreenKeyboard = CSettingValue(L"", L"ShowOnscreenKeyboard").GetInt();
+    ScanForHardwareKeyboard(m_hardwareKeyboard);
+    return 1;
+}
+
+int CPalvorApp::ExitInstance(int exitCode) {
+    DestroyScanner();
+    (void)CloseTablesAsked();
+    CloseConfiguration();
+    if (m_htmlStarted) mcHtml_Terminate();
+    m_htmlStarted = false;
+    if (m_comStarted) CoUninitialize();
+    m_comStarted = false;
+    return CApp::ExitInstance(exitCode);
+}
+
+int CPalvorApp::OnIdle(int idleCount) {
+    if (g_activeForm) g_activeForm->UpdateCommandBarButtons();
+    UpdateTouchKeyboard();
+    CApp::OnIdle(idleCount);
+    return 0;
+}

@@ -1,0 +1,101 @@
+// The login of the real Palvor.exe: a wrong password is refused without
+// saying which part was wrong, the right one leads to the module pane (after
+// the welcome on a device that never ran the program), closing the pane
+// returns to the login and closing the login ends the program.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "app/Password.h"
+#include "foundation/Context.h"
+#include "foundation/Cp1250.h"
+#include "tables/SharedRecordsets.h"
+#include "tables/UserTables.h"
+#include "tests/program/PalvorProcess.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+
+// The login form: the dialog inside the main window that holds the name box.
+HWND LoginDialog(HWND frame) {
+    for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (GetDlgItem(child, 1002)) return child;
+    return nullptr;
+}
+
+HWND ChildOfClass(HWND parent, const wchar_t* className) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[64] = {};
+        GetClassNameW(child, name, 64);
+        if (lstrcmpW(name, className) == 0) return child;
+    }
+    return nullptr;
+}
+
+void LogIn(HWND login, const wchar_t* name, const wchar_t* password) {
+    SendMessageW(GetDlgItem(login, 1002), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name));
+    SendMessageW(GetDlgItem(login, 1000), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(password));
+    PostMessageW(login, WM_COMMAND, IDOK, 0);
+}
+
+TEST(LoginEndToEnd, WrongThenRightPasswordThenOut) {
+    ScratchDir dir;
+    const std::wstring data = dir.Path() + L"\\data\\";
+    ASSERT_TRUE(CreateDirectoryW(data.c_str(), nullptr));
+    ASSERT_EQ(S_OK, g_dbfUser.Open((data + L"user.dbf").c_str(), -1));
+    ASSERT_TRUE(g_rsUser.AddNew());
+    g_rsUser.GetField(CDbfUser::kName).SetText(L"Novák");
+    g_rsUser.GetField(CDbfUser::kUserUid).SetText(L"OZ01");
+    g_rsUser.GetField(CDbfUser::kLetters).SetText(L"S");
+    g_rsUser.GetField(CDbfUser::kPassword).SetText(HashPassword(L"heslo").Text());
+    g_rsUser.GetField(CDbfUser::kHasPda).SetText(L"1");
+    ASSERT_TRUE(g_rsUser.Update());
+    ASSERT_EQ(S_OK, g_dbfUser.Save());
+    g_dbfUser.Close();
+    const std::string config = cp1250::Narrow((L"AppName;Palvor;\r\nDataDir;" + data + L";\r\n").c_str());
+    ASSERT_TRUE(WriteFileBytes(dir.File(L"PalvorCfg.txt"), config.data(), config.size()));
+    // A device the program never ran on.
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update");
+
+    PalvorProcess palvor;
+    ASSERT_TRUE(palvor.Start(dir.File(L"PalvorCfg.txt"), dir.Path()));
+    HWND frame = palvor.WaitForWindow(kMainWindowClass);
+    ASSERT_TRUE(frame);
+    HWND login = LoginDialog(frame);
+    ASSERT_TRUE(login);
+    // The only user offered is filled in.
+    wchar_t name[64] = {};
+    GetWindowTextW(GetDlgItem(login, 1002), name, 64);
+    EXPECT_STREQ(L"Novák", name);
+
+    for (const wchar_t* user : {L"Novák", L"Nikdo"}) {
+        LogIn(login, user, L"špatné");
+        const PalvorProcess::Box refused = palvor.AnswerMessageBox();
+        ASSERT_TRUE(refused.shown);
+        EXPECT_EQ(L"Neplatné heslo.", refused.text);
+        EXPECT_EQ(L"Palvor", refused.caption);
+        Sleep(200);
+        EXPECT_TRUE(IsWindowVisible(login));
+    }
+
+    LogIn(login, L"Novák", L"heslo");
+    const PalvorProcess::Box welcome = palvor.AnswerMessageBox();
+    ASSERT_TRUE(welcome.shown);
+    EXPECT_EQ(L"Vítejte v Palvor", welcome.caption);
+    for (int i = 0; i < 100 && IsWindowVisible(login); ++i) Sleep(50);
+    EXPECT_FALSE(IsWindowVisible(login));
+    HWND pane = ChildOfClass(frame, L"SysListView32");
+    ASSERT_TRUE(pane);
+    EXPECT_TRUE(IsWindowVisible(pane));
+
+    // Closing the pane goes back to the login; closing the login ends the program.
+    palvor.CloseMainWindow();
+    for (int i = 0; i < 100 && !IsWindowVisible(login); ++i) Sleep(50);
+    EXPECT_TRUE(IsWindowVisible(login));
+    palvor.CloseMainWindow();
+    EXPECT_EQ(0, palvor.WaitForExit());
+}
+
+}  // namespace

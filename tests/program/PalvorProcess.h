@@ -1,0 +1,44 @@
+// Runs the real Palvor.exe from a test, as a person starts it, and reads
+// what it shows: its main window, its message boxes, its exit code.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+// The built program's Windows path.
+std::wstring PalvorExePath();
+
+class PalvorProcess {
+public:
+    PalvorProcess() = default;
+    ~PalvorProcess();
+    PalvorProcess(const PalvorProcess&) = delete;
+    PalvorProcess& operator=(const PalvorProcess&) = delete;
+
+    // Starts exe (default: the built Palvor.exe) with the command line's
+    // argument in the folder; false when it could not be started.
+    bool Start(const std::wstring& argument, const std::wstring& folder, const std::wstring& exe = L"");
+    // Waits for the process to end; its exit code, or -1 after the limit.
+    int WaitForExit(DWORD limitMs = 20000);
+    // A visible top-level window of the process with this class (null: any); null after the limit.
+    HWND WaitForWindow(const wchar_t* className, DWORD limitMs = 20000) const;
+
+    // A message box of the process: its caption and text, answered with the button.
+    struct Box {
+        std::wstring caption;
+        std::wstring text;
+        bool shown = false;
+    };
+    Box AnswerMessageBox(int button = IDOK, DWORD limitMs = 20000) const;
+
+    // Closes the main window as its close button would.
+    void CloseMainWindow() const;
+    DWORD Id() const { return m_info.dwProcessId; }
+    HANDLE Handle() const { return m_info.hProcess; }
+
+private:
+    PROCESS_INFORMATION m_info = {};
+};
+
+// The class of the program's main window.
+constexpr wchar_t kMainWindowClass[] = L"HalverdinePalvorCls";

@@ -1,0 +1,234 @@
+// Writes a data folder and a configuration file that Palvor starts with: every
+// table of the catalogue filled with plausible rows (users who can log in,
+// clients, products, price lists, orders...), foreign keys pointing at rows
+// that exist. With --large it writes the data set the benchmarks use.
+//
+//   palvor_demo_data <folder> [--large]
+//
+// The folder gets PalvorCfg.txt and the subfolders data, upload, upload_work,
+// download, download_work, reports, print, sync, maps and catalogue.
+#include <windows.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/CurrentUser.h"
+#include "app/Password.h"
+#include "app/ShellServices.h"
+#include "database/DatabaseFileDBF.h"
+#include "database/RecordsetMaster.h"
+#include "foundation/Cp1250.h"
+#include "foundation/FileUtil.h"
+#include "tables/TableCatalogue.h"
+
+namespace {
+
+struct DemoUser {
+    const wchar_t* name;
+    const wchar_t* aid;
+    const wchar_t* uid;
+    const wchar_t* letters;
+    const wchar_t* password;
+    const wchar_t* firstName;
+    const wchar_t* lastName;
+};
+
+// The demo's accounts: the administrator and two representatives.
+const DemoUser kUsers[] = {
+    {L"Admin", L"*", L"ADM", L"AS", L"admin", L"Jana", L"Správcová"},
+    {L"Novák", L"OZ01", L"OZ01", L"S", L"novak", L"Petr", L"Novák"},
+    {L"Dvořák", L"OZ02", L"OZ02", L"S", L"dvorak", L"Eva", L"Dvořáková"},
+};
+
+const wchar_t* const kFirmWords[] = {L"Zelenina", L"Pekařství", L"Řeznictví", L"Potraviny", L"Drogerie",
+                                     L"Trafika", L"Lékárna", L"Kavárna", L"Hospoda", L"Cukrárna"};
+const wchar_t* const kTowns[] = {L"Brno", L"Plzeň", L"Olomouc", L"Český Krumlov", L"Ústí nad Labem",
+                                 L"Hradec Králové", L"Jihlava", L"Třebíč", L"Žďár nad Sázavou", L"Kroměříž"};
+const wchar_t* const kGoods[] = {L"Mléko polotučné", L"Chléb kmínový", L"Máslo čerstvé", L"Sýr eidam",
+                                 L"Jogurt bílý", L"Šunka dušená", L"Káva zrnková", L"Čaj černý",
+                                 L"Minerálka perlivá", L"Čokoláda hořká", L"Rohlík tukový", L"Těstoviny vřetena"};
+
+template <size_t N>
+const wchar_t* Pick(const wchar_t* const (&words)[N], int i) {
+    return words[static_cast<size_t>(i) % N];
+}
+
+// How many rows a table gets.
+int RowCount(const wchar_t* code, bool large) {
+    const std::wstring c = code ? code : L"";
+    if (c == L"OBJ" || c == L"IDG" || c == L"TBL" || c == L"SETT" || c == L"USR") return 0;  // written below or by the program
+    if (!large) {
+        if (c == L"CLI" || c == L"PROD") return 24;
+        if (c == L"PRLD" || c == L"ORDD") return 40;
+        return 4;
+    }
+    if (c == L"CLI") return 20000;
+    if (c == L"PROD") return 10000;
+    if (c == L"PRLD") return 200000;
+    if (c == L"ORDD") return 100000;
+    if (c == L"ORDR") return 10000;
+    if (c == L"BAR" || c == L"CODE" || c == L"CPER" || c == L"STDE") return 10000;
+    return 200;
+}
+
+std::wstring KeyText(const wchar_t* code, int i) {
+    wchar_t text[32];
+    swprintf(text, 32, L"%ls%06d", code ? code : L"T", i + 1);
+    return text;
+}
+
+// Rows already written per table, for foreign keys to point at.
+std::map<const CDatabaseFile*, int> g_written;
+
+// One plausible value for a column, by its name and type.
+void FillColumn(CRecordset& row, const FIELD_DESCRIPTOR& field, int column, const wchar_t* code, int i,
+                const TABLE_DEFINITION& definition) {
+    const std::string name(field.name, strnlen(field.name, sizeof field.name));
+    CField& value = row.GetField(column);
+    // A foreign key names a row of the table it refers to.
+    if (definition.foreignKeys) {
+        for (const FOREIGN_KEY_DEF* key = definition.foreignKeys; key->table; ++key) {
+            if (key->column != column) continue;
+            const int targets = g_written[key->table];
+            if (targets > 0 && key->keyColumn == 7 && key->table->Definition())
+                value.SetText(KeyText(key->table->Definition()->code, (i * 7919) % targets).c_str());
+            return;
+        }
+    }
+    if (column == 7 && field.type == 'C') {
+        value.SetText(KeyText(code, i).substr(0, field.length).c_str());
+        return;
+    }
+    switch (field.type) {
+        case 'C': {
+            std::wstring text;
+            if (name == "Name" || name == "Nickname") {
+                const std::wstring table = code;
+                if (table == L"CLI") text = std::wstring(Pick(kFirmWords, i)) + L" " + Pick(kTowns, i / 10) + L" " + std::to_wstring(i + 1);
+                else if (table == L"PROD") text = std::wstring(Pick(kGoods, i)) + L" " + std::to_wstring(i / 12 + 1);
+                else text = std::wstring(code) + L" položka " + std::to_wstring(i + 1);
+            } else if (name == "City") {
+                text = Pick(kTowns, i);
+            } else if (name == "Street") {
+                text = L"Náměstí Míru " + std::to_wstring(i % 90 + 1);
+            } else {
+                text = std::to_wstring(i % 10);
+            }
+            if (text.size() > field.length) text.resize(field.length);
+            value.SetText(text.c_str());
+            return;
+        }
+        case 'N':
+            if (field.decimals > 0) value.SetDouble((i % 997) / 4.0);
+            else value.SetInt(field.length >= 3 ? i % 100 : i % 2);
+            return;
+        case 'M':
+            value.SetText(L"Poznámka k záznamu: příliš žluťoučký kůň.");
+            return;
+        case 'B':
+            if (field.length == 7) value.SetNow();
+            return;
+        default:
+            return;
+    }
+}
+
+bool FillTable(CDatabaseFile& table, int rows) {
+    const TABLE_DEFINITION* definition = table.Definition();
+    if (!definition || rows <= 0 || !definition->layout.descriptors) return true;
+    CRecordsetMaster master(&table);
+    for (int i = 0; i < rows; ++i) {
+        if (!master.AddNew()) return false;
+        for (int c = 7; c < definition->fieldCount; ++c)
+            FillColumn(master, definition->layout.descriptors[c], c, definition->code, i, *definition);
+        if (!master.Update()) return false;
+    }
+    g_written[&table] = rows;
+    return SUCCEEDED(table.Save());
+}
+
+bool WriteUsers(CDatabaseFile& users) {
+    CRecordsetMaster master(&users);
+    for (const DemoUser& user : kUsers) {
+        if (!master.AddNew()) return false;
+        master.GetField(7).SetText(user.name);
+        master.GetField(8).SetText(user.aid);
+        master.GetField(9).SetText(user.uid);
+        master.GetField(10).SetText(user.letters);
+        master.GetField(11).SetText(HashPassword(user.password).Text());
+        master.GetField(15).SetText(user.firstName);
+        master.GetField(16).SetText(user.lastName);
+        master.GetField(24).SetText(L"1");  // HasPDA: offered on every device
+        if (!master.Update()) return false;
+    }
+    return SUCCEEDED(users.Save());
+}
+
+bool WriteConfiguration(const std::wstring& folder) {
+    auto sub = [&](const wchar_t* name) { return folder + L"\\" + name + L"\\"; };
+    std::wstring text;
+    text += L"DeviceID;DEMO01;\r\n";
+    text += L"AppName;Palvor;\r\n";
+    text += L"Font;Tahoma;8;\r\n";
+    text += L"FontRecordset;Tahoma;10;\r\n";
+    text += L"DataOption;S;demo;\r\n";
+    text += L"DataDir;" + sub(L"data") + L";\r\n";
+    text += L"ReportDir;" + sub(L"reports") + L";\r\n";
+    text += L"PrintDir;" + sub(L"print") + L";\r\n";
+    text += L"UploadDir;" + sub(L"upload") + L";;" + sub(L"upload_work") + L";\r\n";
+    text += L"DownloadDir;" + sub(L"download") + L";;" + sub(L"download_work") + L";\r\n";
+    text += L"SyncDir;" + sub(L"sync") + L";\r\n";
+    text += L"MapDir;" + sub(L"maps") + L";\r\n";
+    text += L"CatalogueDir;" + sub(L"catalogue") + L";\r\n";
+    text += L"Host;127.0.0.1;1000;\r\n";
+    const std::string bytes = cp1250::Narrow(text.c_str());
+    const std::wstring path = folder + L"\\PalvorCfg.txt";
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                    written == bytes.size();
+    CloseHandle(file);
+    return ok;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2) {
+        fwprintf(stderr, L"usage: palvor_demo_data <folder> [--large]\n");
+        return 2;
+    }
+    const bool large = argc > 2 && lstrcmpW(argv[2], L"--large") == 0;
+    wchar_t full[MAX_PATH] = {};
+    if (!GetFullPathNameW(argv[1], MAX_PATH, full, nullptr)) return 1;
+    std::wstring folder = full;
+    while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+    for (const wchar_t* name : {L"data", L"upload", L"upload_work", L"download", L"download_work", L"reports",
+                                L"print", L"sync", L"maps", L"catalogue"}) {
+        if (!CreateFolderPath((folder + L"\\" + name).c_str())) {
+            fwprintf(stderr, L"cannot create %ls\\%ls\n", folder.c_str(), name);
+            return 1;
+        }
+    }
+
+    // The rows are stamped as the administrator wrote them on this device.
+    RegisterShellServices();
+    g_currentUser.m_userAid = L"*";
+    g_currentUser.m_userUid = L"ADM";
+    const std::wstring data = folder + L"\\data\\";
+    if (!OpenAllTables(data.c_str())) return 1;
+    bool ok = WriteUsers(*g_tableCatalogue[7].table);
+    for (const CatalogueEntry& entry : g_tableCatalogue) {
+        if (!ok) break;
+        ok = FillTable(*entry.table, RowCount(entry.table->Definition()->code, large));
+        if (!ok) fwprintf(stderr, L"cannot fill %hs\n", entry.fileName);
+    }
+    if (!CloseAllTables()) ok = false;
+    if (ok) ok = WriteConfiguration(folder);
+    if (!ok) return 1;
+    wprintf(L"%ls\\PalvorCfg.txt\n", folder.c_str());
+    return 0;
+}

@@ -1,0 +1,78 @@
+#!/bin/bash
+# Runs Palvor with demo data, from a fresh machine: installs the packages,
+# builds, writes a demo data folder with its configuration file (once; delete
+# build/demo for a new one) and starts Palvor.exe under Wine on your display.
+# Without a display it runs on a virtual one (Xvfb), saves a picture of the
+# main window, ends the program and says where the picture is.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="${PALVOR_BUILD:-$top/build}"
+
+"$top/tools/install-deps.sh"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
+      ${PALVOR_CMAKE_ARGS:-} >/dev/null
+cmake --build "$build" -j"$(nproc)" --target Palvor palvor_demo_data palvor_screenshot
+
+# A Wine environment of its own, kept between runs (the tests make theirs afresh).
+export WINEPREFIX="${PALVOR_RUN_PREFIX:-$build/run-prefix}"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
+export WINEARCH=win64
+
+headless=""
+xvfb_pid=""
+cleanup() {
+  if [ -n "$headless" ]; then
+    wineserver -k >/dev/null 2>&1 || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  fi
+}
+trap cleanup EXIT INT TERM
+
+if [ -z "${DISPLAY:-}" ]; then
+  headless=1
+  rm -f "$build/.run-display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$build/.run-display" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$build/.run-display" ] && break; sleep 0.1; done
+  export DISPLAY=":$(head -n1 "$build/.run-display")"
+fi
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "Preparing the Wine environment in $WINEPREFIX ..."
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+fi
+# Wine's own fonts (Tahoma, Marlett for the caption buttons) where every program finds them.
+cp -u /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+if [ -n "$headless" ]; then
+  # No window manager on the virtual display: Wine places the windows itself.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+fi
+# The demo device counts as set up: no first-run welcome after the login.
+wine reg add 'HKCU\Software\Dravenkol\Halverdine' /v Update /t REG_DWORD /d 0 /f >/dev/null 2>&1
+
+demo="$build/demo"
+if [ ! -f "$demo/PalvorCfg.txt" ]; then
+  echo "Writing the demo data into $demo ..."
+  mkdir -p "$demo"
+  wine "$build/tools/demodata/palvor_demo_data.exe" "$(winepath -w "$demo")" >/dev/null
+fi
+config="$(winepath -w "$demo/PalvorCfg.txt")"
+
+echo "Palvor: log in as Admin (password admin), Novák (novak) or Dvořák (dvorak)."
+if [ -z "$headless" ]; then
+  wine "$build/program/Palvor.exe" "$config"
+  exit 0
+fi
+
+shot="$build/palvor-screenshot.png"
+rm -f "$shot"
+wine "$build/program/Palvor.exe" "$config" &
+palvor=$!
+if wine "$build/tools/screenshot/palvor_screenshot.exe" "$(winepath -w "$shot")" --close; then
+  echo "No display: Palvor ran on a virtual one. Its main window: $shot"
+else
+  echo "No display: Palvor's main window did not appear; no picture was saved." >&2
+fi
+wait "$palvor" || true
