@@ -143,11 +143,20 @@ BYTE* CDatabaseFileDelimited::GetRecordPtr(int index, int mode) {
 }
 
 BYTE** CDatabaseFileDelimited::AppendRecord() {
-    // The row gets its line when its values are known (PrepareAppendedLine).
+    // A new row starts as a line of empty columns, as a new row of a fixed-length table starts
+    // blank: it reads as empty, and a save writes it even when no value was ever set. Its line is
+    // laid out again for its values when a recordset writes them (PrepareRecordForWrite).
     CAppendRecord record(1);
     if (record.Data()) LocalFree(record.Data());
     *record.Slot() = nullptr;
-    return KeepAppended(std::move(record));
+    BYTE** slot = KeepAppended(std::move(record));
+    if (!slot) return nullptr;
+    const int index = LastAppendedIndex();
+    if (!PrepareAppendedLine(index, {}, nullptr)) {
+        CDatabaseFile::DeleteRecord(index);
+        return nullptr;
+    }
+    return slot;
 }
 
 int CDatabaseFileDelimited::DeleteRecord(int index) {
@@ -261,7 +270,9 @@ BYTE* CDatabaseFileDelimited::PrepareRecordForWrite(CRecordset* recordset, int i
             const CString text(field.GetText());
             field.SetText(text.Text());
         }
-        lengths[static_cast<size_t>(c)] = field.GetText().Length();
+        // Sized by the text the column stores (a date in the column's own kind), which is
+        // what WriteToRecord writes into the region.
+        lengths[static_cast<size_t>(c)] = field.StorageText().Length();
     }
     std::vector<Region> regions;
     BYTE* line = PrepareAppendedLine(index, lengths, &regions);
