@@ -171,7 +171,7 @@ const BYTE* CDatabaseFileDelimited::RecordEnd(const BYTE* record) const {
     return record + LocalSize(const_cast<BYTE*>(record));
 }
 
-const BYTE* CDatabaseFileDelimited::FieldEnd(const BYTE* p, const BYTE* end) const {
+const BYTE* CDatabaseFileDelimited::FieldEnd(const BYTE* p, const BYTE* end, bool* openQuote) const {
     const BYTE separator = Separator();
     const BYTE quote = Quote();
     const bool escapes = Escapes();
@@ -190,7 +190,34 @@ const BYTE* CDatabaseFileDelimited::FieldEnd(const BYTE* p, const BYTE* end) con
         }
         ++p;
     }
+    if (openQuote) *openQuote = quoted;
     return p;
+}
+
+bool CDatabaseFileDelimited::HasUnendedLine() const {
+    const BYTE* view = static_cast<const BYTE*>(m_view.Get());
+    if (!view || m_fileSize == 0) return false;
+    const BYTE last = view[m_fileSize - 1];
+    return last != '\r' && last != '\n';
+}
+
+bool CDatabaseFileDelimited::IsCompleteLine(int index) const {
+    const BYTE* line = FileRow(index);
+    if (!line || !m_definition) return false;
+    const BYTE* end = RecordEnd(line);
+    const BYTE* p = line;
+    for (int column = 0;; ++column) {
+        bool open = false;
+        const BYTE* fieldEnd = FieldEnd(p, end, &open);
+        if (open) return false;
+        const bool separated = fieldEnd < end && *fieldEnd == Separator();
+        if (!separated) return column + 1 == m_definition->fieldCount;
+        if (column + 1 == m_definition->fieldCount) {
+            // After the last column's separator only the line's end may follow.
+            return fieldEnd + 1 == end || fieldEnd[1] == '\r';
+        }
+        p = fieldEnd + 1;
+    }
 }
 
 int CDatabaseFileDelimited::LocateField(int column, const BYTE* record, const BYTE** data, int* length) const {
