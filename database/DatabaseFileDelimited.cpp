@@ -143,11 +143,20 @@ BYTE* CDatabaseFileDelimited::GetRecordPtr(int index, int mode) {
 }
 
 BYTE** CDatabaseFileDelimited::AppendRecord() {
-    // The row gets its line when its values are known (PrepareAppendedLine).
+    // A new row starts as a line of empty columns, as a new row of a fixed-length table starts
+    // blank: it reads as empty, and a save writes it even when no value was ever set. Its line is
+    // laid out again for its values when a recordset writes them (PrepareRecordForWrite).
     CAppendRecord record(1);
     if (record.Data()) LocalFree(record.Data());
     *record.Slot() = nullptr;
-    return KeepAppended(std::move(record));
+    BYTE** slot = KeepAppended(std::move(record));
+    if (!slot) return nullptr;
+    const int index = LastAppendedIndex();
+    if (!PrepareAppendedLine(index, {}, nullptr)) {
+        CDatabaseFile::DeleteRecord(index);
+        return nullptr;
+    }
+    return slot;
 }
 
 int CDatabaseFileDelimited::DeleteRecord(int index) {
@@ -162,7 +171,7 @@ const BYTE* CDatabaseFileDelimited::RecordEnd(const BYTE* record) const {
     return record + LocalSize(const_cast<BYTE*>(record));
 }
 
-const BYTE* CDatabaseFileDelimited::FieldEnd(const BYTE* p, const BYTE* end) const {
+const BYTE* CDatabaseFileDelimited::FieldEnd(const BYTE* p, const BYTE* end, bool* openQuote) const {
     const BYTE separator = Separator();
     const BYTE quote = Quote();
     const bool escapes = Escapes();
@@ -181,7 +190,34 @@ const BYTE* CDatabaseFileDelimited::FieldEnd(const BYTE* p, const BYTE* end) con
         }
         ++p;
     }
+    if (openQuote) *openQuote = quoted;
     return p;
+}
+
+bool CDatabaseFileDelimited::HasUnendedLine() const {
+    const BYTE* view = static_cast<const BYTE*>(m_view.Get());
+    if (!view || m_fileSize == 0) return false;
+    const BYTE last = view[m_fileSize - 1];
+    return last != '\r' && last != '\n';
+}
+
+bool CDatabaseFileDelimited::IsCompleteLine(int index) const {
+    const BYTE* line = FileRow(index);
+    if (!line || !m_definition) return false;
+    const BYTE* end = RecordEnd(line);
+    const BYTE* p = line;
+    for (int column = 0;; ++column) {
+        bool open = false;
+        const BYTE* fieldEnd = FieldEnd(p, end, &open);
+        if (open) return false;
+        const bool separated = fieldEnd < end && *fieldEnd == Separator();
+        if (!separated) return column + 1 == m_definition->fieldCount;
+        if (column + 1 == m_definition->fieldCount) {
+            // After the last column's separator only the line's end may follow.
+            return fieldEnd + 1 == end || fieldEnd[1] == '\r';
+        }
+        p = fieldEnd + 1;
+    }
 }
 
 int CDatabaseFileDelimited::LocateField(int column, const BYTE* record, const BYTE** data, int* length) const {
@@ -261,7 +297,9 @@ BYTE* CDatabaseFileDelimited::PrepareRecordForWrite(CRecordset* recordset, int i
             const CString text(field.GetText());
             field.SetText(text.Text());
         }
-        lengths[static_cast<size_t>(c)] = field.GetText().Length();
+        // Sized by the text the column stores (a date in the column's own kind), which is
+        // what WriteToRecord writes into the region.
+        lengths[static_cast<size_t>(c)] = field.StorageText().Length();
     }
     std::vector<Region> regions;
     BYTE* line = PrepareAppendedLine(index, lengths, &regions);

@@ -48,6 +48,13 @@ public:
     // The column after the one at [data, data + length) of the same line, as LocateField gives it.
     bool LocateNextField(const BYTE* record, const BYTE* data, int length, const BYTE** nextData, int* nextLength) const;
 
+    // Whether a file line holds exactly the definition's columns, each ended by the separator
+    // (the last one may end the line instead), with no quote left open: a line as written here.
+    bool IsCompleteLine(int index) const;
+
+    // Whether bytes follow the file's last line end: a line cut short, which is not a row.
+    bool HasUnendedLine() const;
+
     BYTE Separator() const;
     BYTE Quote() const { return m_definition ? m_definition->quote : 0; }
     bool Escapes() const { return m_definition && (m_definition->option & 1) != 0; }
@@ -59,8 +66,9 @@ protected:
 
 private:
     // The end of the field that starts at p: the next separator outside
-    // quotes, the CR, or end, whichever comes first.
-    const BYTE* FieldEnd(const BYTE* p, const BYTE* end) const;
+    // quotes, the CR, or end, whichever comes first; openQuote tells whether
+    // it ended inside quotes.
+    const BYTE* FieldEnd(const BYTE* p, const BYTE* end, bool* openQuote = nullptr) const;
     // The end bound of a record's bytes.
     const BYTE* RecordEnd(const BYTE* record) const;
     [[nodiscard]] HRESULT BuildLineIndex();

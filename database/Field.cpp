@@ -125,13 +125,18 @@ void CField::TextFromBytes(CString& out) const {
     for (int i = first; i < end; ++i) {
         const BYTE b = m_data[i];
         if (!b) continue;
+        if (escapes && b == '\\' && i + 1 < end) {
+            // A backslash takes the next byte along, pair by pair from the field's start, so in
+            // \\" the quote is not escaped and in \\\" it is. Both stay for AssignUnescaped.
+            buffer[n++] = L'\\';
+            if (m_data[i + 1]) buffer[n++] = cp1250::Widen(m_data[i + 1]);
+            ++i;
+            continue;
+        }
         if (quote && b == quote) {
             if (i == 0) continue;
-            const bool escaped = escapes && m_data[i - 1] == '\\' && !(i >= 2 && m_data[i - 2] == '\\');
-            if (!escaped) {
-                quoted = !quoted;
-                if (quoted) continue;  // an opening quote goes; a closing one stays (a doubled quote gives one)
-            }
+            quoted = !quoted;
+            if (quoted) continue;  // an opening quote goes; a closing one stays (a doubled quote gives one)
         }
         buffer[n++] = cp1250::Widen(b);
     }
@@ -477,6 +482,11 @@ bool CField::RenderForStorage() {
     }
     m_flags |= kTextValid;
     return true;
+}
+
+const CString& CField::StorageText() {
+    if (IsModified() && !(m_flags & kTextValid)) (void)RenderForStorage();
+    return GetText();
 }
 
 void CField::WriteText(const CString& text) {

@@ -90,6 +90,9 @@ public:
     // False when a modified numeric value cannot be stored: not a finite number,
     // or a text longer than its field (it would lose its leading digits).
     bool IsStorable();
+    // The text a modified value is stored as in a text column (a date in the column's own kind);
+    // the plain text of a value that is not modified.
+    const CString& StorageText();
     // 0 when not modified, else 1 after writing the value into its bytes.
     int WriteToRecord();
 

@@ -74,6 +74,8 @@ bool IsDeletableFolder(const std::wstring& folder) {
 
 }  // namespace
 
+bool IsEmptiableFolder(const wchar_t* folder) { return folder && IsDeletableFolder(folder); }
+
 bool CreateFolderPath(const wchar_t* path) {
     if (!path || !*path) return false;
     std::wstring text = path;

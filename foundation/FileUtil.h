@@ -14,6 +14,11 @@
 // result is false: callers stop without a message of their own.
 [[nodiscard]] bool EnsureFolderExists(const wchar_t* path, HWND owner, int seconds);
 
+// A folder whose files may be deleted wholesale: absolute (or rooted on the
+// current drive), below the path limit, and neither a drive or share root nor
+// a device. An empty or missing setting must never empty a drive.
+[[nodiscard]] bool IsEmptiableFolder(const wchar_t* folder);
+
 // mask: a folder path and a file mask ("C:\Data\Upload\*.*"). Deletes every
 // file (never a folder) that matches; returns how many, 0 when none matches,
 // -1 at the first file that cannot be deleted (those before stay deleted).

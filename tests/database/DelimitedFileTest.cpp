@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 
 #include "database/DatabaseFileDelimited.h"
+#include "database/RecordsetMaster.h"
 #include "tests/database/TestTables.h"
 
 using namespace testtables;
@@ -223,13 +225,6 @@ TEST_F(DelimitedTest, FailedSaveLeavesTheFileAndKeepsTheNewRows) {
     ASSERT_EQ(S_OK, t.Open(path.c_str(), -1));
     AppendRow(t, {L"new", L"7", L"", L""});
 
-    // A row whose line was never built: nothing is written, nothing dropped.
-    ASSERT_NE(nullptr, t.AppendRecord());
-    EXPECT_EQ(E_FAIL, t.Save());
-    EXPECT_EQ(bytes, Text(Bytes(path)));
-    EXPECT_EQ(3, t.LiveRowCount());
-    EXPECT_EQ(1, t.DeleteRecord(-2));
-
     for (int failAt = 1; failAt <= 2; ++failAt) {  // the write, then the flush
         SCOPED_TRACE(failAt);
         FailingWrites failing(failAt);
@@ -241,6 +236,60 @@ TEST_F(DelimitedTest, FailedSaveLeavesTheFileAndKeepsTheNewRows) {
     }
     ASSERT_EQ(S_OK, t.Save());
     EXPECT_EQ(bytes + "\"new\",7,\"\",,\r\n", Text(Bytes(path)));
+}
+
+TEST_F(DelimitedTest, RecordsetsAppendLinesThatReadBackAsWritten) {
+    // Text, integer, a kind-20 date text, a GUID text: the shape of an exchange file.
+    const uint16_t types[] = {FT_TEXT, FT_INTEGER, FT_DATETIME_ISO, FT_GUID_TEXT};
+    TABLE_DEFINITION d = {4, OPEN_ALWAYS, -1, L"EXP", types, '"', FT_ALIGN_LEFT, nullptr, {}, 1};
+    d.layout.separator = ',';
+    const wchar_t* texts[] = {L"a\\\"b", L"\\\\", L"x\\", L"\"", L"a,b", L"1\r\n2", L"Příliš žluťoučký kůň", L""};
+    const int n = static_cast<int>(std::size(texts));
+
+    // A date-time from a packed column, as a table row gives it.
+    CField packed;
+    packed.Bind(nullptr, 0, FT_DATETIME, 0);
+    CDateTime when;
+    when.SetKind(CDateTime::kPackedDateAndTime);
+    when.Time() = {2014, 3, 0, 5, 7, 5, 9, 0};
+    when.SetValid(true);
+    packed.SetDateTime(when);
+    {
+        CDatabaseFileDelimited t(&d);
+        ASSERT_EQ(S_OK, t.Open(path.c_str(), -1));
+        CRecordsetMaster lines(&t);
+        for (int i = 0; i < n; ++i) {
+            CField source;
+            source.Bind(nullptr, 0, FT_TEXT, 0);
+            source.SetText(texts[i]);
+            ASSERT_TRUE(lines.AddNew()) << i;
+            lines.GetField(0).AssignEscaped(source);
+            lines.GetField(1).SetInt(i);
+            lines.GetField(2).Assign(packed);
+            ASSERT_TRUE(lines.Update()) << i;
+        }
+        // A row given no values is a line of empty columns.
+        ASSERT_TRUE(lines.AddNew());
+        ASSERT_EQ(S_OK, lines.SaveTable());
+    }
+    const std::string bytes = Text(Bytes(path));
+    EXPECT_EQ(0u, bytes.find("\"a\\\\\\\"b\",0,2014-03-05 07:05:09,,\r\n")) << bytes;
+    EXPECT_EQ(bytes.size() - 8, bytes.rfind("\"\",,,,\r\n")) << bytes;
+
+    CDatabaseFileDelimited t(&d);
+    ASSERT_EQ(S_OK, t.Open(path.c_str(), -1));
+    ASSERT_EQ(n + 1, t.FileRowCount());
+    CRecordsetMaster lines(&t);
+    int i = 0;
+    for (bool on = lines.MoveFirst(); on && i < n; on = lines.MoveNext(), ++i) {
+        CField back;
+        back.Bind(nullptr, 0, FT_TEXT, 0);
+        back.AssignUnescaped(lines.GetField(0));
+        EXPECT_EQ(std::wstring(texts[i]), std::wstring(back.GetText().Text())) << i;
+        EXPECT_EQ(i, lines.GetField(1).GetInt());
+        EXPECT_STREQ(L"2014-03-05 07:05:09", lines.GetField(2).GetText().Text());
+    }
+    EXPECT_EQ(n, i);
 }
 
 TEST_F(DelimitedTest, NeverOpenedTableKeepsItsRows) {

@@ -150,6 +150,8 @@ TEST(FieldRead, QuotedFieldsOfDelimitedFiles) {
         {&delimited, "QaQQbQ", L"aQb"},      // a doubled quote inside quotes is one quote
         {&delimited, "Qa\\QbQ", L"a\\Qb"},   // an escaped quote stays, backslash and all
         {&delimited, "Qa\\\\QbQ", L"a\\\\bQ"},  // an escaped backslash does not escape the quote
+        {&delimited, "Qa\\\\\\QbQ", L"a\\\\\\Qb"},  // pairs from the start: the third backslash escapes it
+        {&delimited, "Qx\\Q", L"x\\Q"},  // an escaped closing quote leaves the field open to its end
         {&delimited, "Q  x, y Q", L"x, y"},
         {&plainQuotes, "Qa\\QbQ", L"a\\bQ"},  // without escapes the backslash escapes nothing
     };

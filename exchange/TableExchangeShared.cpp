@@ -1,0 +1,85 @@
+#include "exchange/TableExchangeShared.h"
+
+#include "database/RecordsetMaster.h"
+#include "exchange/TableExchange.h"
+#include "foundation/GarbageCollector.h"
+#include "foundation/Seams.h"
+#include "framework/FormWnd.h"
+#include "framework/FrameworkState.h"
+#include "resources/StringIds.h"
+#include "tables/TableCatalogue.h"
+
+namespace {
+ITableExchangeHost* g_host = nullptr;
+ExchangeTableLookup g_lookup = nullptr;
+}  // namespace
+
+void SetTableExchangeHost(ITableExchangeHost* host) { g_host = host; }
+void SetExchangeTableLookup(ExchangeTableLookup lookup) { g_lookup = lookup; }
+
+namespace tableexchange {
+
+FileDefinition::FileDefinition(const TABLE_DEFINITION& table) : m_definition() {
+    m_types.reserve(table.fieldCount);
+    for (int c = 0; c < table.fieldCount; ++c) {
+        const uint16_t type = table.types ? table.types[c] : static_cast<uint16_t>(FT_TEXT);
+        uint16_t mapped = FieldTypeCode(type);
+        switch (mapped) {
+        case FT_GUID: mapped = FT_GUID_TEXT; break;
+        case FT_INT64:
+        case FT_INT32: mapped = FT_TEXT; break;
+        case FT_DATETIME: mapped = FT_DATETIME_ISO; break;
+        default: break;
+        }
+        m_types.push_back(mapped);
+    }
+    m_definition.fieldCount = table.fieldCount;
+    m_definition.creationDisposition = OPEN_ALWAYS;
+    m_definition.sortColumn = -1;
+    m_definition.code = table.code;
+    m_definition.types = m_types.data();
+    m_definition.quote = '"';
+    m_definition.defaultAlignment = FT_ALIGN_LEFT;
+    m_definition.foreignKeys = nullptr;
+    m_definition.layout.separator = ',';
+    m_definition.option = 1;  // backslash escapes
+}
+
+ITableExchangeHost* Host() { return g_host; }
+
+CDatabaseFile* FindTable(const wchar_t* code) { return g_lookup ? g_lookup(code) : FindTableByName(code); }
+
+HWND MainWindow() { return g_mainFrameForm ? g_mainFrameForm->m_hWnd : nullptr; }
+
+int Tell(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type) {
+    return seams::ShowMessageBox(owner, text ? text : L"", caption, type);
+}
+
+bool AskToGoOn(UINT formatId, const wchar_t* first, const wchar_t* second) {
+    CString format;
+    format.LoadResourceText(GetModuleHandleW(nullptr), formatId);
+    CString caption;
+    caption.LoadResourceText(GetModuleHandleW(nullptr), IDS_ERROR_CAPTION);
+    CString text;
+    text.Format(format.Text(), first ? first : L"", second ? second : L"");
+    return seams::ShowMessageBox(MainWindow(), text.Text(), caption.Text(), MB_YESNO) != IDNO;
+}
+
+void Progress(CFormWnd* form, int kind, INT_PTR value) {
+    if (form) form->ShowProgress(kind, value);
+}
+
+void ResetDirectory(CRecordsetMaster& directory) {
+    directory.FreeSortSlot(-1);
+    directory.SetCriteria(-1, nullptr, 0, false);
+    directory.m_primaryFilterColumn = 0;
+}
+
+TemporaryScope::TemporaryScope() : m_count(g_garbageCollector.Count()) {}
+
+void TemporaryScope::FreeMadeSince() {
+    const int made = g_garbageCollector.Count() - m_count;
+    if (made > 0) g_garbageCollector.Collect(made);
+}
+
+}  // namespace tableexchange
