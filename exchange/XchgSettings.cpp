@@ -85,11 +85,22 @@ int GetSettingWord(const wchar_t* settingsPath, const wchar_t* key, int defaultV
 uint16_t ReadHostPort(HKEY key) {
     DWORD port = 0;
     if (key && QueryDword(key, L"Host Port", port)) return static_cast<uint16_t>(port);
-    if (g_config) {
-        int configured = g_config->GetInt(kConfigHost, 1000, 2);
-        return static_cast<uint16_t>(configured);
+    return ConfiguredHostPort();
+}
+
+uint16_t ConfiguredHostPort() {
+    return static_cast<uint16_t>(g_config ? g_config->GetInt(kConfigHost, 1000, 2) : 1000);
+}
+
+uint16_t PortFromText(const wchar_t* text) {
+    size_t n = text ? wcslen(text) : 0;
+    bool digits = n > 0 && n <= 5;
+    for (size_t i = 0; digits && i < n; ++i) digits = text[i] >= L'0' && text[i] <= L'9';
+    if (digits) {
+        unsigned long value = wcstoul(text, nullptr, 10);
+        if (value <= 0xFFFF) return static_cast<uint16_t>(value);
     }
-    return 1000;
+    return ConfiguredHostPort();
 }
 
 bool IsValidHostAddress(const wchar_t* host) {

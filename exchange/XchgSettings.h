@@ -33,8 +33,12 @@ void GetSettingOrConfig(CString& out, const wchar_t* settingsPath, const wchar_t
 // The settings-store integer of path\key cut to 16 bits when it exists, else the default.
 int GetSettingWord(const wchar_t* settingsPath, const wchar_t* key, int defaultValue);
 
-// The DWORD "Host Port" of a key, else the configuration's Host row, column 2, else 1000.
+// The DWORD "Host Port" of a key, else ConfiguredHostPort().
 uint16_t ReadHostPort(HKEY key);
+// The configuration's Host row, column 2, as a number; 1000 without one.
+uint16_t ConfiguredHostPort();
+// A port typed by the user: a number of 0 to 65535, else ConfiguredHostPort().
+uint16_t PortFromText(const wchar_t* text);
 // A server address is valid unless it is empty or, made only of digits and
 // points, is not four decimal parts of 0 to 255. A name is taken unresolved.
 bool IsValidHostAddress(const wchar_t* host);
