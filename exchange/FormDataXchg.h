@@ -11,13 +11,15 @@
 #include <vector>
 
 #include "exchange/FormProgress.h"
+#include "exchange/XchgPackage.h"
+#include "foundation/ProgressSink.h"
 #include "exchange/XchgSettings.h"
 #include "exchange/XchgTransport.h"
 #include "framework/FormWnd.h"
 
 class CFormDataXchgSettings;
 
-class CFormDataXchg : public CFormWnd, public IXchgView {
+class CFormDataXchg : public CFormWnd, public IXchgView, public CProgressSink {
     DECLARE_CLASS_RECORD()
 public:
     static constexpr unsigned kStyle = 0x900A001;
@@ -57,6 +59,42 @@ public:
     // Copies the settings into the transport (host, port, device ID, export timeout).
     void PrepareTransport();
 
+    // CProgressSink: packing and unpacking report on the file progress.
+    void SetPos(int position) override { m_file.SetPos(position); }
+    void SetRange(int low, int high) override { m_file.SetRange(low, high); }
+    void SetText(const wchar_t* text) override { m_file.SetText(text); }
+
+    // The login and the logout. Login: true when the device may go on with
+    // the upload; otherwise the transport's last error says why (the server's
+    // refusal and a reply that is no login answer are codes 99995-99999).
+    // The request exists on disk only enciphered, the reply is read in memory.
+    [[nodiscard]] bool Login();
+    // Sends 'O' and keeps the server's farewell text; true when the connection could be made.
+    bool Logout(bool showSteps);
+
+    // The data package: the upload packed from the upload work folder (the
+    // header 'I' and the local file are set for the upload), the server's
+    // package received ('E', 'F' for a full initialisation) and unpacked into
+    // the download work folder, and the purge of old packages.
+    [[nodiscard]] bool PackUpload();
+    [[nodiscard]] bool DownloadData(bool full);
+    [[nodiscard]] bool UnpackDownload();
+    void PurgeHistory(bool afterUpload);
+
+    // The exchange folders (each ends with a separator).
+    std::wstring UploadFolder();
+    std::wstring UploadWorkFolder();
+    std::wstring DownloadFolder();
+    std::wstring DownloadWorkFolder();
+
+    // Login result codes, kept as the last error.
+    enum : int {
+        kLoginNotXml = 99995,
+        kLoginOtherDocument = 99996,
+        kLoginNoState = 99997,
+        kLoginRefused = 99999,
+    };
+
     XchgSettings m_settings;
     CXchgTransport m_transport;
     bool m_fullInit = false;
@@ -65,6 +103,8 @@ public:
     bool m_autoStart = false;
     CFormProgress m_overall;     // steps: text 1058, bar 1057
     CFormProgress m_file;        // file: text 1056, bar 1055
+
+    CXchgPackage m_package;
 
 private:
     void EnableInitOptions(bool valid);

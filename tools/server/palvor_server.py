@@ -26,6 +26,8 @@ Scenario keys (all optional):
                 | "no_checksum"
      stall      seconds of the stall of "short_stall" (default 2)
   uploads       folder where received uploads are kept (decoded when known)
+  watch         a folder of the device listed (and searched for the password)
+                when the login request arrives
 """
 import argparse
 import json
@@ -97,12 +99,14 @@ class Connection:
 
     # --- the two transfers ------------------------------------------------
 
-    def receive_upload(self, behaviour):
+    def receive_upload(self, behaviour, before_answer=None):
         """length, data, checksum from the client; then the server's own sum back."""
         length = struct.unpack("<I", self.recv_exact(4))[0]
         data = self.recv_exact(length)
         theirs = struct.unpack("<I", self.recv_exact(4))[0]
         ours = codec.checksum(data)
+        if before_answer:
+            before_answer()
         fault = behaviour.get("fault")
         if fault == "no_checksum":
             self.event(kind="upload", header=self.header, length=length, checksum_ok=theirs == ours, answered=False)
@@ -188,7 +192,9 @@ class Connection:
         return header
 
     def on_X(self, behaviour):
-        request = self.receive_upload(behaviour)
+        # The device's folder is looked at while the device still waits for the answer.
+        watched = {}
+        request = self.receive_upload(behaviour, lambda: watched.update(self.watch_folder(self.server.password)))
         self.server.keep_upload(self.header, request)
         password = self.server.password
         info = {}
@@ -198,7 +204,7 @@ class Connection:
         except ValueError as e:
             info = {"error": str(e)}
             password_ok = False
-        self.event(kind="login", request=info, password_ok=password_ok)
+        self.event(kind="login", request=info, password_ok=password_ok, **watched)
         self.next_header("X")
         login = self.server.scenario.get("login", {})
         if "reply_hex" in login:
@@ -208,6 +214,24 @@ class Connection:
         else:
             reply = codec.login_reply(login.get("state", "success" if password_ok else "refused"))
         self.send_download(codec.archive_write(reply, 0x100, password), behaviour)
+
+    def watch_folder(self, secret):
+        """What the device keeps in a folder of its own while it logs in: the
+        names, and whether any file holds the password in clear."""
+        folder = self.server.scenario.get("watch")
+        if not folder:
+            return {}
+        names = sorted(os.listdir(folder))
+        forms = [secret.encode(e) for e in ("utf-8", "utf-16-le", "cp1250") if secret]
+        leaked = []
+        for name in names:
+            path = os.path.join(folder, name)
+            if os.path.isfile(path):
+                with open(path, "rb") as f:
+                    data = f.read()
+                if any(form in data for form in forms):
+                    leaked.append(name)
+        return {"watched": names, "password_in": leaked}
 
     def on_I(self, behaviour):
         data = self.receive_upload(behaviour)
