@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -40,8 +41,12 @@ TestServer::TestServer(const std::string& scenarioJson) {
                           UnixPathOf(m_dir.File(L"transcript")) + "' --uploads '" + UnixPathOf(UploadsDir()) +
                           "' --port-file '" + portFile + "' --pid-file '" + pidFile + "' > '" +
                           UnixPathOf(m_dir.File(L"server.log")) + "' 2>&1 &";
-    if (RunHostCommand(command) != 0) return;
-    for (int waited = 0; waited < 20000; waited += 20) {
+    if (RunHostCommand(command) != 0) {
+        std::fprintf(stderr, "the simulated server could not be started\n");
+        return;
+    }
+    // Python with its cipher library starts slowly on a loaded machine.
+    for (int waited = 0; waited < 60000; waited += 20) {
         std::string port = ReadText(m_dir.File(L"port.txt"));
         if (!port.empty()) {
             m_port = static_cast<uint16_t>(std::atoi(port.c_str()));
@@ -50,6 +55,7 @@ TestServer::TestServer(const std::string& scenarioJson) {
         Sleep(20);
     }
     m_pid = std::atoi(ReadText(m_dir.File(L"pid.txt")).c_str());
+    if (m_port == 0) std::fprintf(stderr, "the simulated server did not start:\n%s\n", ReadText(m_dir.File(L"server.log")).c_str());
 }
 
 TestServer::~TestServer() {

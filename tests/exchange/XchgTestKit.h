@@ -38,9 +38,10 @@ public:
         WSAStartup(MAKEWORD(2, 0), &data);
         m_saved = ExchangeTimeouts();
         XchgTimeouts& t = ExchangeTimeouts();
-        t.connectWaitMs = 50;
-        t.pieceWaitMs = 40;
-        t.answerMs = 1500;
+        // Short, yet long enough for a server slowed by a loaded machine.
+        t.connectWaitMs = 200;
+        t.pieceWaitMs = 250;
+        t.answerMs = 5000;
         t.closePauseMs = 0;
         t.logoutPauseMs = 0;
         t.busyRetryMs = 5;

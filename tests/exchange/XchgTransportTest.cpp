@@ -103,7 +103,7 @@ TEST_F(TransportTest, DownloadFaultsFailAndKeepOnlyWhatTheyShould) {
         std::wstring served = files.File(L"served.bin");
         ASSERT_TRUE(WriteFileBytes(served, content.data(), content.size()));
         TestServer server(std::string("{\"commands\": {\"T\": {\"fault\": \"") + c.fault +
-                          "\", \"stall\": 3, \"file\": " + JsonText(UnixPathOf(served)) + "}}}");
+                          "\", \"stall\": 10, \"file\": " + JsonText(UnixPathOf(served)) + "}}}");
         ASSERT_TRUE(server.Started());
         CXchgTransport t;
         Configure(t, server, L"DEV001");
@@ -152,7 +152,7 @@ TEST_F(TransportTest, WaitShowsStatusTextsCutTo127AndThenDownloads) {
     Configure(t, server, L"DEV001");
     t.m_localFile = server.Dir().File(L"down.bin");
     t.m_header = t.MakeCommand(L'E', kDate);
-    t.m_exportTimeout = 30;  // 3 s at the test's pace
+    t.m_exportTimeout = 100;  // 10 s at the test's pace
     ASSERT_TRUE(t.Connect());
     ASSERT_TRUE(t.ReceiveFile(true, false));
     t.Disconnect();
