@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "exchange/XchgTimeouts.h"
 #include "foundation/Cp1250.h"
@@ -232,22 +233,24 @@ bool CXchgTransport::SendFile(const wchar_t* progressText) {
     if (!SendHeader() || !SendAll(word, 4)) return false;
     if (m_view) m_view->ResetFileProgress(static_cast<int>(length / kPiece), progressText ? progressText : m_localFile.c_str());
 
-    uint8_t piece[kPiece];
+    // The bytes go in large blocks: the stream is the same on the wire, and
+    // each socket call costs far more than the bytes it carries.
+    std::vector<uint8_t> block(kBlock);
     uint32_t sum = 0;
-    int pieces = 0;
+    uint64_t done = 0;
     for (;;) {
-        if (m_view) m_view->SetFileProgress(pieces);
+        if (m_view) m_view->SetFileProgress(static_cast<int>(done / kPiece));
         DWORD got = 0;
-        if (!ReadFile(file.Get(), piece, kPiece, &got, nullptr)) {
+        if (!ReadFile(file.Get(), block.data(), kBlock, &got, nullptr)) {
             m_lastError = static_cast<int>(GetLastError());
             return false;
         }
-        ++pieces;
         if (got > 0) {
-            sum = AddToChecksum(sum, piece, got);
-            if (!SendAll(piece, static_cast<int>(got))) return false;
+            sum = AddToChecksum(sum, block.data(), got);
+            if (!SendAll(block.data(), static_cast<int>(got))) return false;
+            done += got;
         }
-        if (got < static_cast<DWORD>(kPiece)) break;
+        if (got < kBlock) break;
     }
     PutU32(word, sum);
     if (!SendAll(word, 4)) return false;
@@ -289,12 +292,11 @@ bool CXchgTransport::ReceiveFile(bool wait, bool doubleWait) {
     if (m_view) m_view->ResetFileProgress(length / kPiece, m_localFile.c_str());
 
     const XchgTimeouts& t = ExchangeTimeouts();
-    uint8_t piece[kPiece];
+    std::vector<uint8_t> block(kBlock);
     uint32_t sum = 0;
     int32_t remaining = length;
-    int pieces = 0;
     do {
-        if (m_view) m_view->SetFileProgress(pieces);
+        if (m_view) m_view->SetFileProgress((length - remaining) / kPiece);
         bool readable = false;
         for (int i = 0; i < t.pieceWaits && !readable; ++i) {
             Pump();
@@ -308,21 +310,20 @@ bool CXchgTransport::ReceiveFile(bool wait, bool doubleWait) {
             m_lastError = WSAETIMEDOUT;
             break;
         }
-        int want = remaining < kPiece ? remaining : kPiece;
-        int got = recv(m_socket, reinterpret_cast<char*>(piece), want, 0);
+        int want = remaining < static_cast<int32_t>(kBlock) ? remaining : static_cast<int>(kBlock);
+        int got = recv(m_socket, reinterpret_cast<char*>(block.data()), want, 0);
         if (got <= 0) {
             if (got < 0) m_lastError = WSAGetLastError();
             break;
         }
-        sum = AddToChecksum(sum, piece, static_cast<size_t>(got));
+        sum = AddToChecksum(sum, block.data(), static_cast<size_t>(got));
         DWORD written = 0;
-        if (!WriteFile(file.Get(), piece, static_cast<DWORD>(got), &written, nullptr) ||
+        if (!WriteFile(file.Get(), block.data(), static_cast<DWORD>(got), &written, nullptr) ||
             written != static_cast<DWORD>(got)) {
             m_lastError = static_cast<int>(GetLastError());
             break;
         }
         remaining -= got;
-        ++pieces;
     } while (remaining > 0);
     file.Reset();
     if (remaining > 0) {

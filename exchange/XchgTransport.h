@@ -31,7 +31,8 @@ class CXchgTransport {
 public:
     static constexpr int kHeaderLength = 13;
     static constexpr int kDeviceIdLength = 6;
-    static constexpr int kPiece = 512;
+    static constexpr int kPiece = 512;               // the unit of the file progress
+    static constexpr DWORD kBlock = 64 * 1024;        // bytes per socket call of a transfer
     static constexpr int kServerMessageUnits = 128;  // 256 bytes; the last unit always 0
 
     CXchgTransport() = default;
