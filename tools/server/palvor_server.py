@@ -444,8 +444,12 @@ def main():
     p.add_argument("--password", default="palvor", help="exchange password when the scenario names none")
     p.add_argument("--transcript", help="folder for the transcripts and events.jsonl")
     p.add_argument("--uploads", help="folder where received uploads are kept")
-    p.add_argument("--max-seconds", type=float, default=60.0, help="stop after this long")
+    p.add_argument("--max-seconds", type=float, help="stop after this long (60 s; 8 hours with --demo)")
     args = p.parse_args()
+    if args.max_seconds is None:
+        args.max_seconds = 28800.0 if args.demo else 60.0
+    if args.demo and not os.path.isdir(args.demo):
+        p.error("no such folder: %s" % args.demo)
     if args.pid_file:
         with open(args.pid_file, "w") as f:
             f.write("%d\n" % os.getpid())
