@@ -1,0 +1,119 @@
+// The data exchange form: where the user starts an exchange with the central
+// server and follows its steps, and the object every exchange operation runs
+// on (the transport, the settings, the progress of steps and files). Its
+// settings form edits the connection settings. The main frame opens the form
+// through FormDataXchg(); a first run with valid settings starts a full
+// initialisation from the server as soon as the form shows.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "exchange/FormProgress.h"
+#include "exchange/XchgPackage.h"
+#include "foundation/ProgressSink.h"
+#include "exchange/XchgSettings.h"
+#include "exchange/XchgTransport.h"
+#include "framework/FormWnd.h"
+
+class CFormDataXchgSettings;
+
+class CFormDataXchg : public CFormWnd, public IXchgView, public CProgressSink {
+    DECLARE_CLASS_RECORD()
+public:
+    static constexpr unsigned kStyle = 0x900A001;
+    static constexpr int kStepCount = 18;
+
+    CFormDataXchg();
+    ~CFormDataXchg() override;
+
+    LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
+    INT_PTR OnInitDialog(WPARAM wParam, DialogCreation* creation) override;
+    int Activate(CFormWnd* previous, unsigned flags) override;
+    int ExchangeData(int direction) override;
+    void PersistSettings(int direction) override;
+    CString* GetSettingsPath() override;
+
+    // True when the settings allow a connection; with messages each fault is
+    // asked about (Yes opens the settings form). Sets the enables of the start
+    // button and the initialisation options.
+    bool CheckSettings(bool showMessages);
+    // Before a login: with "Use RAS" other than '0' and '1' a test connection
+    // to the server is opened and closed again (nothing is dialled).
+    void CheckDialUp();
+    // The overall step: name n of the step list on the step bar, file progress cleared.
+    void SetStep(int n);
+    // The connection-failure message: the last error, the server's address and port.
+    void ShowConnectionFailure();
+    // The run of an exchange (the start button).
+    virtual void Run();
+
+    // IXchgView: the file progress, the server's texts, the message pump.
+    void ResetFileProgress(int maximum, const wchar_t* text) override;
+    void SetFileProgress(int position) override;
+    void ShowServerText(const wchar_t* text) override;
+    void PumpMessages() override;
+    HWND OwnerWindow() override { return m_hWnd; }
+
+    // Copies the settings into the transport (host, port, device ID, export timeout).
+    void PrepareTransport();
+
+    // CProgressSink: packing and unpacking report on the file progress.
+    void SetPos(int position) override { m_file.SetPos(position); }
+    void SetRange(int low, int high) override { m_file.SetRange(low, high); }
+    void SetText(const wchar_t* text) override { m_file.SetText(text); }
+
+    // The login and the logout. Login: true when the device may go on with
+    // the upload; otherwise the transport's last error says why (the server's
+    // refusal and a reply that is no login answer are codes 99995-99999).
+    // The request exists on disk only enciphered, the reply is read in memory.
+    [[nodiscard]] bool Login();
+    // Sends 'O' and keeps the server's farewell text; true when the connection could be made.
+    bool Logout(bool showSteps);
+
+    // The data package: the upload packed from the upload work folder (the
+    // header 'I' and the local file are set for the upload), the server's
+    // package received ('E', 'F' for a full initialisation) and unpacked into
+    // the download work folder, and the purge of old packages.
+    [[nodiscard]] bool PackUpload();
+    [[nodiscard]] bool DownloadData(bool full);
+    [[nodiscard]] bool UnpackDownload();
+    void PurgeHistory(bool afterUpload);
+
+    // The exchange folders (each ends with a separator).
+    std::wstring UploadFolder();
+    std::wstring UploadWorkFolder();
+    std::wstring DownloadFolder();
+    std::wstring DownloadWorkFolder();
+
+    // Login result codes, kept as the last error.
+    enum : int {
+        kLoginNotXml = 99995,
+        kLoginOtherDocument = 99996,
+        kLoginNoState = 99997,
+        kLoginRefused = 99999,
+    };
+
+    XchgSettings m_settings;
+    CXchgTransport m_transport;
+    bool m_fullInit = false;
+    wchar_t m_direction = L'M';  // 'S' device to server, 'M' server to device
+    bool m_syncFiles = false;
+    bool m_autoStart = false;
+    CFormProgress m_overall;     // steps: text 1058, bar 1057
+    CFormProgress m_file;        // file: text 1056, bar 1055
+
+    CXchgPackage m_package;
+
+private:
+    void EnableInitOptions(bool valid);
+    std::vector<std::wstring> m_stepNames;
+};
+
+// The two global forms of the exchange.
+CFormDataXchg& FormDataXchg();
+CFormDataXchgSettings& FormDataXchgSettings();
+
+// True when the program has never been updated (no "Update" value under the program key): a first run.
+bool IsFirstRun();

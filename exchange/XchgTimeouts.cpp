@@ -1,0 +1,6 @@
+#include "exchange/XchgTimeouts.h"
+
+XchgTimeouts& ExchangeTimeouts() {
+    static XchgTimeouts timeouts;
+    return timeouts;
+}
