@@ -12,6 +12,9 @@
 #define IDS_DELETE_FEW_QUESTION 81
 #define IDS_DELETE_MANY_QUESTION 82
 #define IDS_DELETE_REFERENCED 190
+// Products: the allowed-quantity rounding.
+#define IDS_ALLOWED_QUANTITY 123
+#define IDS_ALLOWED_QUANTITY_KEEP 124
 // Default identifier templates of the forms.
 #define IDS_IDTEMPLATE_112 112
 #define IDS_IDTEMPLATE_113 113
