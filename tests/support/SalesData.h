@@ -81,6 +81,9 @@ public:
         m_touched.insert(&table);
     }
 
+    // A table written to through a recordset of the test's own, to be saved by the next commit.
+    void Touch(CDatabaseFile& table) { m_touched.insert(&table); }
+
     // Shorthands for the rows most tests need.
     void Product(const wchar_t* id, const wchar_t* flags = L"", const wchar_t* unit = L"",
                  const wchar_t* pcsPerUnit = L"") {
