@@ -94,7 +94,7 @@ TEST(PriceListTablesTest, AChangedListSendsItsRowsAgain) {
         CRecordsetMaster rs(table);
         ASSERT_EQ(S_OK, rs.SaveTable());
     }
-    EXPECT_EQ("[C][             L1] [C][             L1] [N][             L1] [S][            PKG] [S][             L2] ",
+    EXPECT_EQ("[C][             L1] [C][             L1] [N][             L1] [S][             L2] [S][            PKG] ",
               States(data, L"price_list_detail.dbf"));
     EXPECT_EQ("[C][             L1] [C][             L1] [S][             L2] ", States(data, L"price_list_Discount.dbf"));
     EXPECT_TRUE(boxes.Shown().empty());
@@ -122,7 +122,7 @@ TEST(PriceListTablesTest, ADeletedListTakesItsRowsAndTiers) {
         CRecordsetMaster rs(table);
         ASSERT_EQ(S_OK, rs.SaveTable());
     }
-    EXPECT_EQ("[N][            PKG] [N][             L2] ", States(data, L"price_list_detail.dbf"));
+    EXPECT_EQ("[N][             L2] [N][            PKG] ", States(data, L"price_list_detail.dbf"));
     EXPECT_EQ("[N][             L2] ", States(data, L"price_list_Discount.dbf"));
     EXPECT_EQ(2u, SalesData::ReadBack(data.File(L"price_list.dbf")).size());
     EXPECT_EQ(3u, SalesData::ReadBack(data.File(L"product.dbf")).size());
