@@ -15,6 +15,9 @@
 #define IDS_DELETE_MANY_QUESTION 82
 #define IDS_DELETE_REFERENCED 190
 #define IDS_CELL_VALUE_REFUSED 40031
+// Products: the allowed-quantity rounding.
+#define IDS_ALLOWED_QUANTITY 123
+#define IDS_ALLOWED_QUANTITY_KEEP 124
 // Default identifier templates of the forms.
 #define IDS_IDTEMPLATE_112 112
 #define IDS_IDTEMPLATE_113 113

@@ -3,6 +3,8 @@
 #include <iterator>
 
 #include "tables/ProductTables.h"
+#include "database/Criteria.h"
+#include "database/RecordsetMaster.h"
 
 namespace {
 
@@ -207,3 +209,18 @@ const TABLE_DEFINITION CDbfContract::s_definition = {
     10, OPEN_ALWAYS, -1, L"CONT", kContractTypes, 0, FT_ALIGN_RIGHT, kContractKeys, {kContractFields}, 1};
 
 DEFINE_CLASS_RECORD(CDbfContract, CDatabaseFileDBF);
+
+int CDbfClient::OnRecordChange(CRecordset* recordset, int action) {
+    if (recordset && action == 0) {
+        recordset->GetField(kState).SetText(L"N");
+    } else if (recordset && action == 2) {
+        // Every activity of the client goes, whoever owns it: the cursor has no visibility filter.
+        const CString id = recordset->GetField(kIdClient).GetText();
+        CRecordsetMaster activities(&g_dbfActivity);
+        activities.SetCriteria(CDbfActivity::kIdClient, new CCriteriaString(id.Text(), CCriteria::kEqual), 0, true);
+        while (activities.MoveFirst(true)) {
+            if (!activities.Delete()) break;  // a row that stays would be met again
+        }
+    }
+    return CDatabaseFileDBF::OnRecordChange(recordset, action);
+}

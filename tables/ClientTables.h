@@ -6,8 +6,14 @@
 class CDbfClient : public CDatabaseFileDBF {
     DECLARE_CLASS_RECORD()
 public:
+    enum Column : int {
+        kIdClient = 7, kIdParent = 8, kState = 15, kIdPriceList = 16, kName = 20, kStreet = 21, kCity = 22, kZip = 28,
+        kProductList = 36, kIdPaymentType = 41, kIdDeliveryType = 49, kIdDistrType = 51, kGlobalList = 57,
+    };
     static const TABLE_DEFINITION s_definition;
     CDbfClient() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }
+    // A new client starts in state "N"; a deleted client takes its activities with it.
+    int OnRecordChange(CRecordset* recordset, int action) override;
 };
 
 class CDbfContactPerson : public CDatabaseFileDBF {
@@ -20,6 +26,8 @@ public:
 class CDbfProductList : public CDatabaseFileDBF {
     DECLARE_CLASS_RECORD()
 public:
+    // Number: empty when IDProduct names a product, "1"-"4" when it names a product group of that level.
+    enum Column : int { kIdClient = 7, kIdProduct = 8, kNumber = 9 };
     static const TABLE_DEFINITION s_definition;
     CDbfProductList() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }
 };
@@ -27,6 +35,7 @@ public:
 class CDbfActivity : public CDatabaseFileDBF {
     DECLARE_CLASS_RECORD()
 public:
+    enum Column : int { kIdClient = 7 };
     static const TABLE_DEFINITION s_definition;
     CDbfActivity() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }
 };

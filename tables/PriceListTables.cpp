@@ -3,6 +3,8 @@
 #include <iterator>
 
 #include "tables/ProductTables.h"
+#include "database/Criteria.h"
+#include "database/RecordsetMaster.h"
 
 namespace {
 
@@ -132,3 +134,31 @@ const TABLE_DEFINITION CDbfPriceListDiscount::s_definition = {
     37, OPEN_ALWAYS, -1, L"PRDI", kPriceListDiscountTypes, 0, FT_ALIGN_RIGHT, kPriceListDiscountKeys, {kPriceListDiscountFields}, 1};
 
 DEFINE_CLASS_RECORD(CDbfPriceListDiscount, CDatabaseFileDBF);
+
+int CDbfPriceList::OnRecordChange(CRecordset* recordset, int action) {
+    if (recordset && (action == 1 || action == 2)) {
+        const CString id = recordset->GetField(kIdPriceList).GetText();
+        CDatabaseFile* const details[] = {&g_dbfPriceListDetail, &g_dbfPriceListDiscount};
+        for (CDatabaseFile* table : details) {
+            // Both detail tables keep the list's key in column 7.
+            CRecordsetMaster rows(table);
+            auto* ofList = new CCriteriaString(id.Text(), CCriteria::kEqual);
+            if (action == 1) {
+                // The rows keep their content; writing the key back stamps them as changed.
+                rows.SetColumnForAll(CDbfPriceListDetail::kIdPriceList, id.Text(), CDbfPriceListDetail::kIdPriceList,
+                                     ofList);
+            } else {
+                rows.SetCriteria(CDbfPriceListDetail::kIdPriceList, ofList, 0, true);
+                while (rows.MoveFirst(true)) {
+                    if (!rows.Delete()) break;
+                }
+            }
+        }
+    }
+    return CDatabaseFileDBF::OnRecordChange(recordset, action);
+}
+
+int CDbfPriceListDetail::OnRecordChange(CRecordset* recordset, int action) {
+    if (action == 0 && recordset) recordset->GetField(kManualUpdate).SetText(L"0");
+    return CDatabaseFileDBF::OnRecordChange(recordset, action);
+}

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "tables/DbfGroup.h"
+#include "database/Recordset.h"
 
 namespace {
 
@@ -111,3 +112,11 @@ const TABLE_DEFINITION CDbfVAT::s_definition = {
     10, OPEN_ALWAYS, -1, L"VAT", kVATTypes, 0, FT_ALIGN_RIGHT, nullptr, {kVATFields}, 1};
 
 DEFINE_CLASS_RECORD(CDbfVAT, CDatabaseFileDBF);
+
+int CDbfProduct::OnRecordChange(CRecordset* recordset, int action) {
+    if (action == 0 && recordset) {
+        recordset->GetField(kIdVat).SetText(L"1");
+        recordset->GetField(kFlags).SetText(L"     ");
+    }
+    return CDatabaseFileDBF::OnRecordChange(recordset, action);
+}

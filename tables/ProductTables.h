@@ -5,8 +5,14 @@
 class CDbfProduct : public CDatabaseFileDBF {
     DECLARE_CLASS_RECORD()
 public:
+    enum Column : int {
+        kIdProduct = 7, kFlags = 8, kGroup1 = 9, kGroup2, kGroup3, kGroup4, kCode = 13, kIdVat = 15, kIdUnit = 16,
+        kPcsPerOrder = 17, kPcsPerUnit = 18, kName = 21, kRoundPcs = 29,
+    };
     static const TABLE_DEFINITION s_definition;
     CDbfProduct() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }
+    // A new product starts with VAT rate 1 and five blank flag letters; every change is stamped.
+    int OnRecordChange(CRecordset* recordset, int action) override;
 };
 
 class CDbfBarCode : public CDatabaseFileDBF {
@@ -19,6 +25,7 @@ public:
 class CDbfProductSet : public CDatabaseFileDBF {
     DECLARE_CLASS_RECORD()
 public:
+    enum Column : int { kIdSet = 7, kIdProduct = 8, kPcs = 9 };
     static const TABLE_DEFINITION s_definition;
     CDbfProductSet() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }
 };
@@ -26,6 +33,7 @@ public:
 class CDbfVAT : public CDatabaseFileDBF {
     DECLARE_CLASS_RECORD()
 public:
+    enum Column : int { kIdVat = 7, kPercentVat = 8 };
     static const TABLE_DEFINITION s_definition;
     CDbfVAT() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }
 };
