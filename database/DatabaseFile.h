@@ -114,7 +114,14 @@ public:
     const std::vector<_FOREIGN_KEY>& ForeignKeys() const { return m_foreignKeys; }
     uint16_t InternalType(int column) const;
 
+    // Deletes the user-defined-field values of the row the recordset stands on (the rows of the
+    // value table with the row's AID whose RecROWID is the row's key column text); the value table's
+    // own record-change hook may keep some. Nothing without a value table.
+    void DeleteUserFieldRows(CRecordset* recordset);
+
     CRecordset* m_recordsets = nullptr;   // head of the attached recordsets' list
+    // Set by the user-defined-field binding of the table's entity: the column whose text keys the
+    // row's values, and the table of the values.
     int m_userFieldKeyColumn = -1;
     CDatabaseFile* m_userFieldTable = nullptr;
 

@@ -316,8 +316,23 @@ bool CRecordset::Delete() {
             return false;
         }
     }
+    m_table->DeleteUserFieldRows(this);
     m_noRecord = m_table->DeleteRecord(RecordIndex()) != 0;
     return m_noRecord;
+}
+
+void CDatabaseFile::DeleteUserFieldRows(CRecordset* recordset) {
+    if (!m_userFieldTable || !recordset || !recordset->IsOnRow() || m_userFieldKeyColumn < 0 ||
+        m_userFieldKeyColumn >= recordset->FieldCount())
+        return;
+    constexpr int kOwnerColumn = 3;
+    constexpr int kRecRowIdColumn = 7;
+    CRecordsetMaster values(m_userFieldTable);
+    values.m_recordChange = !recordset->Master() || recordset->Master()->m_recordChange;
+    values.SetCriteria(kOwnerColumn, new CCriteriaString(recordset->GetField(kOwnerColumn).GetText().Text()), 0, false);
+    values.SetCriteria(kRecRowIdColumn,
+                       new CCriteriaString(recordset->GetField(m_userFieldKeyColumn).GetText().Text()), 0, false);
+    for (bool on = values.MoveFirst(true); on; on = values.MoveNext(true)) (void)values.Delete();
 }
 
 int CRecordsetMaster::SetColumnForAll(int column, const wchar_t* text, int criterionColumn, CCriteria* criterion) {

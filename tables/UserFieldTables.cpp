@@ -65,3 +65,10 @@ CDbfUserField::CDbfUserField(const wchar_t* code) : TableDefinitionCopy(s_defini
     StampClassRecord();
     BindDefinition(&m_ownDefinition);
 }
+
+UserFieldDeleteCheck g_pfnUserFieldDeleteCheck = nullptr;
+
+int CDbfUserField::OnRecordChange(CRecordset* recordset, int action) {
+    if (action == 2 && g_pfnUserFieldDeleteCheck && !g_pfnUserFieldDeleteCheck(this, recordset)) return 1;
+    return CDatabaseFileDBF::OnRecordChange(recordset, action);
+}

@@ -18,6 +18,12 @@ public:
     CDbfUserFieldSel() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }
 };
 
+class CDbfUserField;
+// Asked before a value row is deleted (the recordset stands on it): false keeps the row. Set by
+// the user-defined-field bindings, which know which fields are read-only.
+using UserFieldDeleteCheck = bool (*)(CDbfUserField* table, CRecordset* recordset);
+extern UserFieldDeleteCheck g_pfnUserFieldDeleteCheck;
+
 // The values of one entity's user-defined fields: RecROWID, IDField, Data.
 class CDbfUserField : private TableDefinitionCopy, public CDatabaseFileDBF {
     DECLARE_CLASS_RECORD()
@@ -25,6 +31,9 @@ public:
     // The definition the six value tables share, with the code "UDF".
     static const TABLE_DEFINITION s_definition;
     explicit CDbfUserField(const wchar_t* code);
+
+    // A delete the check refuses becomes a rewrite of the unchanged row (non-zero); otherwise stamps.
+    int OnRecordChange(CRecordset* recordset, int action) override;
 };
 
 // The table objects, built before the program starts (in app/Tables.cpp, where the order
