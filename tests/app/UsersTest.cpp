@@ -40,7 +40,7 @@ protected:
         ASSERT_EQ(S_OK, g_dbfUser.Open(dir.File(L"user.dbf").c_str(), -1));
         const UserRow rows[] = {
             {L"Admin", L"ADM", L"AS", L"admin", L"1"},
-            {L"Novák", L"OZ01", L"S", L"", L""},
+            {L"Novák", L"OZ01", L"S", L"novak", L""},
             {L"Dvořák", L"OZ02", L"S", L"dvorak", L"0"},  // not offered on any device
         };
         for (const UserRow& row : rows) {
@@ -146,14 +146,15 @@ TEST_F(UserForms, EachUserSeesWhatHisLettersAllow) {
                    ASSERT_NE(nullptr, w);
                    EXPECT_TRUE(IsWindowVisible(driver.Child(w, IDC_PASSWORD_CURRENT)));
                    EXPECT_FALSE(IsWindowVisible(driver.Child(w, IDC_PASSWORD_HASH)));
-                   // The placeholder of the current password was not cleared: it does not match his empty one.
+                   // A wrong current password is refused.
+                   driver.SetText(driver.Child(w, IDC_PASSWORD_CURRENT), L"jiné");
                    driver.SetText(driver.Child(w, IDC_PASSWORD_NEW), L"tajné");
                    driver.SetText(driver.Child(w, IDC_PASSWORD_CONFIRM), L"tajné");
                    EXPECT_TRUE(driver.Click(w, IDOK));
                    ASSERT_EQ(1u, boxes.Shown().size());
                    EXPECT_EQ(L"Zadali jste nesprávně původní heslo.", boxes.Shown()[0].text);
 
-                   driver.SetText(driver.Child(w, IDC_PASSWORD_CURRENT), L"");
+                   driver.SetText(driver.Child(w, IDC_PASSWORD_CURRENT), L"novak");
                    driver.SetText(driver.Child(w, IDC_PASSWORD_CONFIRM), L"tajne");
                    EXPECT_TRUE(driver.Click(w, IDOK));
                    ASSERT_EQ(2u, boxes.Shown().size());

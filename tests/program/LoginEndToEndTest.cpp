@@ -66,8 +66,9 @@ TEST(LoginEndToEnd, WrongThenRightPasswordThenOut) {
     HWND login = LoginDialog(frame);
     ASSERT_TRUE(login);
     // The only user offered is filled in.
+    // Another process's combo box: its text comes by message, not from its window title.
     wchar_t name[64] = {};
-    GetWindowTextW(GetDlgItem(login, 1002), name, 64);
+    SendMessageW(GetDlgItem(login, 1002), WM_GETTEXT, 64, reinterpret_cast<LPARAM>(name));
     EXPECT_STREQ(L"Novák", name);
 
     for (const wchar_t* user : {L"Novák", L"Nikdo"}) {
