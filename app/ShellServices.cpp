@@ -3,6 +3,7 @@
 #include "app/AccessRights.h"
 #include "app/Configuration.h"
 #include "app/CurrentUser.h"
+#include "app/PrintContextText.h"
 #include "database/DatabaseFileDBF.h"
 #include "database/Replication.h"
 #include "foundation/AppName.h"
@@ -12,12 +13,18 @@
 
 namespace {
 CString g_appName;
+
+// The printouts' folders come from the configuration file.
+CString PrintFolderFromConfiguration(int kind, const wchar_t* defaultText) {
+    return CString(GetConfigValue(kind, defaultText, 1));
 }
+}  // namespace
 
 void RegisterShellServices() {
     g_pfnUserHasRights = UserHasRights;
     g_pfnCheckFormActivation = CheckFormActivation;
     g_pfnFormConfigValue = GetFormConfigValue;
+    g_pfnPrintConfigValue = PrintFolderFromConfiguration;
     replication::SetCurrentUser(&g_currentUser);
     replication::InstallRecordStamping();
     RegisterListLookups();

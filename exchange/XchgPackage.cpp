@@ -153,12 +153,16 @@ bool CFormDataXchg::UnpackDownload() {
         uint32_t tag = 0;
         if (stream.Read(&tag, 4) != 4 || tag == 0 || tag == CXchgPackage::kEnd) break;
         if (tag != CXchgPackage::kSection) continue;
-        ok = m_package.ExtractFolder(work.c_str());
+        ok = m_package.ExtractSection(work.c_str());
         if (!ok) break;
     }
-    // A damaged or cut package is no complete package, even when its last section ended whole.
-    if (stream.Failed()) ok = false;
-    stream.Close();
+    // A damaged or cut package is no complete package, even when its last
+    // section ended whole: its files are put in place only once the whole
+    // stream has been read and checked.
+    if (ok && (stream.Failed() || !stream.ReadToEnd())) ok = false;
+    if (ok) ok = m_package.CommitExtracted();
+    if (!ok) m_package.DiscardExtracted();
+    if (!stream.Close()) ok = false;
     return ok;
 }
 

@@ -516,8 +516,8 @@ CModPriceList::CCriteriaProductInPriceList::CCriteriaProductInPriceList(const wc
     : CCriteria(kEqual), m_priceList(idPriceList ? idPriceList : L""), m_client(idClient ? idClient : L""),
       m_useBase(useBase), m_useUnit(useUnit) {
     StampClassRecord();
-    m_and = andCriterion;
-    m_or = orCriterion;
+    m_and.reset(andCriterion);
+    m_or.reset(orCriterion);
 }
 
 bool CModPriceList::CCriteriaProductInPriceList::Test(CField& value, CRecordset* /*recordset*/) {

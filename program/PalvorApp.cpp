@@ -8,10 +8,12 @@
 #include "app/AccessRights.h"
 #include "app/Configuration.h"
 #include "app/Currency.h"
+#include "app/ModUserField.h"
 #include "app/Scanner.h"
 #include "app/ShellFonts.h"
 #include "app/ShellServices.h"
 #include "database/SettingValue.h"
+#include "exchange/XchgSettings.h"
 #include "foundation/FileUtil.h"
 #include "foundation/Seams.h"
 #include "framework/FrameworkState.h"
@@ -81,26 +83,9 @@ void EmptyExchangeFolders() {
 }
 
 bool CloseTablesAsked() {
-    // The settings and the deletion records go first: they matter most.
-    CDatabaseFile* const first[] = {&g_dbfSettings, &g_dbfObject};
-    bool saved = true;
-    auto save = [&](CDatabaseFile* table) {
-        while (table->IsOpen() && FAILED(table->Save())) {
-            // Retry saves again (the user may have freed the disk); Cancel closes without the changes.
-            if (seams::ShowMessageBox(nullptr, table->Path().Text(), LoadTempString(IDS_ERROR_CAPTION)->Text(),
-                                      MB_RETRYCANCEL | MB_ICONERROR) != IDRETRY) {
-                saved = false;
-                return;
-            }
-        }
-    };
-    for (CDatabaseFile* table : first) save(table);
-    for (const CatalogueEntry& entry : g_tableCatalogue) {
-        if (!entry.table->IsOpen()) continue;
-        save(entry.table);
-        entry.table->Close();
-    }
-    return saved;
+    // A table whose save fails is shown with Retry and Cancel; the settings and
+    // deletion records go first.
+    return CloseAllTables();
 }
 
 CPalvorApp::CPalvorApp() { StampClassRecord(); }
@@ -125,6 +110,7 @@ int CPalvorApp::InitInstance(HINSTANCE instance, const wchar_t* commandLine, int
         seams::ShowMessageBox(nullptr, LoadTempString(IDS_NO_CONFIGURATION)->Text(), L"Palvor", MB_OK);
         return 0;
     }
+    SetExchangeConfiguration(&g_dbfConfig);
     m_comStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
 
     CSettingValue appName(L"", L"AppName");
@@ -143,6 +129,8 @@ int CPalvorApp::InitInstance(HINSTANCE instance, const wchar_t* commandLine, int
     const CString dataFolder = GetDataFolder();
     if (!EnsureFolderExists(dataFolder.Text(), nullptr, 0)) return 0;
     if (!OpenAllTables(dataFolder.Text())) return 0;
+    // The user fields follow their entities' rows once the tables are open.
+    InstallUserFieldBindings();
 
     ReadCurrencySettings();
     int percent = 0;
