@@ -19,24 +19,6 @@ namespace {
 
 using printfixtures::Document;
 
-// A control of the page, at any depth below the frame.
-HWND FindById(HWND parent, int id) {
-    struct Search {
-        int id;
-        HWND found;
-    } search = {id, nullptr};
-    EnumChildWindows(
-        parent,
-        [](HWND child, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            if (GetDlgCtrlID(child) != s->id) return TRUE;
-            s->found = child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 class PrintOptions : public ::testing::Test {
 protected:
     void SetUp() override {

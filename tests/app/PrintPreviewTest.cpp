@@ -119,24 +119,6 @@ TEST_F(PrintPreview, AStoreThatMatchesNothingWarnsAndSendsNothing) {
     EXPECT_EQ(L"Warning", boxes.Shown()[0].caption);
 }
 
-// A control of a form, at any depth.
-HWND FindById(HWND parent, int id) {
-    struct Search {
-        int id;
-        HWND found;
-    } search = {id, nullptr};
-    EnumChildWindows(
-        parent,
-        [](HWND child, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            if (GetDlgCtrlID(child) != s->id) return TRUE;
-            s->found = child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 // New options from the preview: the text is laid out again with them and shown.
 TEST_F(PrintPreview, NewOptionsRedrawTheText) {
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES | ICC_BAR_CLASSES};

@@ -34,7 +34,7 @@ TEST(Archive, WriteTextGivesWhatIconvGives) {
     while (longText.size() < 5000) longText += L"Žluťoučký kůň úpěl ďábelské ódy; ";  // past the stack buffer
     const struct {
         std::wstring text;
-        Bytes exact;  // when the Part pins the bytes
+        Bytes exact;  // when the bytes are known exactly
     } cases[] = {
         {L"Příliš", {0x50, 0xF8, 0xED, 0x6C, 0x69, 0x9A}},
         {L"ĚŠČŘŽÝÁÍÉŮÚ ěščřžýáíéůú „x“ – ©", {}},

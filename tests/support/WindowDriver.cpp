@@ -128,6 +128,23 @@ HWND WindowDriver::FindChild(HWND parent, const wchar_t* className, const wchar_
     return req.found;
 }
 
+HWND FindById(HWND parent, int id) {
+    struct Search {
+        int id;
+        HWND found;
+    } search = {id, nullptr};
+    EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            if (GetDlgCtrlID(child) != s->id) return TRUE;
+            s->found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 HWND WindowDriver::Child(HWND parent, int id) const { return parent ? GetDlgItem(parent, id) : nullptr; }
 
 HWND WindowDriver::WaitForWindow(const wchar_t* className, const wchar_t* title) const {

@@ -25,14 +25,19 @@ struct Screenshot {
     size_t DistinctColours() const;
 };
 
+// The first window with this control id at any depth below parent (a page
+// inside a frame inside a form); null when none has it.
+HWND FindById(HWND parent, int id);
+
 class WindowDriver {
 public:
     explicit WindowDriver(DWORD timeoutMs = 5000) : m_timeout(timeoutMs) {}
 
     // A visible top-level window of this process; null class or title matches any.
     HWND Find(const wchar_t* className, const wchar_t* title = nullptr) const;
-    // A child at any depth, by class and title or by control id.
+    // A child at any depth, by class and title.
     HWND FindChild(HWND parent, const wchar_t* className, const wchar_t* title = nullptr) const;
+    // A direct child by control id.
     HWND Child(HWND parent, int id) const;
     // Waits until Find gives a window, pumping this thread's messages; null after the time limit.
     HWND WaitForWindow(const wchar_t* className, const wchar_t* title = nullptr) const;
