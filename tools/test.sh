@@ -27,6 +27,7 @@ cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   [ -n "$cupsd_pid" ] && kill "$cupsd_pid" 2>/dev/null || true
   [ -n "$cups_pdf_conf" ] && rm -f "$cups_pdf_conf" || true
+  [ -n "${cups:-}" ] && rm -rf "$cups" || true
 }
 trap cleanup EXIT INT TERM
 
@@ -36,8 +37,10 @@ trap cleanup EXIT INT TERM
 # spooler reaches it through CUPS_SERVER. The cups-pdf backend reads its
 # configuration only from /etc/cups, chosen by the queue's URI: each run names
 # its own file there (removed again at the end) with its own output folder.
-cups="$build/cups"
-rm -rf "$cups"
+# The print server's filters run as another user: its folders live where that
+# user can reach them even when the build tree sits below a private folder.
+cups="$(mktemp -d /tmp/palvor-cups.XXXXXX)"
+chmod 755 "$cups"
 mkdir -p "$cups/spool" "$cups/cache" "$cups/state" "$cups/log" "$cups/tmp" "$cups/pdf"
 chmod 1777 "$cups/tmp" "$cups/pdf"
 cat >"$cups/cups-files.conf" <<EOF
