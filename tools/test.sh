@@ -12,7 +12,7 @@ build="${PALVOR_BUILD:-$top/build}"
 mkdir -p "$build/graph"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
       ${PALVOR_CMAKE_ARGS:-} --graphviz="$build/graph/palvor.dot" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"${PALVOR_BUILD_JOBS:-$(nproc)}"
 
 export WINEPREFIX="$build/wineprefix"
 export WINEDEBUG=-all
