@@ -1,6 +1,6 @@
 #include "clients/ClientLinks.h"
 
-#include <windows.h>
+#include "app/FormSoundSettings.h"
 
 namespace {
 
@@ -35,5 +35,5 @@ void SetRejectionSound(RejectionSoundFn play) { g_rejectionSound = play; }
 
 void PlayRejectionSound() {
     if (g_rejectionSound) g_rejectionSound();
-    else MessageBeep(MB_ICONHAND);
+    else g_formSoundSettings.PlayNotGetScanCode();
 }

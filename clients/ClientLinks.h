@@ -3,7 +3,7 @@
 // subsystems register their answers at start-up; until one has registered,
 // the client forms get a fixed answer (no planned visit; the order list's
 // client is recorded, but there is no list to show). The sound for a scanned
-// code that is not recognised is reached the same way.
+// code that is not recognised can be replaced the same way (tests count it).
 #pragma once
 #include "foundation/DateTime.h"
 #include "foundation/String.h"
@@ -46,8 +46,8 @@ const OrderListClientContext& LastOrderListClient();
 // False while no order list is registered (nothing is shown then).
 bool ShowOrderList();
 
-// The sound for a scanned code the form does not know; null restores the default (the system's
-// error beep).
+// The sound for a scanned code the form does not know; null restores the default (the sound
+// settings' sound for an unrecognised code).
 using RejectionSoundFn = void (*)();
 void SetRejectionSound(RejectionSoundFn play);
 void PlayRejectionSound();
