@@ -62,12 +62,17 @@ int RowCount(const wchar_t* code, bool large) {
     if (!large) {
         if (c == L"CLI" || c == L"PROD") return 24;
         if (c == L"PRLD" || c == L"ORDD") return 40;
+        // Enough receivables and visits that the client list shows them for most clients.
+        if (c == L"RECV") return 60;
+        if (c == L"VIST") return 80;
         return 4;
     }
     if (c == L"CLI") return 20000;
     if (c == L"PROD") return 10000;
     if (c == L"PRLD") return 200000;
     if (c == L"ORDD") return 100000;
+    if (c == L"RECV") return 100000;
+    if (c == L"VIST") return 200000;
     if (c == L"ORDR") return 10000;
     if (c == L"BAR" || c == L"CODE" || c == L"CPER" || c == L"STDE") return 10000;
     return 200;
@@ -128,7 +133,17 @@ void FillColumn(CRecordset& row, const FIELD_DESCRIPTOR& field, int column, cons
             value.SetText(L"Poznámka k záznamu: příliš žluťoučký kůň.");
             return;
         case 'B':
-            if (field.length == 7) value.SetNow();
+            if (field.length == 7) {
+                // Receivables fall due over the last two months and the next few days; visits
+                // took place over the last four months.
+                const std::wstring table = code;
+                int daysBack = 0;
+                if (table == L"RECV" && name == "DateDue") daysBack = i % 67 - 7;
+                else if (table == L"VIST" && (name == "DateStart" || name == "DateEnd")) daysBack = (i * 13) % 120 + 1;
+                CDateTime date = CDateTime::Now();
+                date.AddDays(-daysBack);
+                value.SetDateTime(date);
+            }
             return;
         default:
             return;
