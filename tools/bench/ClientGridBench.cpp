@@ -140,7 +140,7 @@ TEST(ClientGridBench, PageOfComputedColumnsAndTheSelection) {
     std::printf("  first page %8.2f ms   SQLite %8.2f ms\n", firstPage * 1000, sqliteFirst * 1000);
     std::printf("  next page  %8.2f ms   SQLite %8.2f ms\n", nextPage * 1000, sqliteNext * 1000);
     std::printf("  multiple chooser's selection of %d clients: %8.2f ms\n", kClients, selection * 1000);
-    std::printf("  receivables checksum: list %.2f   SQLite %.2f\n", checksum, sqliteChecksum);
+    std::printf("  receivables of both pages: list %.2f   SQLite %.2f\n", checksum, sqliteChecksum);
     EXPECT_NEAR(sqliteChecksum, checksum, 0.01);
     list.m_columns.DropPrivateOrder();
     list.m_cells.Reset();

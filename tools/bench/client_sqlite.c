@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
         }
         sqlite3_bind_text(sum, 1, argv[3 + i], -1, SQLITE_STATIC);
         sqlite3_bind_text(sum, 2, argv[2], -1, SQLITE_STATIC);
-        if (sqlite3_step(sum) == SQLITE_ROW && i < clients / 2) checksum += sqlite3_column_double(sum, 0);
+        if (sqlite3_step(sum) == SQLITE_ROW) checksum += sqlite3_column_double(sum, 0);
         sqlite3_reset(sum);
         sqlite3_bind_text(last, 1, argv[3 + i], -1, SQLITE_STATIC);
         if (sqlite3_step(last) == SQLITE_ROW) (void)sqlite3_column_text(last, 0);
