@@ -102,6 +102,16 @@ void FillColumn(CRecordset& row, const FIELD_DESCRIPTOR& field, int column, cons
             return;
         }
     }
+    // A client's type, category and groups are codes of the client code lists (written later, but
+    // their keys are known: the first four rows of each).
+    if (std::wstring(code) == L"CLI") {
+        const wchar_t* list = name == "Type" ? L"CLTP" : name == "Category" ? L"CLCT" : name == "Group1" ? L"CLG1"
+                            : name == "Group2" ? L"CLG2" : nullptr;
+        if (list) {
+            value.SetText(KeyText(list, i % 4).c_str());
+            return;
+        }
+    }
     if (column == 7 && field.type == 'C') {
         value.SetText(KeyText(code, i).substr(0, field.length).c_str());
         return;
