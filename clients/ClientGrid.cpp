@@ -199,20 +199,70 @@ bool CVisitIndex::FindLastVisit(const wchar_t* idClient, CDateTime* start, CStri
     return true;
 }
 
+// ---- Receivables --------------------------------------------------------------------
+
+namespace {
+constexpr int kReceivableClient = 8;
+constexpr int kReceivableDue = 12;
+constexpr int kReceivableNotPaid = 14;
+}  // namespace
+
+void CReceivableIndex::Reset() {
+    m_rows.Attach(nullptr);
+    m_table = nullptr;
+}
+
+bool CReceivableIndex::Ensure() {
+    CDatabaseFile* table = FindTableByName(L"RECV");
+    if (!table || !table->IsOpen()) {
+        Reset();
+        return false;
+    }
+    if (table != m_table) {
+        m_rows.Attach(table);  // every owner's rows, as the overdue sum counts them
+        m_table = table;
+    }
+    const SortSlot& slot = m_rows.Slot(0);
+    if (slot.IsValid() && slot.key == ColumnKey(kReceivableClient)) {
+        if (m_rows.CurrentView() != 0) m_rows.SelectSortSlot(0);
+        return true;
+    }
+    if (m_rows.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder) < 0) return false;
+    m_rows.SortSlotByColumn(0, ColumnKey(kReceivableClient), 0);
+    return true;
+}
+
+double CReceivableIndex::SumOverdue(const wchar_t* idClient) {
+    if (!idClient || !Ensure() || !m_rows.Find(idClient, ColumnKey(kReceivableClient))) return 0;
+    CDateTime today = CDateTime::Now();
+    today.SetKind(CDateTime::kDate);
+    double sum = 0;
+    do {
+        if (!m_rows.GetField(kReceivableClient).GetText().Equals(idClient)) break;
+        const double notPaid = m_rows.GetField(kReceivableNotPaid).GetDouble();
+        if (notPaid <= 0.0) continue;
+        // Compared by day; a receivable without a due date reads as due before any day.
+        CDateTime due = m_rows.GetField(kReceivableDue).GetDateTime();
+        due.SetKind(CDateTime::kDate);
+        if (due.Compare(today) < 0) sum += notPaid;
+    } while (m_rows.MoveNext());
+    return sum;
+}
+
 // ---- Computed cells --------------------------------------------------------------
 
 CString UserFieldCellText(CModUserField& binding, CRecordset& client, int order) {
     return binding.GetValueTextByOrderFor(&client, order);
 }
 
-bool ComputedCellText(int column, CRecordset& client, bool onlyBranches, CVisitIndex& visits, CString* out) {
+bool ComputedCellText(int column, CRecordset& client, bool onlyBranches, CellSources& sources, CString* out) {
     if (!client.IsOnRow() || !out) return false;
     const CString id = client.GetField(kCliIdClient).GetText();
     switch (column) {
     case kReceivables:
     {
         wchar_t text[64];
-        swprintf(text, 64, L"%.2f", SumOverdueReceivables(id.Text()));
+        swprintf(text, 64, L"%.2f", sources.receivables.SumOverdue(id.Text()));
         *out = text;
         return true;
     }
@@ -222,7 +272,7 @@ bool ComputedCellText(int column, CRecordset& client, bool onlyBranches, CVisitI
         if (onlyBranches && client.GetField(kCliAddressType).GetText().Equals(L"F")) return true;
         CDateTime start;
         CString comment;
-        if (!visits.FindLastVisit(id.Text(), &start, &comment)) return true;
+        if (!sources.visits.FindLastVisit(id.Text(), &start, &comment)) return true;
         if (column == kLastNote) {
             *out = comment;
             return true;

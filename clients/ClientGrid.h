@@ -46,6 +46,29 @@ private:
     CDatabaseFile* m_table = nullptr;
 };
 
+// The receivables of the clients, looked up by IDClient: every owner's rows sorted by client,
+// summed by the rules of SumOverdueReceivables (unpaid, due before today, or without a due date).
+class CReceivableIndex {
+public:
+    double SumOverdue(const wchar_t* idClient);
+    void Reset();
+
+private:
+    bool Ensure();
+    CRecordsetMaster m_rows;
+    CDatabaseFile* m_table = nullptr;
+};
+
+// What the computed cells read, kept by each list.
+struct CellSources {
+    CVisitIndex visits;
+    CReceivableIndex receivables;
+    void Reset() {
+        visits.Reset();
+        receivables.Reset();
+    }
+};
+
 // The text of a client's own or looked-up column (not a computed one) for the client the
 // recordset stands on: the lists over a selection file show a client's code names this way.
 CString LookupColumnText(int column, CRecordset& client);
@@ -54,7 +77,7 @@ CString LookupColumnText(int column, CRecordset& client);
 // false when the column is not computed or the recordset is on no row (the list's own text then).
 // onlyBranches: the client list's SelectOnlyBranches, under which an organisation ("F") shows no
 // last visit.
-bool ComputedCellText(int column, CRecordset& client, bool onlyBranches, CVisitIndex& visits, CString* out);
+bool ComputedCellText(int column, CRecordset& client, bool onlyBranches, CellSources& sources, CString* out);
 
 // The same client's user-field cell through the binding, for the row the recordset stands on.
 CString UserFieldCellText(CModUserField& binding, CRecordset& client, int order);

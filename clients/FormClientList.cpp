@@ -150,7 +150,7 @@ int CFormClientList::Reload() {
     replication::ResetRecordsetCriteria(SharedClientCursor, false);
     if (SharedClientCursor.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder) >= 0)
         SharedClientCursor.SortSlotByColumn(0, ColumnKey(CDbfClient::kIdClient), 0);
-    m_visits.Reset();
+    m_cells.Reset();
     ForgetSortedSource();
     if (m_hWnd) ApplyColumnFilters((m_mode & kModeSorted) != 0);
     return 1;
@@ -162,7 +162,7 @@ CString CFormClientList::FormatCellText(CRecordset* recordset, CRecordset* value
     const int column = m_columns.PositionToColumn(position);
     if (column == clientgrid::kSelect) return CString();
     CString text;
-    if (recordset && clientgrid::ComputedCellText(column, *recordset, m_onlyBranches != 0, m_visits, &text)) return text;
+    if (recordset && clientgrid::ComputedCellText(column, *recordset, m_onlyBranches != 0, m_cells, &text)) return text;
     return CFormRecordsetFilter::FormatCellText(recordset, value, position);
 }
 

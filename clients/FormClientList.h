@@ -47,7 +47,7 @@ public:
     int m_numericIds = 0;     // IDClientNumeric
     int m_onlyBranches = 0;   // SelectOnlyBranches
     CString m_idTemplate;     // IDTemplate; the default template when empty
-    clientgrid::CVisitIndex m_visits;
+    clientgrid::CellSources m_cells;
 };
 
 extern CFormClientList g_formClientList;

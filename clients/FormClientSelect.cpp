@@ -142,7 +142,7 @@ CString CFormClientSelect::FormatCellText(CRecordset* recordset, CRecordset* val
     if (m_single) {
         if (column == clientgrid::kSelect) return CString();
         CString text;
-        if (recordset && clientgrid::ComputedCellText(column, *recordset, onlyBranches, m_visits, &text)) return text;
+        if (recordset && clientgrid::ComputedCellText(column, *recordset, onlyBranches, m_cells, &text)) return text;
         return CFormRecordsetFilter::FormatCellText(recordset, value, position);
     }
     GridColumn* c = m_columns.GetColumn(position);
@@ -153,7 +153,7 @@ CString CFormClientSelect::FormatCellText(CRecordset* recordset, CRecordset* val
     CRecordset* client = ResolveLookupRow(recordset, clientKey, kSelIdClient);
     if (!client) return CString(L"N/A");
     CString text;
-    if (clientgrid::ComputedCellText(column, *client, onlyBranches, m_visits, &text)) return text;
+    if (clientgrid::ComputedCellText(column, *client, onlyBranches, m_cells, &text)) return text;
     return clientgrid::LookupColumnText(column, *client);
 }
 

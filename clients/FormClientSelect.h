@@ -56,5 +56,5 @@ private:
     bool m_single;
     CString m_searchCodes[kSearchComboCount];
     std::vector<CString> m_comboCodes[kSearchComboCount];
-    clientgrid::CVisitIndex m_visits;
+    clientgrid::CellSources m_cells;
 };

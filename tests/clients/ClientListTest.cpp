@@ -57,7 +57,7 @@ protected:
     void TearDown() override {
         RegisterClientVisitQueries(nullptr);
         SetRejectionSound(nullptr);
-        list.m_visits.Reset();
+        list.m_cells.Reset();
         ClientListCursor.SetCriteria(-1, nullptr, 0, true);
         ClientListCursor.FreeSortSlot(-1);
     }
@@ -91,7 +91,9 @@ TEST_F(ClientForms, ComputedCellsOfTheGrid) {
     data.Row(g_dbfReceivable, {{"IDClient", L"D1"}, {"NotPaid", L"7.25"}, {"DateDue", L"1.12.2026"}});
     data.Row(g_dbfReceivable, {{"IDClient", L"D1"}, {"NotPaid", L"3.25"}, {"DateDue", L"16.12.2026"}});
     data.Row(g_dbfReceivable, {{"IDClient", L"D1"}, {"NotPaid", L"100"}, {"DateDue", L"17.12.2026"}});  // due today
-    data.Row(g_dbfReceivable, {{"IDClient", L"F1"}, {"NotPaid", L"2"}, {"DateDue", L"1.1.2026"}});
+    data.Row(g_dbfReceivable, {{"IDClient", L"D1"}, {"NotPaid", L"0"}, {"DateDue", L"1.1.2026"}});      // paid
+    data.Row(g_dbfReceivable, {{"IDClient", L"F1"}, {"NotPaid", L"1.5"}, {"DateDue", L"1.1.2026"}});
+    data.Row(g_dbfReceivable, {{"IDClient", L"F1"}, {"NotPaid", L"0.5"}, {"AID", L"R9"}});  // no due date, any owner
     data.Row(g_dbfVisit, {{"IDClient", L"D1"}, {"DateStart", L"5.3.2024 14:30:00"}, {"Comment", L"objednávka"}});
     data.Row(g_dbfVisit, {{"IDClient", L"D1"}, {"DateStart", L"1.2.2024 09:00:00"}, {"Comment", L"starší"}});
     data.Row(g_dbfVisit, {{"IDClient", L"D1"}, {"DateStart", L"9.9.2025"}, {"Comment", L"cizí"}, {"AID", L"R9"}});

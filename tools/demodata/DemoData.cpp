@@ -62,12 +62,17 @@ int RowCount(const wchar_t* code, bool large) {
     if (!large) {
         if (c == L"CLI" || c == L"PROD") return 24;
         if (c == L"PRLD" || c == L"ORDD") return 40;
+        // Enough receivables and visits that the client list shows them for most clients.
+        if (c == L"RECV") return 60;
+        if (c == L"VIST") return 80;
         return 4;
     }
     if (c == L"CLI") return 20000;
     if (c == L"PROD") return 10000;
     if (c == L"PRLD") return 200000;
     if (c == L"ORDD") return 100000;
+    if (c == L"RECV") return 100000;
+    if (c == L"VIST") return 200000;
     if (c == L"ORDR") return 10000;
     if (c == L"BAR" || c == L"CODE" || c == L"CPER" || c == L"STDE") return 10000;
     return 200;
@@ -94,6 +99,16 @@ void FillColumn(CRecordset& row, const FIELD_DESCRIPTOR& field, int column, cons
             const int targets = g_written[key->table];
             if (targets > 0 && key->keyColumn == 7 && key->table->Definition())
                 value.SetText(KeyText(key->table->Definition()->code, (i * 7919) % targets).c_str());
+            return;
+        }
+    }
+    // A client's type, category and groups are codes of the client code lists (written later, but
+    // their keys are known: the first four rows of each).
+    if (std::wstring(code) == L"CLI") {
+        const wchar_t* list = name == "Type" ? L"CLTP" : name == "Category" ? L"CLCT" : name == "Group1" ? L"CLG1"
+                            : name == "Group2" ? L"CLG2" : nullptr;
+        if (list) {
+            value.SetText(KeyText(list, i % 4).c_str());
             return;
         }
     }
@@ -128,7 +143,17 @@ void FillColumn(CRecordset& row, const FIELD_DESCRIPTOR& field, int column, cons
             value.SetText(L"Poznámka k záznamu: příliš žluťoučký kůň.");
             return;
         case 'B':
-            if (field.length == 7) value.SetNow();
+            if (field.length == 7) {
+                // Receivables fall due over the last two months and the next few days; visits
+                // took place over the last four months.
+                const std::wstring table = code;
+                int daysBack = 0;
+                if (table == L"RECV" && name == "DateDue") daysBack = i % 67 - 7;
+                else if (table == L"VIST" && (name == "DateStart" || name == "DateEnd")) daysBack = (i * 13) % 120 + 1;
+                CDateTime date = CDateTime::Now();
+                date.AddDays(-daysBack);
+                value.SetDateTime(date);
+            }
             return;
         default:
             return;
