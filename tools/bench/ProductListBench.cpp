@@ -58,7 +58,12 @@ class NoSettings : public IFormSettings {
 public:
     bool ReadText(const wchar_t*, const wchar_t*, CString&) override { return false; }
     bool WriteText(const wchar_t*, const wchar_t*, const wchar_t*) override { return true; }
-    bool ReadInt(const wchar_t*, const wchar_t*, int&) override { return false; }
+    bool ReadInt(const wchar_t*, const wchar_t* key, int& out) override {
+        // The picker's "only products in the price list" switch is on.
+        if (lstrcmpW(key, L"HideNotInPriceList") != 0) return false;
+        out = 1;
+        return true;
+    }
 };
 
 struct Document : IOrderDocumentContext {
@@ -101,7 +106,7 @@ TEST(Bench, ProductListAndPickerFilterAsTheUserTypes) {
             const int k = int((int64_t(i) * 7919) % kProducts);
             const std::wstring id = Id(L"P%06d", i);
             const std::wstring name = std::wstring(kGoods[k % 8]) + L" " + std::to_wstring(k);
-            const std::wstring g[4] = {Id(L"A%02d", k % 20), Id(L"B%02d", (k / 20) % 20), Id(L"C%02d", (k / 400) % 20),
+            const std::wstring g[4] = {Id(L"A%02d", (k / 3) % 20), Id(L"B%02d", (k / 20) % 20), Id(L"C%02d", (k / 400) % 20),
                                        Id(L"D%02d", (k / 8000) % 20)};
             ASSERT_TRUE(products.AddNew());
             products.GetField(CDbfProduct::kIdProduct).SetText(id.c_str());
@@ -110,7 +115,7 @@ TEST(Bench, ProductListAndPickerFilterAsTheUserTypes) {
             ASSERT_TRUE(products.Update());
             sql += "INSERT INTO prod VALUES('" + Narrow(id) + "','" + Narrow(name) + "','" + Narrow(g[0]) + "','" +
                    Narrow(g[1]) + "','" + Narrow(g[2]) + "','" + Narrow(g[3]) + "');\n";
-            if (i % 2 == 0) {
+            if (i % 3 != 0) {
                 ASSERT_TRUE(prices.AddNew());
                 prices.GetField(7).SetText(L"PL");
                 prices.GetField(8).SetText(id.c_str());
