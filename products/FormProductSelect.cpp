@@ -325,6 +325,10 @@ void CFormProductSelect::AddToggleCriteria(CRecordsetMaster& master, int column)
 
 void CFormProductSelect::ResetFilter() {
     if (!m_groupsReady) SetupGroupLevels();
+    if (m_sourcePassedFixed) {
+        m_master->SetCriteria(-1, nullptr, 0, false);
+        return;
+    }
     if (m_single) {
         CRecordsetMaster& products = m_products;
         products.SetCriteria(-1, nullptr, 0, false);
@@ -378,7 +382,11 @@ void CFormProductSelect::ResetFilter() {
 }
 
 int CFormProductSelect::ApplyColumnFilters(bool resort) {
+    // Rows taken from the kept sorted whole have passed the picker's own criteria (listing,
+    // stock, price list, groups) already: a keystroke then tests only the typed filters.
+    m_sourcePassedFixed = resort && m_sortPosition >= 0 && SortedSourceSlot() >= 0;
     const int count = CFormRecordsetFilter::ApplyColumnFilters(resort);
+    m_sourcePassedFixed = false;
     if (m_sortPosition < 0) {
         const int idPosition = m_columns.FindPosition(m_single ? 0 : 1);
         if (idPosition >= 0) SortByColumn(idPosition, kSortAscending, -1);

@@ -125,6 +125,7 @@ private:
     CRecordsetMaster m_mobileStock;
     bool m_groupsReady = false;
     bool m_stocksReady = false;
+    bool m_sourcePassedFixed = false;  // the list is built from rows that passed the fixed criteria
     std::vector<CString> m_comboIds[kGroupLevels];  // IDGroup of each combo item after the first
 
 public:

@@ -5,11 +5,15 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <map>
 #include <string>
 
 #include "framework/FormSettings.h"
 #include "products/FormProductSelect.h"
+#include "app/ModUserField.h"
+#include "framework/ColumnManager.h"
 #include "tables/ProductTables.h"
+#include "tables/UserFieldTables.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/SalesData.h"
 #include "tests/support/WindowDriver.h"
@@ -17,6 +21,30 @@
 namespace {
 
 CFormProductSelect* g_picker = nullptr;
+
+// Settings kept in memory: the picker stores its column captions.
+struct MemorySettings : IFormSettings {
+    std::map<std::wstring, std::wstring> values;
+    bool ReadText(const wchar_t* path, const wchar_t* key, CString& out) override {
+        auto it = values.find(std::wstring(path) + L"\\" + key);
+        if (it == values.end()) return false;
+        out = it->second.c_str();
+        return true;
+    }
+    bool WriteText(const wchar_t* path, const wchar_t* key, const wchar_t* value) override {
+        values[std::wstring(path) + L"\\" + key] = value;
+        return true;
+    }
+    bool ReadInt(const wchar_t* path, const wchar_t* key, int& out) override {
+        CString text;
+        if (!ReadText(path, key, text)) return false;
+        out = _wtoi(text.Text());
+        return true;
+    }
+    bool Delete(const wchar_t* path, const wchar_t* key) override {
+        return values.erase(std::wstring(path) + L"\\" + key) > 0;
+    }
+};
 
 void Catalogue(SalesData& data, int count) {
     for (int i = 0; i < count; ++i) {
@@ -88,6 +116,34 @@ TEST(ProductPickerGuiTest, LocateTextSelectsFocusesAndScrollsToTheFirstMatch) {
     ASSERT_GT(perPage, 0);
     EXPECT_LE(top, 150);
     EXPECT_GE(top + perPage, 150 + perPage / 2);  // half a page below it shows too
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST(ProductPickerGuiTest, UserFieldColumnsCarryTheFieldNames) {
+    MessageBoxRecorder boxes;
+    MemorySettings settings;
+    SetFormSettings(&settings);
+    SalesData data;
+    data.Row(g_dbfUserFieldDef, {{"TblNickn", L"PROD"}, {"IDField", L"F1"}, {"Name", L"Barva"}, {"Order", L"1"}});
+    data.Row(g_dbfUserFieldDef, {{"TblNickn", L"PROD"}, {"IDField", L"F3"}, {"Name", L"Obal"}, {"Order", L"3"}});
+    Catalogue(data, 3);
+    InstallUserFieldBindings();
+    g_udfProduct.LoadDefinitions(L"");
+    CFormProductSelect picker(nullptr, 1, nullptr, 0, 0, 1, 0);
+    g_picker = &picker;
+    SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        PostMessageW(g_picker->m_hWnd, WM_COMMAND, IDCANCEL, 0);
+    });
+    LoopWatchdog watchdog;
+    EXPECT_EQ(IDCANCEL, picker.RunModalOverMainWindowFor(nullptr));
+    CPropertyString* spec = picker.m_columns.GetColumnSpec();
+    ASSERT_NE(nullptr, spec);
+    EXPECT_STREQ(L"ID", CColumnManager::SpecCaption(spec, 0));
+    EXPECT_STREQ(L"Barva", CColumnManager::SpecCaption(spec, 19));
+    EXPECT_STREQ(L"", CColumnManager::SpecCaption(spec, 20));
+    EXPECT_STREQ(L"Obal", CColumnManager::SpecCaption(spec, 21));
+    SetFormSettings(nullptr);
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
