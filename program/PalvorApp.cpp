@@ -1,4 +1,5 @@
 #include "program/PalvorApp.h"
+#include "program/PalvorFrame.h"
 
 #include <commctrl.h>
 #include <objbase.h>
@@ -13,6 +14,7 @@
 #include "app/ShellFonts.h"
 #include "app/ShellServices.h"
 #include "database/SettingValue.h"
+#include "exchange/FormDataXchg.h"
 #include "exchange/XchgSettings.h"
 #include "foundation/FileUtil.h"
 #include "foundation/Seams.h"
@@ -111,6 +113,7 @@ int CPalvorApp::InitInstance(HINSTANCE instance, const wchar_t* commandLine, int
         return 0;
     }
     SetExchangeConfiguration(&g_dbfConfig);
+    SetRefreshAllForms(RefreshAllForms);
     m_comStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
 
     CSettingValue appName(L"", L"AppName");
