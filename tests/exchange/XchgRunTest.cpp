@@ -308,6 +308,18 @@ TEST_F(XchgRun, FullInitialisationWaitsTwiceAsLongAndRestartsAfterADownload) {
     }
 }
 
+TEST_F(XchgRun, AFullInitialisationTheServerAsksForIsForTheNextRun) {
+    // data.id with bit 0 set: the server wants everything sent again.
+    std::vector<unsigned char> id(16, 0);
+    id[12] = 1;
+    ASSERT_TRUE(WriteFileBytes(m_dir.File(L"serverdata\\data.id"), id.data(), id.size()));
+    const Events events = RunAgainst(Commands());
+    EXPECT_TRUE(form.m_fullInit);
+    EXPECT_TRUE(g_started.empty());  // this run was no full initialisation: no restart
+    EXPECT_EQ(std::vector<std::wstring>{L"Na shledanou"}, Texts());
+    EXPECT_EQ(2u, States(g_tableB).size());
+}
+
 TEST_F(XchgRun, AServerDroppingEveryStepInTurnLosesAndDoublesNothing) {
     const char* const faults[] = {
         R"("X": {"fault": "close"})", R"("I": {"fault": "close"})", R"("I": {"result": "close"})",
