@@ -313,7 +313,7 @@ TEST_F(XchgRun, AFullInitialisationTheServerAsksForIsForTheNextRun) {
     std::vector<unsigned char> id(16, 0);
     id[12] = 1;
     ASSERT_TRUE(WriteFileBytes(m_dir.File(L"serverdata\\data.id"), id.data(), id.size()));
-    const Events events = RunAgainst(Commands());
+    (void)RunAgainst(Commands());
     EXPECT_TRUE(form.m_fullInit);
     EXPECT_TRUE(g_started.empty());  // this run was no full initialisation: no restart
     EXPECT_EQ(std::vector<std::wstring>{L"Na shledanou"}, Texts());
