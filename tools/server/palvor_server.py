@@ -315,7 +315,7 @@ def sync_mode(path):
 
 
 def sync_listing(scenario, password):
-    return codec.archive_write(codec.write_listing(scenario["listing"]), 0x1FF, password)
+    return codec.archive_write(codec.write_listing(scenario.get("listing", [])), 0x1FF, password)
 
 
 def sync_put_content(record, content, password):
@@ -417,7 +417,8 @@ class Server:
                 return f.read()
         if "package_hex" in behaviour:
             return codec.archive_write(bytes.fromhex(behaviour["package_hex"]), 0x1FF, self.password)
-        if letter == "D" and "listing" in self.scenario:
+        if letter == "D":
+            # Without a listing of its own the server has no files: an empty listing, not an empty transfer.
             return sync_listing(self.scenario, self.password)
         folder = behaviour.get("package_dir")
         if folder is None and letter in "EF" and self.demo_dir:
