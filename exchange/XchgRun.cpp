@@ -214,5 +214,5 @@ void CFormDataXchg::RestartProgram() {
         info.nShow = SW_SHOWNORMAL;
         (void)seams::StartProgram(&info);
     }
-    PostQuitMessage(0);
+    seams::PostQuit(0);
 }
