@@ -194,6 +194,10 @@ protected:
         std::string commands = "{" + faults;
         if (faults.find("\"E\"") == std::string::npos) commands += std::string(faults.empty() ? "" : ", ") + R"("E": )" + package;
         if (faults.find("\"F\"") == std::string::npos) commands += R"(, "F": )" + package;
+        // No time, no newer program, no configuration: those steps are tested on their own.
+        for (const char* letter : {"T", "W", "C"})
+            if (faults.find("\"" + std::string(letter) + "\"") == std::string::npos)
+                commands += ", \"" + std::string(letter) + R"(": {"fault": "negative_length"})";
         return commands + "}";
     }
     // The tables again as the program would open them after a restart.

@@ -139,8 +139,11 @@ TEST_F(ExchangeEndToEnd, TheDemoDeviceReceivesTheServersDataAndSendsItsOrders) {
     ASSERT_EQ(0u, code);
 
     const std::string serverFolder = JsonText(UnixPathOf(demo + L"\\server"));
+    // As the demo server answers: no clock, no newer program, no settings.
     TestServer server(R"({"password": "demo", "commands": {"E": {"package_dir": )" + serverFolder +
-                      R"(}, "F": {"package_dir": )" + serverFolder + "}}}");
+                      R"(}, "F": {"package_dir": )" + serverFolder +
+                      R"(}, "T": {"fault": "negative_length"}, "W": {"fault": "negative_length"})" +
+                      R"(, "C": {"fault": "negative_length"}}})");
     ASSERT_TRUE(server.Started());
     // The demo's configuration, pointed at this server's port.
     m_config = demo + L"\\PalvorCfg.txt";

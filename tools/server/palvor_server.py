@@ -376,6 +376,9 @@ class Server:
 
     def behaviour(self, letter):
         b = self.scenario.get("commands", {}).get(letter, {})
+        if not b and self.demo_dir and letter in "TWC":
+            # The demo server sets no clock, has no newer program and no settings to send.
+            b = {"fault": "negative_length"}
         if letter in "IEF":
             self.running_letter = letter
         return b
