@@ -207,11 +207,6 @@ void CFormDataXchg::ShowConnectionFailure() {
     seams::ShowMessageBox(m_hWnd, full.c_str(), GetApplicationName(), MB_OK);
 }
 
-void CFormDataXchg::Run() {
-    // The exchange run itself belongs to the run's own unit; the form reads its controls for it.
-    ExchangeData(1);
-}
-
 LRESULT CFormDataXchg::OnCommand(WPARAM wParam, LPARAM lParam) {
     const WORD id = LOWORD(wParam);
     if (HIWORD(wParam) == 0 || HIWORD(wParam) == BN_CLICKED) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "exchange/FormProgress.h"
+#include "exchange/TableExchange.h"
 #include "exchange/XchgPackage.h"
 #include "foundation/ProgressSink.h"
 #include "exchange/XchgSettings.h"
@@ -95,6 +96,15 @@ public:
     [[nodiscard]] bool UnpackDownload();
     void PurgeHistory(bool afterUpload);
 
+    // The two halves of a run. The upload: the local changes exported,
+    // packed, sent after a login, and marked sent only once the server
+    // reported its import done; true when it was. The download: the server's
+    // package received, unpacked and imported, the forms refreshed.
+    bool SendData(bool fullUpload);
+    void ReceiveData(bool fullDownload);
+    // After a full initialisation from the server: the program starts afresh on the new data.
+    void RestartProgram();
+
     // File synchronisation: the device's tree of external files (the sync
     // folder) against the server's, by the server's listing. False when the
     // listing did not come or a local folder cannot be made. Paths below are
@@ -141,6 +151,19 @@ public:
 
 private:
     void EnableInitOptions(bool valid);
+    // What the table exchange needs of the form: its folders and its option.
+    class TableHost : public ITableExchangeHost {
+    public:
+        explicit TableHost(CFormDataXchg& form) : m_form(form) {}
+        CString UploadWorkFolder() override;
+        CString DownloadWorkFolder() override;
+        CString DataFolder() override;
+        void RequestFullInitialisation() override;
+
+    private:
+        CFormDataXchg& m_form;
+    };
+    TableHost m_tableHost{*this};
     // The state of one file synchronisation (what the listing holds, what was sent).
     struct FileSyncRun* m_syncRun = nullptr;
     std::vector<std::wstring> m_stepNames;
@@ -149,6 +172,11 @@ private:
 // The two global forms of the exchange.
 CFormDataXchg& FormDataXchg();
 CFormDataXchgSettings& FormDataXchgSettings();
+
+// How the run makes every module form reload after a download (the shell's
+// RefreshAllForms, registered at start-up); null: nothing to reload.
+using RefreshAllFormsFn = int (*)();
+void SetRefreshAllForms(RefreshAllFormsFn refresh);
 
 // True when the program has never been updated (no "Update" value under the program key): a first run.
 bool IsFirstRun();

@@ -1,4 +1,5 @@
 #include "program/PalvorApp.h"
+#include "program/PalvorFrame.h"
 
 #include <commctrl.h>
 #include <objbase.h>
@@ -13,6 +14,7 @@
 #include "app/ShellFonts.h"
 #include "app/ShellServices.h"
 #include "database/SettingValue.h"
+#include "exchange/FormDataXchg.h"
 #include "exchange/XchgProgramHooks.h"
 #include "exchange/XchgSettings.h"
 #include "foundation/FileUtil.h"
@@ -121,6 +123,7 @@ int CPalvorApp::InitInstance(HINSTANCE instance, const wchar_t* commandLine, int
         return 0;
     }
     SetExchangeConfiguration(&g_dbfConfig);
+    SetRefreshAllForms(RefreshAllForms);
     ExchangeProgramHooks().settingsChanged = RebuildSettingPages;
     ExchangeProgramHooks().closeProgram = CloseForInstaller;
     m_comStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));

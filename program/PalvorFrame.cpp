@@ -1,5 +1,7 @@
 #include "program/PalvorFrame.h"
 
+#include "exchange/FormDataXchg.h"
+
 #include <commctrl.h>
 #include <mmsystem.h>
 
@@ -25,7 +27,7 @@ SwitchPage g_modulePages[] = {
     {102, IDS_MODULE_BACKUP, nullptr, nullptr, nullptr, 1000},   // 0 Zálohování: backup
     {1700, IDS_MODULE_SETTINGS, nullptr, nullptr, nullptr, 0},    // 1 Nastavení: settings pane
     {94, IDS_MODULE_REPORTS, nullptr, nullptr, nullptr, 0},        // 2 Reporty
-    {400, IDS_MODULE_EXCHANGE, nullptr, nullptr, nullptr, 0},     // 3 Komunikace: data exchange
+    {400, IDS_MODULE_EXCHANGE, &FormDataXchg(), nullptr, nullptr, 0},  // 3 Komunikace: data exchange
     {701, IDS_MODULE_MARKETING, nullptr, nullptr, nullptr, 1000},   // 4 Marketing
     {3751, IDS_MODULE_JOURNEYS, nullptr, nullptr, nullptr, 0},    // 5 Kniha jízd
     {151, IDS_MODULE_VISITS, nullptr, nullptr, nullptr, 0},      // 6 Návštěvy

@@ -1,7 +1,9 @@
 #!/bin/bash
 # Runs Palvor with demo data, from a fresh machine: installs the packages,
 # builds, writes a demo data folder with its configuration file (once; delete
-# build/demo for a new one) and starts Palvor.exe under Wine on your display.
+# build/demo for a new one), starts the simulated central server on loopback
+# with the demo server's data (stopped again when the program ends) and starts
+# Palvor.exe under Wine on your display.
 # Without a display it runs on a virtual one (Xvfb), saves a picture of the
 # main window, ends the program and says where the picture is.
 set -euo pipefail
@@ -21,7 +23,9 @@ export WINEARCH=win64
 
 headless=""
 xvfb_pid=""
+server_pid=""
 cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
   if [ -n "$headless" ]; then
     wineserver -k >/dev/null 2>&1 || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
@@ -53,6 +57,10 @@ fi
 wine reg add 'HKCU\Software\Dravenkol\Halverdine' /v Update /t REG_DWORD /d 0 /f >/dev/null 2>&1
 
 demo="$build/demo"
+if [ -f "$demo/PalvorCfg.txt" ] && [ ! -f "$demo/server/tblTables.txt" ]; then
+  echo "The demo in $demo has no server data (an older demo): writing it anew."
+  rm -rf "$demo"
+fi
 if [ ! -f "$demo/PalvorCfg.txt" ]; then
   echo "Writing the demo data into $demo ..."
   mkdir -p "$demo"
@@ -60,9 +68,28 @@ if [ ! -f "$demo/PalvorCfg.txt" ]; then
 fi
 config="$(winepath -w "$demo/PalvorCfg.txt")"
 
+# The central server of the demo, on loopback at the configuration's host port,
+# with the configuration's exchange password; its log shows every command.
+port="$(tr -d '\r' <"$demo/PalvorCfg.txt" | awk -F';' '$1 == "Host" { print $3 }')"
+password="$(tr -d '\r' <"$demo/PalvorCfg.txt" | awk -F';' '$1 == "DataOption" { print $3 }')"
+python3 "$top/tools/server/palvor_server.py" --demo "$demo/server" --password "${password:-demo}" \
+        --port "${port:-11000}" >"$build/demo-server.log" 2>&1 &
+server_pid=$!
+for _ in $(seq 50); do grep -q "Palvor server on" "$build/demo-server.log" 2>/dev/null && break; sleep 0.1; done
+if ! kill -0 "$server_pid" 2>/dev/null; then
+  echo "The demo server did not start (port ${port:-11000}):" >&2
+  cat "$build/demo-server.log" >&2
+  server_pid=""
+else
+  echo "Demo server on 127.0.0.1:${port:-11000} (log: $build/demo-server.log)."
+  echo "Open Komunikace and press \"Spustit komunikaci\" to receive the clients, products and prices."
+fi
+
 echo "Palvor: log in as Admin (password admin), Novák (novak) or Dvořák (dvorak)."
 if [ -z "$headless" ]; then
-  wine "$build/program/Palvor.exe" "$config"
+  wine "$build/program/Palvor.exe" "$config" || true
+  # A full initialisation restarts the program by itself: the server stays until it has ended too.
+  wineserver -w 2>/dev/null || true
   exit 0
 fi
 

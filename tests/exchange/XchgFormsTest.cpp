@@ -167,7 +167,8 @@ public:
 class CRecordingXchg : public CFormDataXchg {
 public:
     void Run() override {
-        CFormDataXchg::Run();
+        // Only what the run reads first: the run itself is tested against a server.
+        ExchangeData(1);
         ++runs;
         full = m_fullInit;
         direction = m_direction;

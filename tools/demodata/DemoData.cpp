@@ -6,7 +6,12 @@
 //   palvor_demo_data <folder> [--large]
 //
 // The folder gets PalvorCfg.txt and the subfolders data, upload, upload_work,
-// download, download_work, reports, print, sync, maps and catalogue.
+// download, download_work, reports, print, sync, maps and catalogue. The demo
+// (without --large) is a device before its first exchange: the clients,
+// products and price lists are the server's, written as its table text files
+// into the subfolder server (the simulated server's --demo folder, with the
+// tables directory saying what goes which way); the first "Spustit
+// komunikaci" brings them to the device.
 #include <windows.h>
 
 #include <cstdio>
@@ -19,6 +24,8 @@
 #include "app/ShellServices.h"
 #include "database/DatabaseFileDBF.h"
 #include "database/RecordsetMaster.h"
+#include "database/SystemTables.h"
+#include "exchange/TableExchange.h"
 #include "foundation/Cp1250.h"
 #include "foundation/FileUtil.h"
 #include "tables/TableCatalogue.h"
@@ -174,6 +181,47 @@ bool FillTable(CDatabaseFile& table, int rows) {
     return SUCCEEDED(table.Save());
 }
 
+// The tables the demo server sends (each as <code in lower case>.txt), and the tables it takes from the device.
+const wchar_t* const kServerTables[] = {L"CLI", L"PROD", L"PRLI", L"PRLD"};
+const wchar_t* const kDeviceTables[] = {L"ORDR", L"ORDD"};
+
+bool IsServerTable(const wchar_t* code) {
+    for (const wchar_t* c : kServerTables)
+        if (lstrcmpW(c, code) == 0) return true;
+    return false;
+}
+
+std::wstring Lower(std::wstring s) {
+    for (wchar_t& c : s) c = static_cast<wchar_t>(towlower(c));
+    return s;
+}
+
+// The tables directory of the demo server: what it sends, what it takes.
+bool WriteDirectory() {
+    CRecordsetMaster rs(&g_dbfTables);
+    auto add = [&](const wchar_t* code, bool fromServer) {
+        if (!rs.AddNew()) return false;
+        rs.GetField(7).SetText(code);
+        rs.GetField(11).SetInt(fromServer ? 1 : 0);  // the server exports it to the device
+        rs.GetField(13).SetInt(fromServer ? 0 : 1);  // the server imports it from the device
+        rs.GetField(14).SetText(Lower(code).c_str());
+        return rs.Update();
+    };
+    for (const wchar_t* code : kServerTables)
+        if (!add(code, true)) return false;
+    for (const wchar_t* code : kDeviceTables)
+        if (!add(code, false)) return false;
+    return SUCCEEDED(rs.SaveTable());
+}
+
+// The server's text files: the directory and every table it sends.
+bool ExportServerFiles(const std::wstring& server) {
+    if (FAILED(ExportTable(L"TBL", (server + L"tblTables.txt").c_str(), true))) return false;
+    for (const wchar_t* code : kServerTables)
+        if (FAILED(ExportTable(code, (server + Lower(code) + L".txt").c_str(), true))) return false;
+    return true;
+}
+
 // The product groups carry colours in their Value ("#text#background") and parents, the
 // products realistic flag letters, and the stock rows name the demo's stocks, so the product
 // list and the pickers show what a representative meets.
@@ -241,7 +289,8 @@ bool WriteConfiguration(const std::wstring& folder) {
     text += L"SyncDir;" + sub(L"sync") + L";\r\n";
     text += L"MapDir;" + sub(L"maps") + L";\r\n";
     text += L"CatalogueDir;" + sub(L"catalogue") + L";\r\n";
-    text += L"Host;127.0.0.1;1000;\r\n";
+    // The simulated server of tools/run.sh listens here (a port above 1024 needs no administrator).
+    text += L"Host;127.0.0.1;11000;\r\n";
     const std::string bytes = cp1250::Narrow(text.c_str());
     const std::wstring path = folder + L"\\PalvorCfg.txt";
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -277,12 +326,43 @@ int wmain(int argc, wchar_t** argv) {
     RegisterShellServices();
     g_currentUser.m_userAid = L"*";
     g_currentUser.m_userUid = L"ADM";
+    bool ok = true;
+    if (!large) {
+        // The server's side first, filled as a device would be, so that the keys the
+        // device's own rows point at are the ones the server's files carry.
+        const std::wstring server = folder + L"\\server\\";
+        const std::wstring serverTables = folder + L"\\server\\tables\\";
+        if (!CreateFolderPath(serverTables.substr(0, serverTables.size() - 1).c_str()) ||
+            !OpenAllTables(serverTables.c_str()))
+            return 1;
+        for (const CatalogueEntry& entry : g_tableCatalogue) {
+            if (!ok) break;
+            ok = FillTable(*entry.table, RowCount(entry.table->Definition()->code, large));
+        }
+        ok = ok && DressProducts() && WriteDirectory() && ExportServerFiles(server);
+        if (!CloseAllTables()) ok = false;
+        // Only the text files stay: the tables they came from are no part of the demo.
+        if (DeleteFilesByMask((serverTables + L"*.*").c_str()) >= 0) RemoveDirectoryW(serverTables.c_str());
+        if (!ok) {
+            fwprintf(stderr, L"cannot write the server's files into %ls\n", server.c_str());
+            return 1;
+        }
+        g_written.clear();
+    }
     const std::wstring data = folder + L"\\data\\";
     if (!OpenAllTables(data.c_str())) return 1;
-    bool ok = WriteUsers(*g_tableCatalogue[7].table);
+    ok = WriteUsers(*g_tableCatalogue[7].table);
     for (const CatalogueEntry& entry : g_tableCatalogue) {
         if (!ok) break;
-        ok = FillTable(*entry.table, RowCount(entry.table->Definition()->code, large));
+        const wchar_t* code = entry.table->Definition()->code;
+        // The demo device has none of the server's rows until its first exchange; it
+        // knows how many there will be, so its own rows point at keys the download brings.
+        const int rows = RowCount(code, large);
+        if (!large && IsServerTable(code)) {
+            g_written[entry.table] = rows;
+            continue;
+        }
+        ok = FillTable(*entry.table, rows);
         if (!ok) fwprintf(stderr, L"cannot fill %hs\n", entry.fileName);
     }
     if (ok && !DressProducts()) {

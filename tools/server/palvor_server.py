@@ -248,15 +248,18 @@ class Connection:
         self.server.keep_upload(self.header, data)
         try:
             sections, closed = codec.read_data_package(codec.archive_read(data, 0x1FF, self.server.password))
-            self.event(kind="package", sections=[[describe(e) for e in s] for s in sections], closed=closed)
+            self.event(kind="package", sections=[[describe(e) for e in s] for s in sections], closed=closed,
+                       rows=package_rows(sections))
             self.server.keep_package(self.header, sections)
         except ValueError as e:
             self.event(kind="package", error=str(e))
         time.sleep(float(behaviour.get("delay", 0.2)))
         result = behaviour.get("result", 0)
         if result == "close":
+            self.event(kind="import_result", result=None)
             return
         self.send(struct.pack("<i", int(result)))
+        self.event(kind="import_result", result=int(result))
         self.wait_close(2)
 
     def on_E(self, behaviour):
@@ -319,7 +322,7 @@ def sync_mode(path):
 
 
 def sync_listing(scenario, password):
-    return codec.archive_write(codec.write_listing(scenario["listing"]), 0x1FF, password)
+    return codec.archive_write(codec.write_listing(scenario.get("listing", [])), 0x1FF, password)
 
 
 def sync_put_content(record, content, password):
@@ -329,6 +332,19 @@ def sync_put_content(record, content, password):
         return {"server": record["server"], "mode": mode, "hex": codec.archive_read(content, mode, password).hex()}
     except (ValueError, Exception) as e:  # a damaged upload is a finding, reported in the events
         return {"server": record["server"], "mode": mode, "error": str(e)}
+
+
+def package_rows(sections):
+    """The ROWIDs (first field of each line) of every table text file of an upload, by file name."""
+    rows = {}
+    for entries in sections:
+        for e in entries:
+            if not e.is_folder and e.name.lower().endswith(".txt"):
+                try:
+                    rows[e.name] = [line[0][0] for line in codec.parse_table_text(e.data) if line]
+                except ValueError as err:
+                    rows[e.name] = "damaged: %s" % err
+    return rows
 
 
 def describe(entry):
@@ -360,6 +376,9 @@ class Server:
 
     def behaviour(self, letter):
         b = self.scenario.get("commands", {}).get(letter, {})
+        if not b and self.demo_dir and letter in "TWC":
+            # The demo server sets no clock, has no newer program and no settings to send.
+            b = {"fault": "negative_length"}
         if letter in "IEF":
             self.running_letter = letter
         return b
@@ -412,7 +431,8 @@ class Server:
                 return f.read()
         if "package_hex" in behaviour:
             return codec.archive_write(bytes.fromhex(behaviour["package_hex"]), 0x1FF, self.password)
-        if letter == "D" and "listing" in self.scenario:
+        if letter == "D":
+            # Without a listing of its own the server has no files: an empty listing, not an empty transfer.
             return sync_listing(self.scenario, self.password)
         folder = behaviour.get("package_dir")
         if folder is None and letter in "EF" and self.demo_dir:
