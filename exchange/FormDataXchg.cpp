@@ -224,6 +224,12 @@ LRESULT CFormDataXchg::OnCommand(WPARAM wParam, LPARAM lParam) {
             case IDC_XCHG_START:
                 Run();
                 return 0;
+            case IDM_XCHG_BACKUP:
+                ChooseAndBackup();
+                return 0;
+            case IDM_XCHG_RESTORE:
+                (void)RestoreData();
+                return 0;
             default:
                 break;
         }

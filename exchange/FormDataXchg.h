@@ -71,6 +71,18 @@ public:
     bool UpdateProgram();
     bool ReceiveConfiguration();
 
+    // Backup and restore of the device (the data folder and the program's
+    // registry tree in one archive keyed by the exchange password). The
+    // backup shows how it went and returns true when written whole. The
+    // restore asks for the file and ends the program whatever came of it
+    // (the result is for tests): its data folder and values change only when
+    // the whole backup read back intact.
+    [[nodiscard]] bool BackupData(const wchar_t* path);
+    void ChooseAndBackup();
+    bool RestoreData();
+    // The data folder (the "DataDir" value of the exchange key, else the configuration's).
+    std::wstring DataFolder();
+
     // Copies the settings into the transport (host, port, device ID, export timeout).
     void PrepareTransport();
 

@@ -45,6 +45,23 @@ struct CCompoundFile::RegistryNames {
     wchar_t keyClass[kMaxClass + 2];
 };
 
+// The tree as read from the stream, written to the registry only once the
+// whole stream has proved intact.
+struct CCompoundFile::RegistryImage {
+    struct Value {
+        std::wstring name;
+        DWORD type;
+        std::vector<uint8_t> data;
+    };
+    struct Subkey {
+        std::wstring name;
+        std::wstring keyClass;
+        std::unique_ptr<RegistryImage> key;
+    };
+    std::vector<Value> values;
+    std::vector<Subkey> subkeys;
+};
+
 CCompoundFile::CCompoundFile() { StampClassRecord(); }
 
 CCompoundFile::~CCompoundFile() {
@@ -269,23 +286,6 @@ bool CCompoundFile::AddRegistryKey(HKEY key, uint8_t* data, RegistryNames& names
     return WriteUInt32(kEndMark);
 }
 
-// The tree as read from the stream, written to the registry only once the
-// whole stream has proved intact.
-struct CCompoundFile::RegistryImage {
-    struct Value {
-        std::wstring name;
-        DWORD type;
-        std::vector<uint8_t> data;
-    };
-    struct Subkey {
-        std::wstring name;
-        std::wstring keyClass;
-        std::unique_ptr<RegistryImage> key;
-    };
-    std::vector<Value> values;
-    std::vector<Subkey> subkeys;
-};
-
 bool CCompoundFile::ReadRegistryTree(HKEY key) {
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kMaxValueData]());
     return buffer && ReadRegistryValues(key, buffer.get());
@@ -297,6 +297,17 @@ bool CCompoundFile::ReadRegistryValues(HKEY key, uint8_t* buffer) {
     if (!ReadRegistryKey(image, buffer, *names, 0) || !m_stream.ReadToEnd()) return false;
     return ApplyRegistryKey(key, image);
 }
+
+bool CCompoundFile::ReadRegistryImage() {
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kMaxValueData]());
+    auto names = std::make_unique<RegistryNames>();
+    auto image = std::make_unique<RegistryImage>();
+    if (!buffer || !ReadRegistryKey(*image, buffer.get(), *names, 0) || !m_stream.ReadToEnd()) return false;
+    m_registryImage = std::move(image);
+    return true;
+}
+
+bool CCompoundFile::ApplyRegistryImage(HKEY key) { return m_registryImage && ApplyRegistryKey(key, *m_registryImage); }
 
 bool CCompoundFile::ReadName(uint32_t length, uint32_t limit, wchar_t* into) {
     if (length >= limit || !ReadBytes(into, length * 2)) return false;

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,11 @@ public:
     // checked to its end before the first value is written.
     [[nodiscard]] bool ReadRegistryTree(HKEY key);
     [[nodiscard]] bool ReadRegistryValues(HKEY key, uint8_t* buffer);
+    // The registry tree that ends an archive, read whole and the stream
+    // checked to its end, but kept until ApplyRegistryImage writes it: a
+    // restore first puts its files in place.
+    [[nodiscard]] bool ReadRegistryImage();
+    [[nodiscard]] bool ApplyRegistryImage(HKEY key);
 
 protected:
     CCryptFile m_stream;
@@ -94,4 +100,5 @@ private:
     void ShowProgressText(int packing, const wchar_t* name);
 
     std::vector<PendingFile> m_pending;  // unpacked files waiting for CommitExtracted
+    std::unique_ptr<RegistryImage> m_registryImage;  // read by ReadRegistryImage
 };

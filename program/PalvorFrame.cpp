@@ -15,6 +15,7 @@
 #include "framework/PropertyFrame.h"
 #include "products/FormProductList.h"
 #include "resources/ShellIds.h"
+#include "exchange/FormBackup.h"
 
 DEFINE_CLASS_RECORD(CPalvorFrame, CFormIconPane);
 
@@ -24,7 +25,7 @@ namespace {
 // "FormAccess<i>" setting, so it never changes. A module whose form this
 // build lacks has no form here and no item in the pane. Place 15 is unused.
 SwitchPage g_modulePages[] = {
-    {102, IDS_MODULE_BACKUP, nullptr, nullptr, nullptr, 1000},   // 0 Zálohování: backup
+    {102, IDS_MODULE_BACKUP, &FormBackupModule(), nullptr, nullptr, 1000},  // 0 Zálohování: backup
     {1700, IDS_MODULE_SETTINGS, nullptr, nullptr, nullptr, 0},    // 1 Nastavení: settings pane
     {94, IDS_MODULE_REPORTS, nullptr, nullptr, nullptr, 0},        // 2 Reporty
     {400, IDS_MODULE_EXCHANGE, &FormDataXchg(), nullptr, nullptr, 0},  // 3 Komunikace: data exchange

@@ -101,31 +101,6 @@ BOOL RecordStart(SHELLEXECUTEINFOW* info) {
 std::vector<int> g_quits;
 void RecordQuit(int code) { g_quits.push_back(code); }
 
-// The program's key of this test alone: the current user's hive is redirected
-// to a key of this process, so that parallel tests reading the same values
-// never see these.
-class PrivateUserHive {
-public:
-    PrivateUserHive() {
-        m_path = L"Software\\PalvorTests\\steps-" + std::to_wstring(GetCurrentProcessId());
-        RegCreateKeyExW(HKEY_CURRENT_USER, m_path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, m_root.Receive(),
-                        nullptr);
-        m_overridden = RegOverridePredefKey(HKEY_CURRENT_USER, m_root.Get()) == ERROR_SUCCESS;
-    }
-    ~PrivateUserHive() {
-        RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-        m_root.Reset();
-        RegDeleteTreeW(HKEY_CURRENT_USER, m_path.c_str());
-        RegDeleteKeyW(HKEY_CURRENT_USER, m_path.c_str());
-    }
-    bool Overridden() const { return m_overridden; }
-
-private:
-    std::wstring m_path;
-    ScopedRegKey m_root;
-    bool m_overridden = false;
-};
-
 bool ReadProgramValue(const wchar_t* name, DWORD* type, std::vector<BYTE>* data) {
     ScopedRegKey key;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, kProgramRegistryKey, 0, KEY_READ, key.Receive()) != ERROR_SUCCESS)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exchange/XchgTimeouts.h"
+#include "foundation/ScopedWin.h"
 #include "exchange/XchgTransport.h"
 
 class RecordingView : public IXchgView {
@@ -77,3 +78,28 @@ inline uint32_t SumOf(const std::vector<unsigned char>& bytes) { return AddToChe
 inline bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 inline std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
+
+// The current user's hive of this test alone: redirected to a key of this
+// process, so that parallel tests reading the program's values (the update
+// flag, the exchange settings) never see what this one writes.
+class PrivateUserHive {
+public:
+    PrivateUserHive() {
+        m_path = L"Software\\PalvorTests\\hive-" + std::to_wstring(GetCurrentProcessId());
+        RegCreateKeyExW(HKEY_CURRENT_USER, m_path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, m_root.Receive(),
+                        nullptr);
+        m_overridden = RegOverridePredefKey(HKEY_CURRENT_USER, m_root.Get()) == ERROR_SUCCESS;
+    }
+    ~PrivateUserHive() {
+        RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+        m_root.Reset();
+        RegDeleteTreeW(HKEY_CURRENT_USER, m_path.c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, m_path.c_str());
+    }
+    bool Overridden() const { return m_overridden; }
+
+private:
+    std::wstring m_path;
+    ScopedRegKey m_root;
+    bool m_overridden = false;
+};

@@ -1,0 +1,308 @@
+// Backup and restore of the device: the data folder and the program's
+// registry tree in one enciphered archive, and a restore that changes
+// nothing unless the whole backup read back intact.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "exchange/FormDataXchg.h"
+#include "exchange/XchgProgramHooks.h"
+#include "foundation/Context.h"
+#include "foundation/ScopedWin.h"
+#include "foundation/Seams.h"
+#include "tables/DbfConfig.h"
+#include "tests/exchange/XchgTestKit.h"
+#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+
+std::vector<int> g_quits;
+void RecordQuit(int code) { g_quits.push_back(code); }
+int g_programClosed = 0;
+std::wstring g_chosenFile;
+BOOL ChooseFile(OPENFILENAMEW* ofn) {
+    if (g_chosenFile.empty()) return FALSE;
+    wcsncpy(ofn->lpstrFile, g_chosenFile.c_str(), ofn->nMaxFile - 1);
+    return TRUE;
+}
+
+// Everything below the program key: "key\value" -> type and bytes.
+using RegistryDump = std::map<std::wstring, std::pair<DWORD, std::vector<BYTE>>>;
+void DumpKey(HKEY key, const std::wstring& path, RegistryDump& out) {
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[512];
+        DWORD nameLength = 512, type = 0, size = 0;
+        if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
+        std::vector<BYTE> data(size);
+        nameLength = 512;
+        RegEnumValueW(key, i, name, &nameLength, nullptr, &type, data.data(), &size);
+        out[path + L"\\" + name] = {type, data};
+    }
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[512];
+        DWORD nameLength = 512;
+        if (RegEnumKeyExW(key, i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        ScopedRegKey sub;
+        if (RegOpenKeyExW(key, name, 0, KEY_READ, sub.Receive()) == ERROR_SUCCESS)
+            DumpKey(sub.Get(), path + L"\\" + name, out);
+    }
+}
+RegistryDump ProgramRegistry() {
+    RegistryDump out;
+    ScopedRegKey key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kProgramRegistryKey, 0, KEY_READ, key.Receive()) == ERROR_SUCCESS)
+        DumpKey(key.Get(), L"", out);
+    return out;
+}
+
+// Every file below a folder: relative name -> bytes and last-write time.
+struct FileState {
+    std::vector<unsigned char> bytes;
+    uint64_t time;
+    bool operator==(const FileState& o) const { return bytes == o.bytes && time == o.time; }
+};
+using FolderDump = std::map<std::wstring, FileState>;
+void DumpFolder(const std::wstring& folder, const std::wstring& relative, FolderDump& out) {
+    WIN32_FIND_DATAW find;
+    HANDLE h = FindFirstFileW((folder + relative + L"*").c_str(), &find);
+    if (h == INVALID_HANDLE_VALUE) return;
+    do {
+        if (!wcscmp(find.cFileName, L".") || !wcscmp(find.cFileName, L"..")) continue;
+        const std::wstring name = relative + find.cFileName;
+        if (find.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            DumpFolder(folder, name + L"\\", out);
+            continue;
+        }
+        out[name] = {ReadFileBytes(folder + name),
+                     uint64_t(find.ftLastWriteTime.dwHighDateTime) << 32 | find.ftLastWriteTime.dwLowDateTime};
+    } while (FindNextFileW(h, &find));
+    FindClose(h);
+}
+
+void SetWriteTime(const std::wstring& path, WORD year, WORD month, WORD day) {
+    ScopedFile file(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    SYSTEMTIME st = {year, month, 0, day, 10, 20, 30, 0};
+    FILETIME ft;
+    SystemTimeToFileTime(&st, &ft);
+    SetFileTime(file.Get(), nullptr, nullptr, &ft);
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class XchgBackup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(hive.Overridden());
+        seams::Current().postQuit = RecordQuit;
+        seams::Current().openFileDialog = ChooseFile;
+        ExchangeProgramHooks().closeProgram = [] { ++g_programClosed; };
+        g_quits.clear();
+        g_programClosed = 0;
+        m_data = m_dir.File(L"data") + L"\\";
+        CreateDirectoryW(m_dir.File(L"data").c_str(), nullptr);
+        CreateDirectoryW((m_data + L"memo").c_str(), nullptr);
+        const auto a = PatternBytes(3000, 1), b = PatternBytes(70000, 2), c = PatternBytes(10, 3);
+        ASSERT_TRUE(WriteFileBytes(m_data + L"clients.dbf", a.data(), a.size()));
+        ASSERT_TRUE(WriteFileBytes(m_data + L"clients.fpt", b.data(), b.size()));
+        ASSERT_TRUE(WriteFileBytes(m_data + L"memo\\note.txt", c.data(), c.size()));
+        SetWriteTime(m_data + L"clients.dbf", 2014, 12, 22);
+        SetWriteTime(m_data + L"clients.fpt", 2015, 1, 2);
+        SetWriteTime(m_data + L"memo\\note.txt", 2015, 3, 4);
+
+        // The password the configuration gives stands in when the registry has none (an emptied device).
+        const std::wstring text = L"DeviceID;DEV001;\r\nDataOption;0;heslo;\r\nDataDir;" + m_data + L";\r\n";
+        const std::string bytes(text.begin(), text.end());
+        ASSERT_TRUE(WriteFileBytes(m_dir.File(L"PalvorCfg.txt"), bytes.data(), bytes.size()));
+        ASSERT_EQ(S_OK, m_config.Open(m_dir.File(L"PalvorCfg.txt").c_str(), -1));
+        SetExchangeConfiguration(&m_config);
+
+        XchgSettings settings;
+        settings.deviceId = L"DEV042";
+        settings.password = L"heslo";
+        settings.host = L"127.0.0.1";
+        settings.useRas = L'0';
+        ASSERT_TRUE(settings.Save());
+        ScopedRegKey forms;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, (std::wstring(kProgramRegistryKey) + L"\\Forms\\x").c_str(),
+                                                 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, forms.Receive(), nullptr));
+        const DWORD order = 7;
+        RegSetValueExW(forms.Get(), L"Order", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&order), sizeof order);
+    }
+    void TearDown() override {
+        SetExchangeConfiguration(nullptr);
+        m_config.Close();
+        seams::Current() = seams::Win32();
+        ExchangeProgramHooks() = XchgProgramHooks();
+    }
+    std::string Decode(const std::wstring& backup, const char* password) {
+        const char* source = std::getenv("PALVOR_TEST_SOURCE");
+        std::string out;
+        RunHostCommand(std::string("/usr/bin/python3 '") + (source ? source : ".") + "/tools/server/read_backup.py' '" +
+                           UnixPathOf(backup) + "' '" + password + "'",
+                       &out);
+        return out;
+    }
+    std::vector<std::wstring> Texts() const {
+        std::vector<std::wstring> texts;
+        for (const auto& box : boxes.Shown()) texts.push_back(box.text);
+        return texts;
+    }
+
+    PrivateUserHive hive;
+    ScratchDir m_dir;
+    std::wstring m_data;
+    CDbfConfig m_config;
+    CFormDataXchg form;
+    MessageBoxRecorder boxes;
+};
+
+const wchar_t kBackupDone[] = L"Záloha dat a registrů proběhla v pořádku.";
+const wchar_t kRestoreDone[] = L"Obnova dat a registrů proběhla v pořádku.";
+const wchar_t kRestoreFailed[] = L"Obnova dat a registrů skončila s chybou.";
+
+TEST_F(XchgBackup, ABackupHoldsTheDataFolderAndTheProgramKeyAsTheServerCodecReadsThem) {
+    const std::wstring backup = m_dir.File(L"Palvor.bkp");
+    ASSERT_TRUE(form.BackupData(backup.c_str()));
+    EXPECT_EQ(std::vector<std::wstring>{kBackupDone}, Texts());
+    EXPECT_EQ(UINT(MB_OK | MB_ICONINFORMATION), boxes.Shown()[0].type);
+    const std::string decoded = Decode(backup, "heslo");
+    EXPECT_TRUE(Contains(decoded, R"("magic": 12345678)")) << decoded;
+    EXPECT_TRUE(Contains(decoded, R"("rest": 0)")) << decoded;
+    FolderDump files;
+    DumpFolder(m_data, L"", files);
+    for (const auto& [name, state] : files) {
+        const std::wstring leaf = name.substr(name.find_last_of(L'\\') + 1);
+        EXPECT_TRUE(Contains(decoded, R"({"name": ")" + Narrow(leaf) + R"(", "size": )" +
+                                          std::to_string(state.bytes.size()) + R"(, "time": )" +
+                                          std::to_string(state.time) + "}"))
+            << Narrow(name) << "\n" << decoded;
+    }
+    EXPECT_TRUE(Contains(decoded, R"({"folder": [{"name": "note.txt")")) << decoded;
+    // The exchange settings travel along: the device ID in clear, the password as the registry keeps it.
+    EXPECT_TRUE(Contains(decoded, R"("DeviceID": [1, ")")) << decoded;
+    EXPECT_TRUE(Contains(decoded, R"("Passwd": [3, ")")) << decoded;
+    EXPECT_TRUE(Contains(decoded, R"("Order": [4, "07000000"])")) << decoded;
+
+    // A backup that cannot be written is reported and leaves nothing.
+    boxes.Clear();
+    const std::wstring nowhere = m_dir.File(L"missing\\Palvor.bkp");
+    EXPECT_FALSE(form.BackupData(nowhere.c_str()));
+    EXPECT_EQ(std::vector<std::wstring>{L"Záloha dat a registrů skončila s chybou."}, Texts());
+}
+
+TEST_F(XchgBackup, ARestoreIntoAnEmptiedDeviceBringsBackFilesTimesAndValuesAndQuits) {
+    const std::wstring backup = m_dir.File(L"Palvor.bkp");
+    ASSERT_TRUE(form.BackupData(backup.c_str()));
+    FolderDump filesBefore;
+    DumpFolder(m_data, L"", filesBefore);
+    const RegistryDump registryBefore = ProgramRegistry();
+    ASSERT_EQ(3u, filesBefore.size());
+
+    for (const auto& [name, state] : filesBefore) DeleteFileW((m_data + name).c_str());
+    RegDeleteTreeW(HKEY_CURRENT_USER, kProgramRegistryKey);
+    // A file the backup does not hold stays.
+    ASSERT_TRUE(WriteFileBytes(m_data + L"new.dbf", "n", 1));
+    ASSERT_TRUE(WriteFileBytes(backup + L".$$1", "t", 1));
+    boxes.Clear();
+    g_chosenFile = backup;
+
+    EXPECT_TRUE(form.RestoreData());
+    EXPECT_EQ(std::vector<std::wstring>{kRestoreDone}, Texts());
+    FolderDump filesAfter;
+    DumpFolder(m_data, L"", filesAfter);
+    EXPECT_EQ(4u, filesAfter.size());
+    filesAfter.erase(L"new.dbf");
+    EXPECT_TRUE(filesBefore == filesAfter);
+    const RegistryDump registryAfter = ProgramRegistry();
+    for (const auto& [name, value] : registryBefore) {
+        auto found = registryAfter.find(name);
+        ASSERT_TRUE(found != registryAfter.end()) << Narrow(name);
+        EXPECT_TRUE(found->second == value) << Narrow(name);
+    }
+    // The restored settings read as they were written: the same device and password.
+    XchgSettings settings;
+    settings.Load();
+    EXPECT_EQ(L"DEV042", settings.deviceId);
+    EXPECT_EQ(L"heslo", settings.password);
+    EXPECT_FALSE(FileExists(backup + L".$$1"));
+    EXPECT_FALSE(FileExists(m_dir.File(L"data.restore")));
+    EXPECT_EQ(std::vector<int>{0}, g_quits);
+    EXPECT_EQ(1, g_programClosed);
+}
+
+TEST_F(XchgBackup, ARestoreThatCannotReadTheWholeBackupChangesNothing) {
+    const std::wstring good = m_dir.File(L"good.bkp");
+    ASSERT_TRUE(form.BackupData(good.c_str()));
+    const auto whole = ReadFileBytes(good);
+    ASSERT_GT(whole.size(), 1000u);
+    // The same device backed up under another exchange password.
+    {
+        XchgSettings other;
+        other.Load();
+        other.password = L"jine";
+        ASSERT_TRUE(other.Save());
+        ASSERT_TRUE(form.BackupData(m_dir.File(L"other.bkp").c_str()));
+        other.password = L"heslo";
+        ASSERT_TRUE(other.Save());
+    }
+    struct Case {
+        std::string what;
+        std::wstring file;
+        size_t keep;  // bytes of the good backup the file keeps; 0: the file as it is
+    };
+    std::vector<Case> cases = {
+        {"another password", m_dir.File(L"other.bkp"), 0},
+        {"no such file", m_dir.File(L"missing.bkp"), 0},
+    };
+    for (size_t keep : {size_t(40), whole.size() / 3, whole.size() / 2, whole.size() * 9 / 10, whole.size() - 12,
+                        whole.size() - 1})
+        cases.push_back({"cut to " + std::to_string(keep) + " bytes", m_dir.File(L"cut.bkp"), keep});
+
+    // What the device holds now differs from the backup, so a partial restore would show.
+    const auto changed = PatternBytes(500, 9);
+    ASSERT_TRUE(WriteFileBytes(m_data + L"clients.dbf", changed.data(), changed.size()));
+    ScopedRegKey forms;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, (std::wstring(kProgramRegistryKey) + L"\\Forms\\x").c_str(),
+                                           0, KEY_SET_VALUE, forms.Receive()));
+    const DWORD order = 8;
+    RegSetValueExW(forms.Get(), L"Order", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&order), sizeof order);
+    FolderDump filesBefore;
+    DumpFolder(m_data, L"", filesBefore);
+    const RegistryDump registryBefore = ProgramRegistry();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.keep) {
+            ASSERT_TRUE(WriteFileBytes(c.file, whole.data(), c.keep));
+        }
+        boxes.Clear();
+        g_quits.clear();
+        g_chosenFile = c.file;
+        EXPECT_FALSE(form.RestoreData());
+        EXPECT_EQ(std::vector<std::wstring>{kRestoreFailed}, Texts());
+        if (!boxes.Shown().empty()) {
+            EXPECT_EQ(UINT(MB_OK | MB_ICONERROR), boxes.Shown()[0].type);
+        }
+        FolderDump filesAfter;
+        DumpFolder(m_data, L"", filesAfter);
+        EXPECT_TRUE(filesBefore == filesAfter);
+        EXPECT_TRUE(registryBefore == ProgramRegistry());
+        EXPECT_FALSE(FileExists(m_dir.File(L"data.restore")));
+        // The program ends whatever came of the restore.
+        EXPECT_EQ(std::vector<int>{0}, g_quits);
+    }
+
+    // Cancelling the choice restores nothing and keeps the program running.
+    g_chosenFile.clear();
+    g_quits.clear();
+    boxes.Clear();
+    EXPECT_FALSE(form.RestoreData());
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_TRUE(g_quits.empty());
+}
+
+}  // namespace
