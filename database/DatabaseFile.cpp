@@ -178,6 +178,7 @@ void CDatabaseFile::Close() {
     m_fileSize = 0;
     m_fileRowCount = 0;
     m_liveRowCount = 0;
+    m_collationKeys.Clear();
 }
 
 BOOL CDatabaseFile::DeleteFile() {

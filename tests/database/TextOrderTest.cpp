@@ -132,6 +132,40 @@ TEST(TextOrder, SortedViewsOrderExactlyAsCompareStringW) {
         ASSERT_EQ(kRows, slot.count);
         EXPECT_EQ(expected, std::vector<int>(slot.positions, slot.positions + slot.count));
     }
+    // Sorts read the rows as they now stand: changed and appended rows, with texts the earlier
+    // sorts never met beside texts whose keys they kept.
+    for (int i = 0; i < kRows; i += 7) {
+        ASSERT_TRUE(m.Move(i));
+        const int row = m.RecordIndex();
+        names[static_cast<size_t>(row)] = names[static_cast<size_t>((row * 13) % kRows)] + L"x";
+        m.GetField(kName).SetText(names[static_cast<size_t>(row)].c_str());
+        ASSERT_TRUE(m.Update());
+    }
+    CRecordsetMaster fresh(&t);
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(fresh.AddNew());
+        names.push_back(i % 2 ? names[static_cast<size_t>(i)] : L"Č" + names[static_cast<size_t>(i)]);
+        fresh.GetField(kName).SetText(names.back().c_str());
+        ASSERT_TRUE(fresh.Update());
+    }
+    const int total = fresh.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder);
+    ASSERT_EQ(kRows + 50, total);
+    std::vector<int> now(fresh.Slot(0).positions, fresh.Slot(0).positions + total);
+    std::vector<int> order(static_cast<size_t>(total));
+    std::iota(order.begin(), order.end(), 0);
+    // Appended rows have the indexes -1, -2, ... in the order they were added.
+    auto nameOf = [&](int row) -> const std::wstring& {
+        return names[static_cast<size_t>(row >= 0 ? row : kRows - row - 1)];
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const std::wstring& x = nameOf(now[static_cast<size_t>(a)]);
+        const std::wstring& y = nameOf(now[static_cast<size_t>(b)]);
+        return CompareStringW(LOCALE_USER_DEFAULT, 0, x.c_str(), static_cast<int>(x.size()), y.c_str(),
+                              static_cast<int>(y.size())) < CSTR_EQUAL;
+    });
+    for (int& k : order) k = now[static_cast<size_t>(k)];
+    fresh.SortSlotByColumn(0, ColumnKey(kName), 0);
+    EXPECT_EQ(order, std::vector<int>(fresh.Slot(0).positions, fresh.Slot(0).positions + total));
     // The sort orders texts by their LCMapStringW sort keys before confirming with CompareStringW:
     // the keys must give the same answer for any two texts, or sorts fall back to a call per comparison.
     auto key = [&](int i) {
