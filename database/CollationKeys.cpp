@@ -62,25 +62,37 @@ bool CCollationKeys::MakeKey(std::wstring_view text, Entry& entry) {
     }
 }
 
+size_t CCollationKeys::Find(std::wstring_view text) {
+    if (2 * (m_count + 1) > m_table.size()) Grow();
+    const uint64_t hash = HashUnits(text.data(), text.size());
+    const size_t i = Locate(text, hash);
+    if (m_table[i].used) return i;
+    Entry e;
+    if (!MakeKey(text, e)) return SIZE_MAX;
+    e.hash = hash;
+    e.text = static_cast<uint32_t>(m_texts.size());
+    e.textLength = static_cast<uint32_t>(text.size());
+    e.used = true;
+    m_texts.insert(m_texts.end(), text.begin(), text.end());
+    m_table[i] = e;
+    ++m_count;
+    return i;
+}
+
+bool CCollationKeys::KeyOf(std::wstring_view text, std::string& key) {
+    if (m_count > kMaxKeptKeys || m_texts.size() > UINT32_MAX / 2 || m_keys.size() > UINT32_MAX / 2) Clear();
+    const size_t i = Find(text);
+    if (i == SIZE_MAX) return false;
+    key.assign(reinterpret_cast<const char*>(m_keys.data() + m_table[i].key), m_table[i].keyLength);
+    return true;
+}
+
 bool CCollationKeys::Rank(const std::vector<std::wstring_view>& texts, std::vector<uint32_t>& rank) {
     if (m_count > kMaxKeptKeys || m_texts.size() > UINT32_MAX / 2 || m_keys.size() > UINT32_MAX / 2) Clear();
     std::vector<Entry> entryOf(texts.size());  // copies: the table moves its entries as it grows
     for (size_t t = 0; t < texts.size(); ++t) {
-        if (2 * (m_count + 1) > m_table.size()) Grow();
-        const std::wstring_view text = texts[t];
-        const uint64_t hash = HashUnits(text.data(), text.size());
-        const size_t i = Locate(text, hash);
-        if (!m_table[i].used) {
-            Entry e;
-            if (!MakeKey(text, e)) return false;
-            e.hash = hash;
-            e.text = static_cast<uint32_t>(m_texts.size());
-            e.textLength = static_cast<uint32_t>(text.size());
-            e.used = true;
-            m_texts.insert(m_texts.end(), text.begin(), text.end());
-            m_table[i] = e;
-            ++m_count;
-        }
+        const size_t i = Find(texts[t]);
+        if (i == SIZE_MAX) return false;
         entryOf[t] = m_table[i];
     }
     // Keys order as unsigned bytes, a shorter key before a longer one it begins.

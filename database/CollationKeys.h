@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -84,6 +85,8 @@ public:
     // rank[i] for texts[i]: 0 for the first text in the collation order, equal texts share a rank.
     // False when a key cannot be made (the caller then collates the texts itself).
     bool Rank(const std::vector<std::wstring_view>& texts, std::vector<uint32_t>& rank);
+    // The sort key of one text into key (kept like the others); false when it cannot be made.
+    bool KeyOf(std::wstring_view text, std::string& key);
     void Clear();
     size_t Size() const { return m_count; }
 
@@ -94,6 +97,8 @@ private:
         uint32_t key = 0, keyLength = 0;    // in m_keys
         bool used = false;
     };
+    // The entry of the text, made when missing; SIZE_MAX when its key cannot be made.
+    size_t Find(std::wstring_view text);
     // The entry of the text, or the free entry where it would go.
     size_t Locate(std::wstring_view text, uint64_t hash) const;
     void Grow();

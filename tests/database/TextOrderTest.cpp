@@ -87,6 +87,46 @@ TEST(TextOrder, FindAndSortCzechNames) {
     std::vector<std::wstring> order;
     for (bool on = m.MoveFirst(); on; on = m.MoveNext()) order.push_back(m.GetField(kName).GetTextPtr());
     EXPECT_EQ((std::vector<std::wstring>{L"Ábel", L"Bob", L"čaj", L"dům", L"Žluťoučký"}), order);
+
+    // Searches of the sorted slot after a row was written: the row is found by its new text
+    // only, and the other rows as before.
+    CRecordsetMaster writer(&t);
+    ASSERT_TRUE(writer.Find(L"Bob", kName));
+    writer.GetField(kName).SetText(L"Cyril");
+    ASSERT_TRUE(writer.Update());
+    const uint32_t inSlot = 0x100000;
+    EXPECT_FALSE(m.Find(L"Bob", kName, inSlot));
+    ASSERT_TRUE(m.Find(L"dům", kName, inSlot));
+    EXPECT_EQ(L"0", std::wstring(m.GetField(kIdClient).GetTextPtr()));
+    ASSERT_TRUE(m.Find(L"Ábel", kName, inSlot));
+    EXPECT_EQ(L"4", std::wstring(m.GetField(kIdClient).GetTextPtr()));
+}
+
+// Exact searches of a sorted slot find the first row whose text collates equal to the searched
+// one (here: a soft hyphen, which the collation ignores), wherever it stands in the table.
+TEST(TextOrder, FindInSlotGivesTheFirstCollationEqualRow) {
+    FixedClock clock;
+    ScratchDir dir;
+    TABLE_DEFINITION def = ClientDefinition();
+    CDatabaseFileDBF t(&def);
+    ASSERT_EQ(S_OK, t.Open(dir.File(L"client.dbf").c_str(), -1));
+    const std::vector<std::wstring> names = {L"Kos", L"ka\u00ADva", L"kava", L"Ara", L"kava"};
+    for (size_t i = 0; i < names.size(); ++i) {
+        BYTE* row = *t.AppendRecord();
+        PutText(t, row, kIdClient, std::to_wstring(i).c_str());
+        PutText(t, row, kName, names[i].c_str());
+    }
+    ASSERT_EQ(S_OK, t.Save());
+    const bool hyphenIgnored = CompareStringW(LOCALE_USER_DEFAULT, 0, L"ka\u00ADva", -1, L"kava", -1) == CSTR_EQUAL;
+    CRecordsetMaster m(&t);
+    const uint32_t inSlot = 0x100000;
+    ASSERT_TRUE(m.Find(L"kava", kName, inSlot));
+    EXPECT_EQ(hyphenIgnored ? L"1" : L"2", std::wstring(m.GetField(kIdClient).GetTextPtr()));
+    ASSERT_TRUE(m.Find(L"ka\u00ADva", kName, inSlot));
+    EXPECT_EQ(L"1", std::wstring(m.GetField(kIdClient).GetTextPtr()));
+    EXPECT_FALSE(m.Find(L"kav", kName, inSlot));
+    ASSERT_TRUE(m.Find(L"Ara", kName, inSlot));
+    EXPECT_EQ(L"3", std::wstring(m.GetField(kIdClient).GetTextPtr()));
 }
 
 // The sort must give exactly CompareStringW's order, ties in their previous order, for texts
