@@ -161,7 +161,10 @@ int CRecordsetMaster::BuildSortSlot(int slot, int sourceView) {
 
     const int total = m_table->FileRowCount() - m_table->LastAppendedIndex();
     if (total > 0) {
-        int32_t* positions = HeapArray(static_cast<size_t>(total));
+        // Room for every row, not cleared: only the rows that pass are written (and kept), and a
+        // filter that passes few rows of a large table must not pay for clearing them all.
+        int32_t* positions =
+            static_cast<int32_t*>(HeapAlloc(GetProcessHeap(), 0, static_cast<size_t>(total) * sizeof(int32_t)));
         if (!positions) return -1;
         // Rows are read through the source view while the array is filled.
         SelectSortSlot(sourceView);
