@@ -136,12 +136,6 @@ HRESULT CDatabaseFile::Open(const wchar_t* path, int disposition) {
     case TRUNCATE_EXISTING:
         create = true;
         break;
-    case OPEN_ALWAYS: {
-        WIN32_FIND_DATAW fd;
-        ScopedFind found(FindFirstFileW(m_path.Text(), &fd));
-        create = !found;
-        break;
-    }
     default:
         break;
     }
@@ -149,8 +143,17 @@ HRESULT CDatabaseFile::Open(const wchar_t* path, int disposition) {
         HRESULT hr = CreateEmptyFile(static_cast<DWORD>(disposition));
         if (FAILED(hr)) return hr;
     }
-    ScopedFile file(CreateFileW(m_path.Text(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    auto openExisting = [&] {
+        return ScopedFile(CreateFileW(m_path.Text(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    };
+    ScopedFile file(openExisting());
+    // A missing table is made only when asked to: the open itself tells that it is missing.
+    if (!file && disposition == OPEN_ALWAYS && GetLastError() == ERROR_FILE_NOT_FOUND) {
+        HRESULT hr = CreateEmptyFile(OPEN_ALWAYS);
+        if (FAILED(hr)) return hr;
+        file = openExisting();
+    }
     if (!file) return fileio::LastErrorResult();
     uint64_t size = 0;
     if (!fileio::GetSize(file.Get(), &size)) return fileio::LastErrorResult();
@@ -178,6 +181,7 @@ void CDatabaseFile::Close() {
     m_fileSize = 0;
     m_fileRowCount = 0;
     m_liveRowCount = 0;
+    m_collationKeys.Clear();
 }
 
 BOOL CDatabaseFile::DeleteFile() {

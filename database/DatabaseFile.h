@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "database/CollationKeys.h"
 #include "database/CommitJournal.h"
 #include "database/TableDefinition.h"
 #include "foundation/Object.h"
@@ -119,11 +120,17 @@ public:
     // own record-change hook may keep some. Nothing without a value table.
     void DeleteUserFieldRows(CRecordset* recordset);
 
+    // Sort keys of the texts met by sorts of this table, kept until it closes.
+    CCollationKeys& CollationKeys() { return m_collationKeys; }
+
     CRecordset* m_recordsets = nullptr;   // head of the attached recordsets' list
     // Set by the user-defined-field binding of the table's entity: the column whose text keys the
     // row's values, and the table of the values.
     int m_userFieldKeyColumn = -1;
     CDatabaseFile* m_userFieldTable = nullptr;
+
+private:
+    CCollationKeys m_collationKeys;
 
 protected:
     // The changes a save must keep when it cannot replace the file.

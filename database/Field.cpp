@@ -52,6 +52,47 @@ int CollationResult(const wchar_t* a, int na, const wchar_t* b, int nb) {
     return na == nb ? 0 : (na < nb ? -1 : 1);
 }
 
+// A plain stored number: blanks, an optional sign, digits, an optional decimal point or comma and
+// digits, blanks. Anything else (zero bytes, inner blanks, exponents, quotes) is left to the text path.
+struct StoredNumber {
+    bool negative = false;
+    uint64_t mantissa = 0;  // every digit, the point left out
+    int integerDigits = 0;  // significant ones: leading zeros do not count
+    int fractionDigits = 0;
+    int digits = 0;         // significant digits in all
+    int64_t integerPart = 0;
+};
+
+bool ReadStoredNumber(const BYTE* data, int length, StoredNumber& n) {
+    int i = 0, end = length;
+    while (i < end && data[i] == ' ') ++i;
+    while (end > i && data[end - 1] == ' ') --end;
+    if (i == end) return true;  // blank: the empty text, which reads as 0
+    if (data[i] == '-' || data[i] == '+') n.negative = data[i++] == '-';
+    bool any = false, point = false;
+    for (; i < end; ++i) {
+        const BYTE b = data[i];
+        if (b >= '0' && b <= '9') {
+            any = true;
+            if (n.digits || b != '0') {
+                if (++n.digits > 18) return false;
+                if (!point) ++n.integerDigits;
+            }
+            n.mantissa = n.mantissa * 10 + static_cast<uint64_t>(b - '0');
+            if (point) ++n.fractionDigits;
+            else n.integerPart = static_cast<int64_t>(n.mantissa);
+        } else if ((b == '.' || b == ',') && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return any;
+}
+
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 }  // namespace
 
 CField::CField() {
@@ -171,9 +212,27 @@ bool CField::TextFromCaches() {
     return true;
 }
 
+bool CField::DirectNumberAllowed() const {
+    if (!m_data || m_length <= 0) return false;
+    if ((m_flags & ~(kIntValid | kDoubleValid | kNumberFromBytes)) != 0) return false;
+    if (m_flags && !(m_flags & kNumberFromBytes)) return false;
+    const int type = Type();
+    if (type != FT_INTEGER && type != FT_DECIMAL && type != FT_MONEY && type != FT_FLAG) return false;
+    const TABLE_DEFINITION* def = m_table ? m_table->Definition() : nullptr;
+    return !(def && def->quote);
+}
+
+// How many decimals a number column's text keeps: money texts two to four, decimal texts their
+// own; -1 for the other kinds, whose text is the stored one as it stands.
+static int TextDecimals(int type, int decimals) {
+    if (type == FT_MONEY) return decimals < 2 ? 2 : (decimals > 4 ? 4 : decimals);
+    if (type == FT_DECIMAL) return decimals < 0 ? 0 : decimals;
+    return -1;
+}
+
 const CString& CField::GetText() {
     if (m_flags & kTextValid) return m_text;
-    if (!TextFromCaches()) {
+    if ((m_flags & kNumberFromBytes) || !TextFromCaches()) {
         switch (Type()) {
         case FT_GUID:
             m_guid = m_data && m_length >= 16 ? CUuid(m_data) : CUuid();
@@ -210,6 +269,16 @@ const CString& CField::GetText() {
 
 int CField::GetInt() {
     if (m_flags & kIntValid) return m_int;
+    if (DirectNumberAllowed()) {
+        // The whole part of the text, as _wtoi reads it, when the text shows the stored digits.
+        StoredNumber n;
+        const int keep = TextDecimals(Type(), m_decimals);
+        if (ReadStoredNumber(m_data, m_length, n) && n.integerDigits <= 9 && (keep < 0 || n.fractionDigits <= keep)) {
+            m_int = static_cast<int>(n.negative ? -n.integerPart : n.integerPart);
+            m_flags |= kIntValid | kNumberFromBytes;
+            return m_int;
+        }
+    }
     const bool fromBytes = !(m_flags & (kTextValid | kInt64Valid | kDoubleValid | kDateValid | kGuidValid));
     if (Type() == FT_INT32 && fromBytes) {
         m_int = 0;
@@ -238,6 +307,22 @@ int64_t CField::GetInt64() {
 
 double CField::GetDouble() {
     if (m_flags & kDoubleValid) return m_double;
+    if (DirectNumberAllowed()) {
+        // Digits as an exact integer over an exact power of ten: one rounding, the value the text
+        // parser gives. A money or decimal text rounds to its decimals first, which changes nothing
+        // while the stored number has no more of them.
+        StoredNumber n;
+        const int keep = TextDecimals(Type(), m_decimals);
+        if (ReadStoredNumber(m_data, m_length, n) && n.digits <= 15 && n.fractionDigits <= 22 &&
+            (keep < 0 || n.fractionDigits <= keep)) {
+            double value = static_cast<double>(n.mantissa) / kPowersOfTen[n.fractionDigits];
+            if (n.negative) value = -value;
+            if (keep >= 0 && value == 0) value = 0;  // the formatted text of -0 is "0.00"
+            m_double = value;
+            m_flags |= kDoubleValid | kNumberFromBytes;
+            return m_double;
+        }
+    }
     m_double = ParseText(GetText());
     m_flags |= kDoubleValid;
     return m_double;

@@ -27,6 +27,8 @@ public:
         kDoubleValid = 0x20,
         kDateValid = 0x40,
         kGuidValid = 0x80,
+        // The number caches were read from the stored bytes, not set: the text comes from the bytes too.
+        kNumberFromBytes = 0x100,
     };
 
     CField();
@@ -97,6 +99,9 @@ public:
     int WriteToRecord();
 
 private:
+    // Number columns (N) read straight from their bytes when nothing is cached yet: false when
+    // the stored text is not a plain number that the text path would give back unchanged.
+    bool DirectNumberAllowed() const;
     bool IsDbfMemo() const;
     bool IsRightAligned() const;
     // The column's bytes as text: widened, quotes of a delimited field resolved, trimmed.

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "database/Criteria.h"
 #include "database/SortContext.h"
@@ -25,6 +28,18 @@ void HeapFreeArray(int32_t*& p) {
 
 }  // namespace
 
+// Sort keys of the texts of a slot's key -> the first view position holding each. Equal sort keys
+// are equal texts to the collation, so a lookup answers what the binary search would, in one step.
+struct SlotKeyIndex {
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return static_cast<size_t>(HashUnits(s.data(), s.size())); }
+    };
+    std::unordered_map<std::string, int, Hash, std::equal_to<>> first;
+    std::string probe;  // the searched text's key and the found row's, kept to spare allocations
+    std::string row;
+};
+
 CRecordsetMaster::CRecordsetMaster(CDatabaseFile* table) {
     StampClassRecord();
     if (table) Attach(table);
@@ -37,6 +52,7 @@ CRecordsetMaster::~CRecordsetMaster() {
 
 void CRecordsetMaster::Attach(CDatabaseFile* table) {
     FreeSortSlot(-1);
+    m_searchCursor.reset();
     if (table) {
         if (m_table) Attach(nullptr);
         CRecordset::Attach(this, table);
@@ -100,7 +116,13 @@ void CRecordsetMaster::SetCriteria(int column, CCriteria* criterion, int mode, b
     if (primary) m_primaryFilterColumn = column;
 }
 
+void CRecordsetMaster::DropKeyIndex(SortSlot& slot) {
+    delete slot.keyIndex;
+    slot.keyIndex = nullptr;
+}
+
 void CRecordsetMaster::FreeSlot(SortSlot& slot) {
+    DropKeyIndex(slot);
     HeapFreeArray(slot.appended);
     delete slot.keyMap;
     slot.keyMap = nullptr;
@@ -131,6 +153,7 @@ int CRecordsetMaster::BuildSortSlot(int slot, int sourceView) {
     if (sourceView != kNaturalOrder && (sourceView < 0 || sourceView >= kSlotCount || !m_slots[sourceView].IsValid()))
         sourceView = kNaturalOrder;
     SortSlot& target = m_slots[slot];
+    DropKeyIndex(target);
     HeapFreeArray(target.positions);
     target.count = 0;
     target.appendedCount = 0;
@@ -138,7 +161,10 @@ int CRecordsetMaster::BuildSortSlot(int slot, int sourceView) {
 
     const int total = m_table->FileRowCount() - m_table->LastAppendedIndex();
     if (total > 0) {
-        int32_t* positions = HeapArray(static_cast<size_t>(total));
+        // Room for every row, not cleared: only the rows that pass are written (and kept), and a
+        // filter that passes few rows of a large table must not pay for clearing them all.
+        int32_t* positions =
+            static_cast<int32_t*>(HeapAlloc(GetProcessHeap(), 0, static_cast<size_t>(total) * sizeof(int32_t)));
         if (!positions) return -1;
         // Rows are read through the source view while the array is filled.
         SelectSortSlot(sourceView);
@@ -170,6 +196,7 @@ int CRecordsetMaster::BuildSortSlot(int slot, int sourceView) {
 void CRecordsetMaster::SortSlotByColumn(int slot, const ColumnKey& key, uint32_t flags) {
     if (key.IsNone() || slot < 0 || slot >= kSlotCount || !m_table) return;
     SortSlot& s = m_slots[slot];
+    DropKeyIndex(s);
     s.key = key;
     s.flags = flags;
     if (s.count <= 0 || !s.positions) return;
@@ -187,6 +214,7 @@ void CRecordsetMaster::SortSlotByLookup(int slot, int column, CRecordsetMaster* 
                                         int lookupValueColumn, uint32_t flags) {
     if (slot < 0 || slot >= kSlotCount || !m_table || !lookupMaster) return;
     SortSlot& s = m_slots[slot];
+    DropKeyIndex(s);
     if (s.count <= 0 || !s.positions) return;
     CWaitCursor wait;
     {
@@ -205,6 +233,7 @@ void CRecordsetMaster::SortSlotByLookup(int slot, int column, CRecordsetMaster* 
 void CRecordsetMaster::SortSlotByCallback(int slot, uint32_t flags, SortCompareFn compare, void* data, intptr_t value) {
     if (slot < 0 || slot >= kSlotCount || !m_table || !compare) return;
     SortSlot& s = m_slots[slot];
+    DropKeyIndex(s);
     if (s.count <= 0 || !s.positions) return;
     CWaitCursor wait;
     {
@@ -224,6 +253,12 @@ bool CRecordsetMaster::SearchSortSlot(int slot, const wchar_t* text, const Colum
     if (slot < 0 || slot >= kSlotCount || !m_table || !found) return false;
     const SortSlot& s = m_slots[slot];
     if (s.count <= 0 || !s.positions) return false;
+    // Exact searches of a text key: one look-up in the slot's index instead of a binary search
+    // collating the text with a row at each step.
+    if (mode == CSortContext::kSearchExact && (sortFlags & 0xFF) == FT_TEXT && s.key == key) {
+        const int answer = SearchKeyIndex(slot, text ? text : L"", key, found);
+        if (answer >= 0) return answer == 1;
+    }
     CSortContext context(m_table);
     context.m_count = s.count;
     context.m_positions = s.positions;
@@ -234,6 +269,44 @@ bool CRecordsetMaster::SearchSortSlot(int slot, const wchar_t* text, const Colum
     const bool hit = context.Search(text ? text : L"", &at);
     if (hit) *found = at;
     return hit;
+}
+
+int CRecordsetMaster::SearchKeyIndex(int slot, const wchar_t* text, const ColumnKey& key, int* found) {
+    SortSlot& s = m_slots[slot];
+    // Texts as the key reads them: a column list, or one text column (memo keys are cut short).
+    if (!key.IsList() && (key.column < 0 || key.column >= FieldCount() || FieldAt(key.column).Type() != FT_TEXT))
+        return -1;
+    CCollationKeys& keys = m_table->CollationKeys();
+    try {
+        if (!m_searchCursor) m_searchCursor = std::make_unique<CRecordsetMaster>(m_table);
+        CRecordsetMaster& cursor = *m_searchCursor;
+        if (!s.keyIndex) {
+            auto index = std::make_unique<SlotKeyIndex>();
+            index->first.reserve(static_cast<size_t>(s.count));
+            std::string sortKey;
+            for (int p = 0; p < s.count; ++p) {
+                if (!cursor.Move(s.positions[p])) continue;  // a removed row is passed over, as the search does
+                const CString t = cursor.GetKeyText(key);
+                if (!keys.KeyOf(std::wstring_view(t.Text(), static_cast<size_t>(t.Length())), sortKey)) return -1;
+                index->first.try_emplace(sortKey, p);
+            }
+            s.keyIndex = index.release();
+        }
+        SlotKeyIndex& index = *s.keyIndex;
+        if (!keys.KeyOf(text, index.probe)) return -1;
+        const auto it = index.first.find(std::string_view(index.probe));
+        if (it == index.first.end()) return 0;
+        // Rows written since the index was made: the row must still hold the key, else the slot is searched.
+        if (!cursor.Move(s.positions[it->second])) return -1;
+        const CString t = cursor.GetKeyText(key);
+        if (!keys.KeyOf(std::wstring_view(t.Text(), static_cast<size_t>(t.Length())), index.row) ||
+            index.row != index.probe)
+            return -1;
+        *found = it->second;
+        return 1;
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
 }
 
 const int* CRecordsetMaster::FindAppendedKey(int slot, const wchar_t* text) const {

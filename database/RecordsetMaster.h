@@ -14,6 +14,7 @@
 
 class CCriteria;
 class CSortContextCmpFn;
+struct SlotKeyIndex;
 // A caller's comparison of two rows for SortSlotByCallback; the context hands through its data and value.
 using SortCompareFn = int (*)(CSortContextCmpFn* context, CRecordset* a, CRecordset* b);
 
@@ -28,6 +29,7 @@ struct SortSlot {
     CTree<CString, int>* keyMap = nullptr;  // key text of an appended row -> its view position
     int appendedCount = 0;
     int appendedCapacity = 0;
+    SlotKeyIndex* keyIndex = nullptr;  // exact text keys -> first view position; made by the first search
 
     // A built slot: no rows, or rows with their array.
     bool IsValid() const { return count == 0 || (count > 0 && positions); }
@@ -97,9 +99,14 @@ public:
 
 private:
     void FreeSlot(SortSlot& slot);
+    static void DropKeyIndex(SortSlot& slot);
+    // The view position of the first row whose text key collates equal to text, through the slot's
+    // index of sort keys: 1 found, 0 not there, -1 the index cannot answer (search the slot).
+    int SearchKeyIndex(int slot, const wchar_t* text, const ColumnKey& key, int* found);
     void RemoveAllCriteria();
 
     SortSlot m_slots[kSlotCount];
     int m_currentView = kNaturalOrder;
     std::vector<std::unique_ptr<CCriteria>> m_criteria;  // one per column, null = none
+    std::unique_ptr<CRecordsetMaster> m_searchCursor;  // reads rows for the key indexes, made on first use
 };

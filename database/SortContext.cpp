@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "database/DatabaseFile.h"
+#include "foundation/Cp1250.h"
 #include "foundation/DateTime.h"
 #include "foundation/Uuid.h"
 
@@ -52,39 +53,6 @@ uint64_t DateKey(const CDateTime& d) {
     return (uint64_t{1} << 63) | (part(CDateTime::kYear, t.wYear) << 40) | (part(CDateTime::kMonth, t.wMonth) << 32) |
            (part(CDateTime::kDay, t.wDay) << 24) | (part(CDateTime::kHour, t.wHour) << 16) |
            (part(CDateTime::kMinute, t.wMinute) << 8) | part(CDateTime::kSecond, t.wSecond);
-}
-
-// Orders the texts by their sort keys in the user's locale; false when a key cannot be made.
-bool SortByKeys(const std::vector<std::wstring_view>& texts, std::vector<uint32_t>& sorted) {
-    std::vector<BYTE> pool;
-    std::vector<std::pair<size_t, size_t>> keys(texts.size());
-    pool.reserve(texts.size() * 64);
-    for (size_t t = 0; t < texts.size(); ++t) {
-        // The empty text as a terminated one: a length of 0 is refused.
-        const wchar_t* text = texts[t].empty() ? L"" : texts[t].data();
-        const int length = texts[t].empty() ? -1 : static_cast<int>(texts[t].size());
-        const size_t at = pool.size();
-        int bytes = 0;
-        for (size_t room = 8 * texts[t].size() + 64;;) {
-            pool.resize(at + room);
-            bytes = LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY, text, length,
-                                 reinterpret_cast<wchar_t*>(pool.data() + at), static_cast<int>(room));
-            if (bytes > 0 || GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
-            const int needed = LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY, text, length, nullptr, 0);
-            if (needed <= static_cast<int>(room)) break;
-            room = static_cast<size_t>(needed);
-        }
-        if (bytes <= 0) return false;
-        pool.resize(at + static_cast<size_t>(bytes));
-        keys[t] = {at, static_cast<size_t>(bytes)};
-    }
-    std::stable_sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) {
-        const auto [atA, lengthA] = keys[a];
-        const auto [atB, lengthB] = keys[b];
-        const int c = std::memcmp(pool.data() + atA, pool.data() + atB, std::min(lengthA, lengthB));
-        return c ? c < 0 : lengthA < lengthB;
-    });
-    return true;
 }
 
 }  // namespace
@@ -231,6 +199,8 @@ void CSortContext2::FreeBuffers() {
     m_keySize = 0;
     m_order.clear();
     m_pool.clear();
+    m_ranked = false;
+    m_rankCount = 0;
 }
 
 bool CSortContext2::Prepare(int type) {
@@ -320,13 +290,17 @@ bool CSortContext2::BuildKeys() {
     else if (!type && m_key.column >= 0 && m_key.column < m_cursor.FieldCount()) type = m_cursor.FieldAt(m_key.column).Type();
     if (!Prepare(type)) return false;
     try {
-        for (int i = 0; i < m_count; ++i) {
-            if (!m_cursor.Move(m_positions[i])) continue;  // a removed row keeps the zero key
-            if (m_key.IsList()) {
-                const CString text = m_cursor.GetKeyText(m_key);
-                StoreText(i, text.Text(), text.Length());
-            } else if (m_key.column >= 0 && m_key.column < m_cursor.FieldCount()) {
-                StoreValue(i, m_cursor.GetField(m_key.column));
+        if (IsPlainTextColumn(type)) {
+            ReadPlainTexts();
+        } else {
+            for (int i = 0; i < m_count; ++i) {
+                if (!m_cursor.Move(m_positions[i])) continue;  // a removed row keeps the zero key
+                if (m_key.IsList()) {
+                    const CString text = m_cursor.GetKeyText(m_key);
+                    StoreText(i, text.Text(), text.Length());
+                } else if (m_key.column >= 0 && m_key.column < m_cursor.FieldCount()) {
+                    StoreValue(i, m_cursor.GetField(m_key.column));
+                }
             }
         }
     } catch (const std::bad_alloc&) {
@@ -337,11 +311,46 @@ bool CSortContext2::BuildKeys() {
     return true;
 }
 
-// Each distinct text is placed once and every slot then holds its text's rank: the sort of the
-// rows compares numbers. The distinct texts are ordered by their sort keys (one LCMapStringW call
-// per text in place of a CompareStringW call per comparison); the order is then confirmed with
-// CompareStringW between neighbours, which also sets the ranks: texts it calls equal share one.
-// Should a neighbour pair disagree (or a key fail), the texts are sorted by CompareStringW itself.
+bool CSortContext2::IsPlainTextColumn(int type) {
+    if (type != FT_TEXT || m_key.IsList() || m_key.column < 0 || m_key.column >= m_cursor.FieldCount()) return false;
+    if (m_cursor.FieldAt(m_key.column).Type() != FT_TEXT) return false;
+    const TABLE_DEFINITION* def = m_cursor.Table() ? m_cursor.Table()->Definition() : nullptr;
+    return !(def && def->quote);
+}
+
+// A text column of a table without quotes reads as its bytes widened, zero bytes dropped, blanks
+// trimmed. Rows holding the same bytes share one text: each distinct byte string is widened once.
+void CSortContext2::ReadPlainTexts() {
+    CDatabaseFile* table = m_cursor.Table();
+    std::unordered_map<std::string_view, uint32_t> seen;
+    seen.reserve(static_cast<size_t>(m_count) / 4 + 16);
+    std::vector<uint32_t> where;  // pool offset and length of each distinct text
+    for (int i = 0; i < m_count; ++i) {
+        if (!m_cursor.Move(m_positions[i]) || !m_cursor.Record()) continue;  // the zero key: the empty text
+        const BYTE* data = nullptr;
+        int length = 0;
+        if (!table->LocateField(m_key.column, m_cursor.Record(), &data, &length) || !data) continue;
+        int first = 0, end = length;
+        while (first < end && (data[first] == ' ' || !data[first])) ++first;
+        while (end > first && (data[end - 1] == ' ' || !data[end - 1])) --end;
+        const std::string_view bytes(reinterpret_cast<const char*>(data) + first, static_cast<size_t>(end - first));
+        const auto [it, added] = seen.try_emplace(bytes, static_cast<uint32_t>(where.size() / 2));
+        if (added) {
+            const uint32_t at = static_cast<uint32_t>(m_pool.size());
+            for (char b : bytes)
+                if (b) m_pool.push_back(cp1250::Widen(static_cast<unsigned char>(b)));
+            m_pool.push_back(L'\0');
+            where.push_back(at);
+            where.push_back(static_cast<uint32_t>(m_pool.size() - 1 - at));
+        }
+        const uint32_t slot[2] = {where[2 * it->second], where[2 * it->second + 1]};
+        std::memcpy(m_keys + static_cast<size_t>(i) * m_keySize, slot, sizeof slot);
+    }
+}
+
+// Each distinct text is ranked once and every slot then holds its text's rank: the sort of the rows
+// compares numbers. Ranks come from the table's kept sort keys (a key is made only for a text no
+// sort of the table met before); should a key fail, the texts are sorted by CompareStringW itself.
 // Rows thus order exactly as by collating their texts, ties by previous place. Out of memory the
 // slots keep their texts and the sort collates them itself.
 void CSortContext2::RankTexts() {
@@ -349,46 +358,51 @@ void CSortContext2::RankTexts() {
     try {
         std::vector<std::wstring_view> texts;
         std::vector<uint32_t> textOf(static_cast<size_t>(m_count));
-        std::unordered_map<std::wstring_view, uint32_t> seen;
-        seen.reserve(static_cast<size_t>(m_count));
+        std::unordered_map<uint64_t, uint32_t> seen;  // pool offset and length -> distinct text
+        seen.reserve(static_cast<size_t>(m_count) / 4 + 16);
+        std::unordered_map<std::wstring_view, uint32_t> byText;
         for (int i = 0; i < m_count; ++i) {
             uint32_t where[2];
             std::memcpy(where, m_keys + static_cast<size_t>(i) * m_keySize, sizeof where);
-            const auto [it, added] = seen.try_emplace(std::wstring_view(m_pool.data() + where[0], where[1]),
-                                                      static_cast<uint32_t>(texts.size()));
-            if (added) texts.push_back(it->first);
+            const uint64_t at = (uint64_t{where[0]} << 32) | where[1];
+            auto it = seen.find(at);
+            if (it == seen.end()) {
+                // Slots naming the same place share a text without hashing it; equal texts stored apart meet here.
+                const auto [t, added] = byText.try_emplace(std::wstring_view(m_pool.data() + where[0], where[1]),
+                                                           static_cast<uint32_t>(texts.size()));
+                if (added) texts.push_back(t->first);
+                it = seen.emplace(at, t->second).first;
+            }
             textOf[static_cast<size_t>(i)] = it->second;
         }
-        auto collate = [&](uint32_t a, uint32_t b) {
-            return CollateTexts(texts[a].data(), static_cast<int>(texts[a].size()), texts[b].data(),
-                                static_cast<int>(texts[b].size()));
-        };
-        std::vector<uint32_t> sorted(texts.size());
-        std::iota(sorted.begin(), sorted.end(), 0u);
-        std::vector<uint32_t> rank(texts.size());
-        auto assignRanks = [&](bool confirm) {
-            uint32_t r = 0;
-            for (size_t k = 0; k < sorted.size(); ++k) {
-                if (k) {
-                    const int c = collate(sorted[k - 1], sorted[k]);
-                    if (confirm && c > 0) return false;
-                    if (c) ++r;
-                }
-                rank[sorted[k]] = r;
-            }
-            return true;
-        };
-        if (!SortByKeys(texts, sorted) || !assignRanks(true)) {
+        std::vector<uint32_t> rank;
+        CDatabaseFile* table = m_cursor.Table();
+        CCollationKeys scratch;
+        if (!(table ? table->CollationKeys() : scratch).Rank(texts, rank)) {
+            auto collate = [&](uint32_t a, uint32_t b) {
+                return CollateTexts(texts[a].data(), static_cast<int>(texts[a].size()), texts[b].data(),
+                                    static_cast<int>(texts[b].size()));
+            };
+            std::vector<uint32_t> sorted(texts.size());
             std::iota(sorted.begin(), sorted.end(), 0u);
             std::stable_sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) { return collate(a, b) < 0; });
-            (void)assignRanks(false);
+            rank.assign(texts.size(), 0);
+            uint32_t r = 0;
+            for (size_t k = 0; k < sorted.size(); ++k) {
+                if (k && collate(sorted[k - 1], sorted[k])) ++r;
+                rank[sorted[k]] = r;
+            }
         }
+        m_rankCount = 0;
         for (int i = 0; i < m_count; ++i) {
             BYTE* slot = m_keys + static_cast<size_t>(i) * m_keySize;
             std::memset(slot, 0, m_keySize);
-            PutBigEndian(slot, rank[textOf[static_cast<size_t>(i)]], 4);
+            const uint32_t r = rank[textOf[static_cast<size_t>(i)]];
+            PutBigEndian(slot, r, 4);
+            m_rankCount = std::max(m_rankCount, r + 1);
         }
         m_kind = Kind::kBytes;
+        m_ranked = true;
     } catch (const std::bad_alloc&) {
     }
 }
@@ -425,8 +439,45 @@ void CSortContext2::Swap(int i, int j) {
     std::swap(m_order[static_cast<size_t>(i)], m_order[static_cast<size_t>(j)]);
 }
 
+// Ranked texts over the whole range: a counting sort by rank, which keeps the previous order of
+// equal ranks by itself, the same order the comparison gives.
+bool CSortContext2::SortByRank() {
+    try {
+        const bool descending = (m_flags & CRecordsetMaster::kDescending) != 0;
+        std::vector<uint32_t> start(static_cast<size_t>(m_rankCount) + 1, 0);
+        std::vector<uint32_t> rankOf(static_cast<size_t>(m_count));
+        // Equal keys follow their previous place: walk the slots in that order.
+        std::vector<int32_t> byOrder(static_cast<size_t>(m_count));
+        for (int i = 0; i < m_count; ++i) byOrder[static_cast<size_t>(m_order[static_cast<size_t>(i)])] = i;
+        for (int i = 0; i < m_count; ++i) {
+            const BYTE* k = m_keys + static_cast<size_t>(i) * m_keySize;
+            uint32_t r = uint32_t{k[0]} << 24 | uint32_t{k[1]} << 16 | uint32_t{k[2]} << 8 | k[3];
+            if (descending) r = m_rankCount - 1 - r;
+            rankOf[static_cast<size_t>(i)] = r;
+            ++start[r + 1];
+        }
+        for (size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+        std::vector<int32_t> positions(static_cast<size_t>(m_count));
+        std::vector<BYTE> keys(static_cast<size_t>(m_count) * m_keySize);
+        std::vector<int32_t> order(static_cast<size_t>(m_count));
+        for (int32_t i : byOrder) {
+            const uint32_t to = start[rankOf[static_cast<size_t>(i)]]++;
+            positions[to] = m_positions[i];
+            order[to] = m_order[static_cast<size_t>(i)];
+            std::memcpy(keys.data() + size_t{to} * m_keySize, m_keys + static_cast<size_t>(i) * m_keySize, m_keySize);
+        }
+        std::memcpy(m_positions, positions.data(), positions.size() * sizeof(int32_t));
+        std::memcpy(m_keys, keys.data(), keys.size());
+        m_order = std::move(order);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 void CSortContext2::Sort(int first, int last) {
     if (!m_keys || !m_positions || first < 0 || last >= m_count) return;
+    if (m_ranked && first == 0 && last == m_count - 1 && m_count > 1 && SortByRank()) return;
     // Quicksort on the middle element; the order is total (ties by previous place), so any
     // partition gives the same result.
     BYTE pivot[16];

@@ -98,6 +98,10 @@ protected:
     void StoreText(int i, const wchar_t* text, int length);
     // Turns text slots into the ranks of their texts in the collation order.
     void RankTexts();
+    // A text column read from its bytes (no quotes to resolve): true for such a key.
+    bool IsPlainTextColumn(int type);
+    void ReadPlainTexts();
+    bool SortByRank();
     int CompareSlots(const BYTE* a, int32_t orderA, const BYTE* b, int32_t orderB) const;
     void Swap(int i, int j);
     void FreeBuffers();
@@ -106,6 +110,8 @@ protected:
     int m_type = 0;
     std::vector<int32_t> m_order;  // each slot's place before the sort
     std::vector<wchar_t> m_pool;   // text keys, each ended by 0
+    bool m_ranked = false;         // the slots hold ranks of texts, 0 .. m_rankCount - 1
+    uint32_t m_rankCount = 0;
 };
 
 // Keys looked up in another table: the value column of the row whose key column equals this

@@ -295,23 +295,36 @@ bool CXchgTransport::ReceiveFile(bool wait, bool doubleWait) {
     std::vector<uint8_t> block(kBlock);
     uint32_t sum = 0;
     int32_t remaining = length;
-    do {
+    // Reads go straight on while bytes are waiting; only a read that would block waits (in
+    // steps, pumping messages, up to the stall timeout). Under Wine every select is a server
+    // round trip, so a wait before each block cost the download most of its speed.
+    const bool nonBlocking = SetBlocking(m_socket, false);
+    uint32_t sincePump = 0;
+    do {  // once also for an empty file: its end is waited for like any piece
         if (m_view) m_view->SetFileProgress((length - remaining) / kPiece);
-        bool readable = false;
-        for (int i = 0; i < t.pieceWaits && !readable; ++i) {
+        if (!nonBlocking || sincePump >= kPumpEvery) {
             Pump();
-            fd_set set;
-            FD_ZERO(&set);
-            FD_SET(m_socket, &set);
-            timeval tv = {static_cast<long>(t.pieceWaitMs / 1000), static_cast<long>(t.pieceWaitMs % 1000) * 1000};
-            readable = select(0, &set, nullptr, nullptr, &tv) > 0;
-        }
-        if (!readable) {
-            m_lastError = WSAETIMEDOUT;
-            break;
+            sincePump = 0;
         }
         int want = remaining < static_cast<int32_t>(kBlock) ? remaining : static_cast<int>(kBlock);
-        int got = recv(m_socket, reinterpret_cast<char*>(block.data()), want, 0);
+        int got = nonBlocking && want > 0 ? recv(m_socket, reinterpret_cast<char*>(block.data()), want, 0) : SOCKET_ERROR;
+        if (got == SOCKET_ERROR && (want == 0 || !nonBlocking || WSAGetLastError() == WSAEWOULDBLOCK)) {
+            bool readable = false;
+            for (int i = 0; i < t.pieceWaits && !readable; ++i) {
+                Pump();
+                fd_set set;
+                FD_ZERO(&set);
+                FD_SET(m_socket, &set);
+                timeval tv = {static_cast<long>(t.pieceWaitMs / 1000), static_cast<long>(t.pieceWaitMs % 1000) * 1000};
+                readable = select(0, &set, nullptr, nullptr, &tv) > 0;
+            }
+            sincePump = 0;
+            if (!readable) {
+                m_lastError = WSAETIMEDOUT;
+                break;
+            }
+            got = recv(m_socket, reinterpret_cast<char*>(block.data()), want, 0);
+        }
         if (got <= 0) {
             if (got < 0) m_lastError = WSAGetLastError();
             break;
@@ -324,7 +337,9 @@ bool CXchgTransport::ReceiveFile(bool wait, bool doubleWait) {
             break;
         }
         remaining -= got;
+        sincePump += static_cast<uint32_t>(got);
     } while (remaining > 0);
+    if (nonBlocking) (void)SetBlocking(m_socket, true);
     file.Reset();
     if (remaining > 0) {
         if (m_lastError == 0) m_lastError = WSAECONNRESET;

@@ -33,6 +33,7 @@ public:
     static constexpr int kDeviceIdLength = 6;
     static constexpr int kPiece = 512;               // the unit of the file progress
     static constexpr DWORD kBlock = 64 * 1024;        // bytes per socket call of a transfer
+    static constexpr uint32_t kPumpEvery = 1 << 20;   // a download pumps messages at least this often
     static constexpr int kServerMessageUnits = 128;  // 256 bytes; the last unit always 0
 
     CXchgTransport() = default;

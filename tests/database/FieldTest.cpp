@@ -117,6 +117,41 @@ TEST(FieldRead, StoredBytesInEveryForm) {
     }
 }
 
+// Numbers are read from the stored bytes without building the text; whatever the bytes hold, the
+// answers must be the text path's to the bit (rounding to the kept decimals, the sign of zero),
+// and the text read afterwards must be the one the bytes give.
+TEST(FieldRead, NumbersFromTheBytesAnswerAsTheirTexts) {
+    struct Case {
+        uint16_t type;
+        int decimals;
+        std::string bytes;
+    } cases[] = {
+        {FT_MONEY, 2, "   12.999"},  {FT_MONEY, 2, "    -0.00"},  {FT_MONEY, 4, "  -0.00004"},
+        {FT_MONEY, 2, "     1,5 "},  {FT_MONEY, 0, "      7.125"}, {FT_MONEY, 2, " 1e3"},
+        {FT_MONEY, 2, "1 2"},        {FT_MONEY, 2, std::string("1\0" "2", 3)}, {FT_MONEY, 2, "   -"},
+        {FT_MONEY, 2, "12345678901234567.5"}, {FT_MONEY, 4, "2147483648.25"}, {FT_DECIMAL, 3, "   -0.5"},
+        {FT_DECIMAL, 0, "     2.5"}, {FT_DECIMAL, 3, "  +3.25"},   {FT_DECIMAL, 3, "  0.0000000000000000000000001"},
+        {FT_INTEGER, 0, "    -0"},   {FT_INTEGER, 0, "  12.75"},   {FT_INTEGER, 0, " 99999999999"},
+        {FT_INTEGER, 0, "      "},   {FT_FLAG, 0, "1"},            {FT_INTEGER, 0, " .5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " bytes \"" << c.bytes << "\"");
+        Cell byText(&g_rightTable, c.type, c.decimals, c.bytes);
+        const std::wstring text = W(byText.field.GetText());
+        const double viaText = byText.field.GetDouble();
+        Cell direct(&g_rightTable, c.type, c.decimals, c.bytes);
+        const double fromBytes = direct.field.GetDouble();
+        EXPECT_EQ(0, std::memcmp(&viaText, &fromBytes, sizeof viaText)) << viaText << " " << fromBytes;
+        EXPECT_EQ(text, W(direct.field.GetText()));
+        Cell intByText(&g_rightTable, c.type, c.decimals, c.bytes);
+        (void)intByText.field.GetText();
+        Cell intDirect(&g_rightTable, c.type, c.decimals, c.bytes);
+        EXPECT_EQ(intByText.field.GetInt(), intDirect.field.GetInt());
+        EXPECT_EQ(fromBytes, intDirect.field.GetDouble());
+        EXPECT_EQ(text, W(intDirect.field.GetText()));
+    }
+}
+
 TEST(FieldRead, DatesAndIdentifiers) {
     const char packed[7] = {0x07, static_cast<char>(0xEA), 12, 17, 10, 5, 9};
     Cell date(&g_rightTable, FT_DATETIME, 0, std::string(packed, 7));

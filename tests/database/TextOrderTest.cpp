@@ -87,6 +87,46 @@ TEST(TextOrder, FindAndSortCzechNames) {
     std::vector<std::wstring> order;
     for (bool on = m.MoveFirst(); on; on = m.MoveNext()) order.push_back(m.GetField(kName).GetTextPtr());
     EXPECT_EQ((std::vector<std::wstring>{L"Ábel", L"Bob", L"čaj", L"dům", L"Žluťoučký"}), order);
+
+    // Searches of the sorted slot after a row was written: the row is found by its new text
+    // only, and the other rows as before.
+    CRecordsetMaster writer(&t);
+    ASSERT_TRUE(writer.Find(L"Bob", kName));
+    writer.GetField(kName).SetText(L"Cyril");
+    ASSERT_TRUE(writer.Update());
+    const uint32_t inSlot = 0x100000;
+    EXPECT_FALSE(m.Find(L"Bob", kName, inSlot));
+    ASSERT_TRUE(m.Find(L"dům", kName, inSlot));
+    EXPECT_EQ(L"0", std::wstring(m.GetField(kIdClient).GetTextPtr()));
+    ASSERT_TRUE(m.Find(L"Ábel", kName, inSlot));
+    EXPECT_EQ(L"4", std::wstring(m.GetField(kIdClient).GetTextPtr()));
+}
+
+// Exact searches of a sorted slot find the first row whose text collates equal to the searched
+// one (here: a soft hyphen, which the collation ignores), wherever it stands in the table.
+TEST(TextOrder, FindInSlotGivesTheFirstCollationEqualRow) {
+    FixedClock clock;
+    ScratchDir dir;
+    TABLE_DEFINITION def = ClientDefinition();
+    CDatabaseFileDBF t(&def);
+    ASSERT_EQ(S_OK, t.Open(dir.File(L"client.dbf").c_str(), -1));
+    const std::vector<std::wstring> names = {L"Kos", L"ka\u00ADva", L"kava", L"Ara", L"kava"};
+    for (size_t i = 0; i < names.size(); ++i) {
+        BYTE* row = *t.AppendRecord();
+        PutText(t, row, kIdClient, std::to_wstring(i).c_str());
+        PutText(t, row, kName, names[i].c_str());
+    }
+    ASSERT_EQ(S_OK, t.Save());
+    const bool hyphenIgnored = CompareStringW(LOCALE_USER_DEFAULT, 0, L"ka\u00ADva", -1, L"kava", -1) == CSTR_EQUAL;
+    CRecordsetMaster m(&t);
+    const uint32_t inSlot = 0x100000;
+    ASSERT_TRUE(m.Find(L"kava", kName, inSlot));
+    EXPECT_EQ(hyphenIgnored ? L"1" : L"2", std::wstring(m.GetField(kIdClient).GetTextPtr()));
+    ASSERT_TRUE(m.Find(L"ka\u00ADva", kName, inSlot));
+    EXPECT_EQ(L"1", std::wstring(m.GetField(kIdClient).GetTextPtr()));
+    EXPECT_FALSE(m.Find(L"kav", kName, inSlot));
+    ASSERT_TRUE(m.Find(L"Ara", kName, inSlot));
+    EXPECT_EQ(L"3", std::wstring(m.GetField(kIdClient).GetTextPtr()));
 }
 
 // The sort must give exactly CompareStringW's order, ties in their previous order, for texts
@@ -132,6 +172,40 @@ TEST(TextOrder, SortedViewsOrderExactlyAsCompareStringW) {
         ASSERT_EQ(kRows, slot.count);
         EXPECT_EQ(expected, std::vector<int>(slot.positions, slot.positions + slot.count));
     }
+    // Sorts read the rows as they now stand: changed and appended rows, with texts the earlier
+    // sorts never met beside texts whose keys they kept.
+    for (int i = 0; i < kRows; i += 7) {
+        ASSERT_TRUE(m.Move(i));
+        const int row = m.RecordIndex();
+        names[static_cast<size_t>(row)] = names[static_cast<size_t>((row * 13) % kRows)] + L"x";
+        m.GetField(kName).SetText(names[static_cast<size_t>(row)].c_str());
+        ASSERT_TRUE(m.Update());
+    }
+    CRecordsetMaster fresh(&t);
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(fresh.AddNew());
+        names.push_back(i % 2 ? names[static_cast<size_t>(i)] : L"Č" + names[static_cast<size_t>(i)]);
+        fresh.GetField(kName).SetText(names.back().c_str());
+        ASSERT_TRUE(fresh.Update());
+    }
+    const int total = fresh.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder);
+    ASSERT_EQ(kRows + 50, total);
+    std::vector<int> now(fresh.Slot(0).positions, fresh.Slot(0).positions + total);
+    std::vector<int> order(static_cast<size_t>(total));
+    std::iota(order.begin(), order.end(), 0);
+    // Appended rows have the indexes -1, -2, ... in the order they were added.
+    auto nameOf = [&](int row) -> const std::wstring& {
+        return names[static_cast<size_t>(row >= 0 ? row : kRows - row - 1)];
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const std::wstring& x = nameOf(now[static_cast<size_t>(a)]);
+        const std::wstring& y = nameOf(now[static_cast<size_t>(b)]);
+        return CompareStringW(LOCALE_USER_DEFAULT, 0, x.c_str(), static_cast<int>(x.size()), y.c_str(),
+                              static_cast<int>(y.size())) < CSTR_EQUAL;
+    });
+    for (int& k : order) k = now[static_cast<size_t>(k)];
+    fresh.SortSlotByColumn(0, ColumnKey(kName), 0);
+    EXPECT_EQ(order, std::vector<int>(fresh.Slot(0).positions, fresh.Slot(0).positions + total));
     // The sort orders texts by their LCMapStringW sort keys before confirming with CompareStringW:
     // the keys must give the same answer for any two texts, or sorts fall back to a call per comparison.
     auto key = [&](int i) {

@@ -4,6 +4,7 @@
 // against the same simulated server. Aim: at least half the plain copy's speed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -67,37 +68,55 @@ TEST(TransferBench, FiftyMegabytesEachWay) {
     t.CloseSocket();
     Report("upload", ours, plain);
 
-    // Download through the transport, then read as fast as it comes.
-    t.m_localFile = dir.File(L"down.bin");
-    t.m_header = t.MakeCommand(L'T', kDate);
-    start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(t.Connect());
-    ASSERT_TRUE(t.ReceiveFile(false, false));
-    ours = Seconds(start);
-    t.CloseSocket();
-
-    start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(t.Connect());
-    ASSERT_TRUE(t.SendHeader());
-    std::vector<unsigned char> block(65536);
-    uint32_t length = 0;
-    ASSERT_EQ(4, t.ReceiveExact(&length, 4));
-    HANDLE out = CreateFileW(dir.File(L"plain.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    uint32_t sum = 0;
-    for (uint32_t left = length; left > 0;) {
-        int n = recv(t.Socket(), reinterpret_cast<char*>(block.data()), static_cast<int>(std::min<uint32_t>(left, 65536)), 0);
-        ASSERT_GT(n, 0);
-        sum = AddToChecksum(sum, block.data(), static_cast<size_t>(n));
-        DWORD written = 0;
-        WriteFile(out, block.data(), static_cast<DWORD>(n), &written, nullptr);
-        left -= static_cast<uint32_t>(n);
+    // Download through the transport and read as fast as it comes, in alternating rounds: the
+    // first transfers of a run warm the server and the caches, and medians leave that out.
+    auto transport = [&]() -> double {
+        t.m_localFile = dir.File(L"down.bin");
+        t.m_header = t.MakeCommand(L'T', kDate);
+        const auto begin = std::chrono::steady_clock::now();
+        if (!t.Connect() || !t.ReceiveFile(false, false)) return -1;
+        const double took = Seconds(begin);
+        t.CloseSocket();
+        return took;
+    };
+    auto plainCopy = [&]() -> double {
+        const auto begin = std::chrono::steady_clock::now();
+        if (!t.Connect() || !t.SendHeader()) return -1;
+        std::vector<unsigned char> block(65536);
+        uint32_t length = 0;
+        if (t.ReceiveExact(&length, 4) != 4) return -1;
+        HANDLE out = CreateFileW(dir.File(L"plain.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        uint32_t sum = 0;
+        for (uint32_t left = length; left > 0;) {
+            int n = recv(t.Socket(), reinterpret_cast<char*>(block.data()),
+                         static_cast<int>(std::min<uint32_t>(left, 65536)), 0);
+            if (n <= 0) break;
+            sum = AddToChecksum(sum, block.data(), static_cast<size_t>(n));
+            DWORD written = 0;
+            WriteFile(out, block.data(), static_cast<DWORD>(n), &written, nullptr);
+            left -= static_cast<uint32_t>(n);
+        }
+        CloseHandle(out);
+        unsigned char answer[4];
+        if (!t.SendAll(&sum, 4) || t.ReceiveExact(answer, 4) != 4) return -1;
+        const double took = Seconds(begin);
+        t.CloseSocket();
+        return took;
+    };
+    std::vector<double> oursRounds, plainRounds;
+    for (int round = 0; round < 3; ++round) {
+        oursRounds.push_back(transport());
+        plainRounds.push_back(plainCopy());
+        ASSERT_GT(oursRounds.back(), 0);
+        ASSERT_GT(plainRounds.back(), 0);
+        std::printf("  download round %d: transport %.2f s, plain copy %.2f s\n", round + 1, oursRounds.back(),
+                    plainRounds.back());
     }
-    CloseHandle(out);
-    ASSERT_TRUE(t.SendAll(&sum, 4));
-    ASSERT_EQ(4, t.ReceiveExact(answer, 4));
-    plain = Seconds(start);
-    t.CloseSocket();
-    Report("download", ours, plain);
+    std::sort(oursRounds.begin(), oursRounds.end());
+    std::sort(plainRounds.begin(), plainRounds.end());
+    ours = oursRounds[1];
+    plain = plainRounds[1];
+    Report("download (medians)", ours, plain);
     WSACleanup();
 }
 
