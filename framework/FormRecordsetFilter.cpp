@@ -78,9 +78,7 @@ CFormRecordsetFilter::CFormRecordsetFilter(GridDescriptor* descriptor, CRecordse
     if (master) m_cursor.Attach(master, cursorTable ? cursorTable : master->Table());
 }
 
-CFormRecordsetFilter::~CFormRecordsetFilter() {
-    if (m_linkFont) DeleteObject(m_linkFont);
-}
+CFormRecordsetFilter::~CFormRecordsetFilter() = default;
 
 int CFormRecordsetFilter::EnumDependents(int kind, void** out, int extra) {
     if (kind != kRecordsets || !m_master) return CFormGrid::EnumDependents(kind, out, extra);

@@ -13,6 +13,7 @@
 
 #include "database/Recordset.h"
 #include "database/RecordsetMaster.h"
+#include "foundation/ScopedWin.h"
 #include "framework/CsvExport.h"
 #include "framework/FormGrid.h"
 #include "framework/KeypadSearch.h"
@@ -193,7 +194,7 @@ protected:
     std::vector<HWND> m_filterCombos;  // per list position; null: none
     std::vector<bool> m_filterComboInSight;  // per list position: its column can be seen
     HWND m_keypadButtons[kKeypadButtonCount] = {};
-    HFONT m_linkFont = nullptr;
+    ScopedGdiObject m_linkFont;  // the list's font underlined, for link columns
     HFONT m_linkFontBase = nullptr;
 };
 

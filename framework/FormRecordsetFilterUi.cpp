@@ -9,6 +9,7 @@
 
 #include "database/DatabaseFile.h"
 #include "foundation/GarbageCollector.h"
+#include "foundation/ScopedWin.h"
 #include "foundation/WaitCursor.h"
 #include "framework/FormRecordsetFilter.h"
 #include "framework/FrameworkState.h"
@@ -103,14 +104,13 @@ HFONT CFormRecordsetFilter::ListFont() const {
 
 HFONT CFormRecordsetFilter::LinkFont() {
     HFONT base = ListFont();
-    if (m_linkFont && m_linkFontBase == base) return m_linkFont;
-    if (m_linkFont) DeleteObject(m_linkFont);
+    if (m_linkFont && m_linkFontBase == base) return static_cast<HFONT>(m_linkFont.Get());
     LOGFONTW font = {};
     GetObjectW(base, sizeof font, &font);
     font.lfUnderline = TRUE;
-    m_linkFont = CreateFontIndirectW(&font);
+    m_linkFont.Reset(CreateFontIndirectW(&font));
     m_linkFontBase = base;
-    return m_linkFont ? m_linkFont : base;
+    return m_linkFont ? static_cast<HFONT>(m_linkFont.Get()) : base;
 }
 
 int CFormRecordsetFilter::KeypadHeight() const { return static_cast<int>(g_dpiPercent * 16 / 100); }
@@ -640,12 +640,11 @@ LRESULT CFormRecordsetFilter::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
     case WM_MEASUREITEM: {
         auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
         if (!m_descriptor || !measure || measure->CtlType != ODT_LISTVIEW) break;
-        HDC dc = GetDC(m_hWnd);
-        HGDIOBJ old = SelectObject(dc, ListFont());
         SIZE size = {};
-        GetTextExtentPoint32W(dc, L"12345", 5, &size);
-        SelectObject(dc, old);
-        ReleaseDC(m_hWnd, dc);
+        if (ScopedWindowDc dc(m_hWnd); dc) {
+            ScopedSelectObject font(dc.Get(), ListFont());
+            GetTextExtentPoint32W(dc.Get(), L"12345", 5, &size);
+        }
         measure->itemHeight = static_cast<UINT>(size.cy);
         SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, TRUE);
         return 1;
@@ -715,13 +714,12 @@ void CFormRecordsetFilter::DrawCell(HDC dc, int row, int position, const RECT& c
     CellStyle style;
     GetCellStyle(t, position, &style);
     if (style.background && !selected) {
-        HBRUSH brush = CreateSolidBrush(style.background);
-        FillRect(dc, &cell, brush);
-        DeleteObject(brush);
+        const ScopedGdiObject brush(CreateSolidBrush(style.background));
+        if (brush) FillRect(dc, &cell, static_cast<HBRUSH>(brush.Get()));
     }
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColor = SetTextColor(dc, style.text);
-    HGDIOBJ oldFont = SelectObject(dc, style.font ? style.font : ListFont());
+    const ScopedSelectObject font(dc, style.font ? style.font : ListFont());
     RECT r = cell;
     r.right -= 3;
     const int width = r.right - r.left;
@@ -734,7 +732,6 @@ void CFormRecordsetFilter::DrawCell(HDC dc, int row, int position, const RECT& c
         const CString cut = CutCellText(t, fit);
         DrawTextW(dc, cut.Text(), cut.Length(), &r, static_cast<UINT>(GetColumnKind(position)) | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     }
-    SelectObject(dc, oldFont);
     SetTextColor(dc, oldColor);
     SetBkMode(dc, oldMode);
 }

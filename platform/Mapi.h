@@ -201,7 +201,8 @@ void FreeProws(SRowSet* rows);
 //                       with '*' is the default store; one ending with '^'
 //                       names its outbox only on its receive folder, one
 //                       ending with '!' only on its top-level folder, as
-//                       some stores do.
+//                       some stores do; one ending with '%' has a full disk:
+//                       its body streams take no bytes (STG_E_MEDIUMFULL).
 // Logon fails (MAPI_E_LOGON_FAILED) while PALVOR_MAPI_ROOT is unset.
 // A submitted message lands in <root>\<store name>\Outbox as one UTF-16LE
 // file "message-NNNN.txt": a BOM, "Name: value" header lines (To, To-Name,

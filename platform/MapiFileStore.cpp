@@ -135,6 +135,7 @@ struct StoreInfo {
     bool isDefault = false;
     bool outboxOnInbox = false;
     bool outboxOnRoot = false;
+    bool full = false;  // its disk is full: body streams take no bytes
 };
 
 struct Profile {
@@ -159,9 +160,12 @@ Profile LoadProfile() {
         if (end == std::wstring::npos) end = list.size();
         StoreInfo store;
         store.name = list.substr(start, end - start);
-        while (!store.name.empty() && std::wcschr(L"*^!", store.name.back())) {
+        while (!store.name.empty() && std::wcschr(L"*^!%", store.name.back())) {
             wchar_t mark = store.name.back();
-            (mark == L'*' ? store.isDefault : mark == L'^' ? store.outboxOnInbox : store.outboxOnRoot) = true;
+            (mark == L'*'   ? store.isDefault
+             : mark == L'^' ? store.outboxOnInbox
+             : mark == L'!' ? store.outboxOnRoot
+                            : store.full) = true;
             store.name.pop_back();
         }
         if (!store.name.empty() && profile.stores.size() < 250) profile.stores.push_back(store);
@@ -265,7 +269,7 @@ private:
 // The body stream: what is written becomes the message's body bytes.
 class BodyStream final : public IStream {
 public:
-    explicit BodyStream(std::shared_ptr<std::vector<BYTE>> body) : m_body(std::move(body)) {}
+    BodyStream(std::shared_ptr<std::vector<BYTE>> body, bool full) : m_body(std::move(body)), m_full(full) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (!out) return E_POINTER;
@@ -292,6 +296,10 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Write(const void* data, ULONG size, ULONG* written) override {
         if (!data && size) return STG_E_INVALIDPOINTER;
+        if (m_full && size) {
+            if (written) *written = 0;
+            return STG_E_MEDIUMFULL;
+        }
         try {
             if (m_body->size() < m_position + size) m_body->resize(m_position + size);
         } catch (const std::bad_alloc&) {
@@ -335,6 +343,7 @@ private:
     virtual ~BodyStream() = default;
 
     std::shared_ptr<std::vector<BYTE>> m_body;
+    bool m_full;
     size_t m_position = 0;
     ULONG m_refs = 1;
 };
@@ -353,7 +362,8 @@ HRESULT LastErrorResult() {
 
 class Message final : public RefCounted<IMessage> {
 public:
-    Message(std::wstring outbox, std::wstring sentItemsName) : m_outbox(std::move(outbox)), m_sentItemsName(std::move(sentItemsName)) {}
+    Message(std::wstring outbox, std::wstring sentItemsName, bool full)
+        : m_outbox(std::move(outbox)), m_sentItemsName(std::move(sentItemsName)), m_full(full) {}
 
     HRESULT GetProps(const SPropTagArray* tags, ULONG, ULONG* count, SPropValue** props) override {
         return GetPropsFrom(m_props, tags, count, props);
@@ -393,7 +403,7 @@ public:
         if (tag != PR_BODY_W || !iid || !IsEqualIID(*iid, IID_IStream)) return MAPI_E_NO_SUPPORT;
         if (!(flags & MAPI_CREATE) && !m_body) return MAPI_E_NOT_FOUND;
         if (flags & MAPI_CREATE) m_body = std::make_shared<std::vector<BYTE>>();
-        *stream = new (std::nothrow) BodyStream(m_body);
+        *stream = new (std::nothrow) BodyStream(m_body, m_full);
         return *stream ? S_OK : MAPI_E_NOT_ENOUGH_MEMORY;
     }
 
@@ -484,6 +494,7 @@ private:
 
     std::wstring m_outbox;
     std::wstring m_sentItemsName;
+    bool m_full;
     PropMap m_props;
     std::vector<PropMap> m_recipients;
     std::shared_ptr<std::vector<BYTE>> m_body;
@@ -510,7 +521,7 @@ public:
         if (m_kind != kOutbox) return MAPI_E_NO_SUPPORT;
         if (!m_writable) return MAPI_E_NO_ACCESS;
         *message = new (std::nothrow) Message(StoreFolder(m_profile, m_profile.stores[m_store]) + L"\\Outbox",
-                                              FolderName(kSentItems));
+                                              FolderName(kSentItems), m_profile.stores[m_store].full);
         return *message ? S_OK : MAPI_E_NOT_ENOUGH_MEMORY;
     }
 

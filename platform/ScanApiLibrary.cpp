@@ -171,6 +171,7 @@ __declspec(dllexport) LONG ScanGetData(DeviceHandle device, BYTE* buffer, DWORD*
     if (!scan.empty()) memcpy(buffer, scan.data(), scan.size());
     *length = static_cast<DWORD>(scan.size());
     s.scans.pop_front();
+    Log(("read " + std::to_string(*length) + " bytes").c_str());
     return 0;
 }
 

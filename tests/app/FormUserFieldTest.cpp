@@ -233,8 +233,11 @@ TEST(UserFieldFileTest, OnlyDocumentsInsideTheSyncFolderOpen) {
     }
     // Without a synchronised folder nothing opens.
     g_started.clear();
+    boxes.Clear();
     EXPECT_EQ(E_ACCESSDENIED, OpenUserFieldFile(nullptr, L"", L"a.pdf"));
     EXPECT_TRUE(g_started.empty());
+    ASSERT_EQ(1u, boxes.Shown().size());
+    EXPECT_EQ(L"Error(80070005)open file 'a.pdf'", boxes.Shown()[0].text);
     seams::Current().startProgram = saved;
 }
 

@@ -3,6 +3,7 @@
 // identifier over a real table, including a counter that outgrows its width.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -147,7 +148,7 @@ TEST(IdTemplateTest, CurrentValuesComeThroughTheSeams) {
     auto previousFirstDay = seams::Current().firstDayOfWeek;
     seams::Current().firstDayOfWeek = [] { return 6; };
     TestUser user{L"AB0012"};
-    replication::SetCurrentUser(&user);
+    const CurrentUserGuard login(&user);
     CString out;
     EXPECT_STREQ(L"X0012U1-2612-51", ExpandIdTemplate(out, L"X#R2#U0-#Y2#M2-#W2", 0, 0, 0, true).Text());
     EXPECT_EQ(2026, GetCurrentYear());
@@ -163,9 +164,9 @@ class GenerateIdTest : public ::testing::Test {
 protected:
     void SetUp() override {
         path = dir.File(L"client.dbf");
-        replication::SetCurrentUser(&user);
+        login.emplace(&user);
     }
-    void TearDown() override { replication::SetCurrentUser(nullptr); }
+    void TearDown() override { login.reset(); }
 
     void Open(const std::vector<std::wstring>& ids) {
         ASSERT_EQ(S_OK, table.Open(path.c_str(), -1));
@@ -181,6 +182,7 @@ protected:
 
     FixedClock clock;
     TestUser user{L"AB0012"};
+    std::optional<CurrentUserGuard> login;
     ScratchDir dir;
     std::wstring path;
     TABLE_DEFINITION def = ClientDefinition();

@@ -36,6 +36,7 @@ TEST(RelationTest, AddedLinksAreSelectedBackByTheirOwnersOnly) {
     StampRecordFn previousStamp = g_stampRecord;
     InstallRecordStamping();
     TestUser first{L"AB0012"}, second{L"CD0034"};
+    const CurrentUserGuard login(&first);  // the test switches between the two; none is left behind
 
     CDbfRelation table;
     ASSERT_EQ(S_OK, table.Open(dir.File(L"relation.dbf").c_str(), -1));
@@ -89,7 +90,6 @@ TEST(RelationTest, AddedLinksAreSelectedBackByTheirOwnersOnly) {
     EXPECT_FALSE(rs.GetField(kRowId).GetText().IsEmpty());
     EXPECT_STREQ(CModRelation::kVisitJourney, rs.GetField(CModRelation::kRowidRelation).GetText().Text());
 
-    SetCurrentUser(nullptr);
     g_stampRecord = previousStamp;
 }
 

@@ -103,7 +103,7 @@ TEST(ReplicationTest, StampingThroughRecordsetsAndDeletionRecords) {
     StampRecordFn previousStamp = g_stampRecord;
     InstallRecordStamping();
     TestUser user{L"AB0012", L"U7"};
-    SetCurrentUser(&user);
+    const CurrentUserGuard login(&user);
 
     TABLE_DEFINITION def = {8, OPEN_ALWAYS, -1, L"TST", kHeaderTypes, 0, FT_ALIGN_RIGHT, nullptr, {}, 1};
     def.layout.descriptors = kHeaderFields;
@@ -158,7 +158,6 @@ TEST(ReplicationTest, StampingThroughRecordsetsAndDeletionRecords) {
     EXPECT_EQ(std::string::npos, dump.find("row 2:")) << dump;
 
     g_dbfObject.Close();
-    SetCurrentUser(nullptr);
     g_stampRecord = previousStamp;
     seams::Current().newGuid = previousGuid;
 }
@@ -200,10 +199,12 @@ TEST(ReplicationTest, RepresentativesSeeTheirOwnRowsAndTheSharedOnes) {
         const wchar_t* visible;
     };
     const Case cases[] = {{L"AB0012", L"asbt"}, {L"CD34", L"sct"}, {L"ZZ", L"st"}};
+    // One user object for the whole test: the last case's user stays the current one below.
+    TestUser login{L""};
+    const CurrentUserGuard guard(&login);
     for (const Case& c : cases) {
         SCOPED_TRACE(cp1250::Narrow(c.aid));
-        TestUser login{c.aid};
-        SetCurrentUser(&login);
+        login = TestUser{c.aid};
         // A filter of an earlier list goes with the reset.
         rs.SetCriteria(7, new CCriteriaString(L"x"), 0, true);
         ResetRecordsetCriteria(rs, false);
@@ -220,7 +221,6 @@ TEST(ReplicationTest, RepresentativesSeeTheirOwnRowsAndTheSharedOnes) {
     EXPECT_EQ(CRecordsetMaster::kNaturalOrder, rs.CurrentView());
     EXPECT_FALSE(rs.IsOnRow());
     EXPECT_EQ(-1, rs.Slot(0).count);
-    SetCurrentUser(nullptr);
 }
 
 }  // namespace

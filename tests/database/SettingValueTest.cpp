@@ -5,6 +5,7 @@
 // too long for the key column.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,7 @@ protected:
     }
     void SetUp() override {
         replication::InstallRecordStamping();
-        replication::SetCurrentUser(&user);
+        login.emplace(&user);
         path = dir.File(L"settings.dbf");
     }
     void TearDown() override {
@@ -58,7 +59,7 @@ protected:
         rs.FreeSortSlot(-1);
         rs.SetCriteria(-1, nullptr, 0, false);
         g_dbfSettings.Close();
-        replication::SetCurrentUser(nullptr);
+        login.reset();
         RegDeleteTreeW(HKEY_CURRENT_USER, (std::wstring(kProgramRegistryKey) + L"\\" + prefix).c_str());
     }
 
@@ -104,6 +105,7 @@ protected:
 
     FixedClock clock;
     TestUser user{L"AB0012", L"US07"};
+    std::optional<CurrentUserGuard> login;
     ScratchDir dir;
     std::wstring path;
     std::wstring prefix;

@@ -141,6 +141,13 @@ TEST_F(Mail, FailureIsReturnedNotReportedAsSent) {
     SetEnvironmentVariableW(mapi::kStoreListVariable, L"Firma");
     EXPECT_EQ(mapi::MAPI_E_NOT_FOUND, SendMailMapi(L"a@example.cz", L"S", m_dir.File(L"body.txt").c_str(), L""));
     EXPECT_TRUE(Outbox(L"Firma").empty());
+
+    // A store whose disk is full takes no body: the message is not sent and the caller is told.
+    SetEnvironmentVariableW(mapi::kStoreListVariable, L"Firma;Plna%");
+    EXPECT_EQ(STG_E_MEDIUMFULL, SendMailMapi(L"a@example.cz", L"S", m_dir.File(L"body.txt").c_str(), L"Plna"));
+    EXPECT_TRUE(Outbox(L"Plna").empty());
+    EXPECT_EQ(S_OK, SendMailMapi(L"a@example.cz", L"S", m_dir.File(L"body.txt").c_str(), L"Firma"));
+    EXPECT_EQ(1u, Outbox(L"Firma").size());
 }
 
 TEST_F(Mail, ComboListsMailStoresButNotTextMessageAccounts) {

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,14 +59,14 @@ class ColumnModel : public ::testing::Test {
 protected:
     void SetUp() override {
         replication::InstallRecordStamping();
-        replication::SetCurrentUser(&user);
+        login.emplace(&user);
         SetFormSettings(&store);
         path = dir.File(L"settings.dbf");
     }
     void TearDown() override {
         Close();
         SetFormSettings(nullptr);
-        replication::SetCurrentUser(nullptr);
+        login.reset();
         g_garbageCollector.Collect(-1);
     }
     void Close() {
@@ -91,6 +92,7 @@ protected:
 
     testtables::FixedClock clock;
     TestUser user{L"AB0012", L"US07"};
+    std::optional<CurrentUserGuard> login;
     CStoreFormSettings store;
     ScratchDir dir;
     std::wstring path;

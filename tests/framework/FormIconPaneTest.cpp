@@ -24,6 +24,7 @@
 #include "tests/framework/FrameworkTestIds.h"
 #include "tests/framework/FrameworkTestObjects.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestUser.h"
 #include "tests/support/WindowDriver.h"
 
 namespace {
@@ -227,7 +228,7 @@ TEST_F(IconPane, ViewAndWidthsAreKeptInTheSettingsStore) {
         CString UserUID() const override { return CString(L"US07"); }
     } user;
     ScratchDir dir;
-    replication::SetCurrentUser(&user);
+    const CurrentUserGuard login(&user);
     ASSERT_EQ(S_OK, g_dbfSettings.Open(dir.File(L"settings.dbf").c_str(), -1));
     SetFormSettings(nullptr);
 
@@ -264,7 +265,6 @@ TEST_F(IconPane, ViewAndWidthsAreKeptInTheSettingsStore) {
     SettingsRecordset().FreeSortSlot(-1);
     SettingsRecordset().SetCriteria(-1, nullptr, 0, false);
     g_dbfSettings.Close();
-    replication::SetCurrentUser(nullptr);
 }
 
 }  // namespace

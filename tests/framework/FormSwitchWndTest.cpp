@@ -379,7 +379,7 @@ TEST_F(SwitchPane, ListShowsFactoryPagesReversedAndOpensThemByClickAndEnter) {
 // administrator (the rights are the client's own).
 TEST_F(SwitchPane, TheServerShapesAListThroughTheSettingsTable) {
     TestUser user{L"AB0012", L"US07"};
-    replication::SetCurrentUser(&user);
+    const CurrentUserGuard login(&user);
     ScratchDir dir;
     const std::wstring path = dir.File(L"settings.dbf");
     const std::string key = "Forms\\" + listContext + "\\";
@@ -410,7 +410,6 @@ TEST_F(SwitchPane, TheServerShapesAListThroughTheSettingsTable) {
     settingsRows.FreeSortSlot(-1);
     settingsRows.SetCriteria(-1, nullptr, 0, false);
     g_dbfSettings.Close();
-    replication::SetCurrentUser(nullptr);
 }
 
 TEST_F(SwitchPane, ADoubleClickOpensAPageWhenTheListAsksForIt) {

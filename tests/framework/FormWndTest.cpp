@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "tests/framework/FrameworkTestObjects.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowDriver.h"
+#include "tests/support/TestUser.h"
 
 namespace {
 
@@ -501,14 +503,14 @@ protected:
         form.m_contextName = m_name.c_str();
         m_key = std::wstring(L"Software\\Dravenkol\\Halverdine\\Forms\\") + CString::FromAnsi(m_name.c_str()).Text();
         RegDeleteTreeW(HKEY_CURRENT_USER, m_key.c_str());
-        replication::SetCurrentUser(&m_user);
+        m_login.emplace(&m_user);
         ASSERT_EQ(S_OK, g_dbfSettings.Open(m_dir.File(L"settings.dbf").c_str(), -1));
     }
     void TearDown() override {
         SettingsRecordset().FreeSortSlot(-1);
         SettingsRecordset().SetCriteria(-1, nullptr, 0, false);
         g_dbfSettings.Close();
-        replication::SetCurrentUser(nullptr);
+        m_login.reset();
         RegDeleteTreeW(HKEY_CURRENT_USER, m_key.c_str());
     }
     void Put(const wchar_t* name, const wchar_t* text) {
@@ -529,6 +531,7 @@ protected:
     std::string m_name;
     std::wstring m_key;
     User m_user;
+    std::optional<CurrentUserGuard> m_login;
     ScratchDir m_dir;
     CFormWnd form;
 };

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "tests/framework/FrameworkTestObjects.h"
 #include "tests/framework/ListFixtures.h"
 #include "tests/framework/ListFormTestIds.h"
+#include "tests/support/LookupRegistrationsGuard.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowDriver.h"
@@ -80,7 +82,7 @@ protected:
         ResetFrameworkState();
         SetFormSettings(&settings);
         SetApplicationName(L"Palvor");
-        replication::SetCurrentUser(&user);
+        login.emplace(&user);
         INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
         InitCommonControlsEx(&controls);
         ASSERT_TRUE(app.InitInstance(GetModuleHandleW(nullptr), L"", SW_SHOW));
@@ -93,8 +95,7 @@ protected:
         if (frame.m_hWnd) DestroyWindow(frame.m_hWnd);
         PumpPendingMessages();
         app.ExitInstance(0);
-        ClearLookupRecordsets();
-        replication::SetCurrentUser(nullptr);
+        login.reset();
         SetFormSettings(nullptr);
         ResetFrameworkState();
     }
@@ -144,6 +145,7 @@ protected:
 
     CMemorySettings settings;
     TestUser user{L"R1"};
+    std::optional<CurrentUserGuard> login;
     CTestApp app;
     CFormWnd frame{0, 0, 0};
 };
@@ -230,6 +232,7 @@ TEST_F(ListForm, EachFilterTypeAndAPickedValueAfterThePause) {
 TEST_F(ListForm, LookupColumnShowsFiltersAndSortsByTheOtherTable) {
     Clients clients;
     Orders orders;
+    const LookupRegistrationsGuard lookups;
     ASSERT_TRUE(RegisterLookupRecordset(0xFE, &clients.Master(), kcIdClient));
     GridDescriptor d = OrderDescriptor();
     CTestList form(&d, &orders.Master(), "list_test_lookup");

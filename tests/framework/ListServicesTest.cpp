@@ -16,6 +16,7 @@
 #include "framework/LookupTable.h"
 #include "framework/RowRules.h"
 #include "tests/framework/ListFixtures.h"
+#include "tests/support/LookupRegistrationsGuard.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestUser.h"
@@ -289,7 +290,7 @@ TEST(RowRulesTest, QuestionsByCount) {
 
 TEST(RowRulesTest, OwnerAndRowStateDecideWhatMayBeDeleted) {
     TestUser user{L"R1"};
-    replication::SetCurrentUser(&user);
+    const CurrentUserGuard login(&user);
     Clients clients;
     CRecordsetMaster& master = clients.Master();
     struct Case {
@@ -320,7 +321,6 @@ TEST(RowRulesTest, OwnerAndRowStateDecideWhatMayBeDeleted) {
     // A table that does not stamp its rows has no owners.
     clients.File().SetFlags(clients.File().Flags() & ~CDatabaseFile::kFlagStampRows);
     EXPECT_TRUE(IsOwnRow(master));
-    replication::SetCurrentUser(nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -344,6 +344,7 @@ TEST(LookupTableTest, EntriesAndTheirResolution) {
     EXPECT_EQ(&list, ResolveLookupRow(&list, nameOfClient, koIdClient)) << "no recordset registered";
     EXPECT_EQ(&list, ResolveLookupRow(&list, koNumber, -1)) << "own column";
 
+    const LookupRegistrationsGuard lookups;
     ASSERT_TRUE(RegisterLookupRecordset(0xFE, &clients.Master(), kcIdClient));
     EXPECT_EQ(kcIdClient, GetLookupEntry(0xFE)->keyField);
     struct Case {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -41,14 +42,14 @@ public:
         seams::Current().localTime = Clock;
         m_previousStamp = g_stampRecord;
         replication::InstallRecordStamping();
-        replication::SetCurrentUser(&m_user);
+        m_login.emplace(&m_user);
         m_open = OpenAllTables((m_dir.Path() + L"\\").c_str());
         EXPECT_TRUE(m_open);
     }
     ~SalesData() {
         for (const CatalogueEntry& entry : g_tableCatalogue) (void)entry.table->DiscardChanges();
         (void)CloseAllTables();
-        replication::SetCurrentUser(nullptr);
+        m_login.reset();
         g_stampRecord = m_previousStamp;
         seams::Current().localTime = m_previousClock;
     }
@@ -156,6 +157,7 @@ private:
 
     ScratchDir m_dir;
     TestUser m_user;
+    std::optional<CurrentUserGuard> m_login;  // m_user is the current user while the data lives
     seams::LocalTimeFn m_previousClock = nullptr;
     StampRecordFn m_previousStamp = nullptr;
     bool m_open = false;

@@ -1,5 +1,7 @@
 // A logged-in representative and user for tests: the codes the stamping,
-// visibility and settings layers ask the current-user provider for.
+// visibility and settings layers ask the current-user provider for; and the
+// guard that makes one the current user for a scope and puts the previous one
+// back when the scope ends, also when an assertion leaves a test early.
 #pragma once
 #include "database/Replication.h"
 
@@ -12,4 +14,18 @@ public:
 private:
     const wchar_t* m_aid;
     const wchar_t* m_uid;
+};
+
+// The given user is the current one for the guard's lifetime.
+class CurrentUserGuard {
+public:
+    explicit CurrentUserGuard(const replication::ICurrentUser* user) : m_previous(replication::CurrentUser()) {
+        replication::SetCurrentUser(user);
+    }
+    ~CurrentUserGuard() { replication::SetCurrentUser(m_previous); }
+    CurrentUserGuard(const CurrentUserGuard&) = delete;
+    CurrentUserGuard& operator=(const CurrentUserGuard&) = delete;
+
+private:
+    const replication::ICurrentUser* m_previous;
 };

@@ -8,8 +8,10 @@
 #include "tables/TableCatalogue.h"
 #include "database/RecordsetMaster.h"
 #include "framework/LookupTable.h"
+#include "tests/support/LookupRegistrationsGuard.h"
 
 TEST(ListLookupsTest, EverySelectorHasTheRecordsetOfItsTable) {
+    const LookupRegistrationsGuard lookups;
     RegisterListLookups();
     for (int selector = kLookupFirstSelector; selector <= kLookupLastSelector; ++selector) {
         const LookupEntry* entry = GetLookupEntry(selector);
@@ -25,5 +27,4 @@ TEST(ListLookupsTest, EverySelectorHasTheRecordsetOfItsTable) {
         EXPECT_EQ(found->table, entry->recordset->Table());
         EXPECT_GE(entry->keyField, 0) << "key field by name";
     }
-    ClearLookupRecordsets();
 }
