@@ -22,6 +22,8 @@ std::wstring DemoDataExePath() {
     return path;
 }
 
+constexpr UINT kMsgSelectPage = WM_USER + 202;  // a switch form's "show page n"
+
 HWND LoginDialog(HWND frame) {
     for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
         if (GetDlgItem(child, 1002)) return child;
@@ -87,12 +89,15 @@ TEST(ClientListEndToEnd, TheAdministratorSeesTheDemoClients) {
     }
     ASSERT_FALSE(IsWindowVisible(login)) << std::string(boxes.begin(), boxes.end());
 
-    // The module pane: the first item is "Zákazníci"; Enter on it opens the list.
+    // The module pane holds "Zákazníci" among the other modules; selecting it opens the list.
     HWND pane = nullptr;
-    for (int i = 0; i < 100 && !pane; ++i, Sleep(50)) pane = ListWithRows(frame, 1);
-    ASSERT_TRUE(pane);
-    PostMessageW(pane, WM_KEYDOWN, VK_HOME, 0);
-    PostMessageW(pane, WM_KEYDOWN, VK_RETURN, 0);
+    int clientsItem = -1;
+    for (int i = 0; i < 100 && clientsItem < 0; ++i, Sleep(50)) {
+        pane = FindWindowExW(frame, nullptr, L"SysListView32", nullptr);
+        if (pane) clientsItem = palvor.FindListItem(pane, L"Zákazníci");
+    }
+    ASSERT_GE(clientsItem, 0) << "no Zákazníci in the module pane";
+    PostMessageW(frame, kMsgSelectPage, clientsItem, 0);
     HWND clients = nullptr;
     for (int i = 0; i < 200 && !clients; ++i, Sleep(50)) clients = ListWithRows(frame, 24);
     ASSERT_TRUE(clients) << "the client list with the 24 demo clients did not appear";

@@ -38,27 +38,6 @@ HWND ChildOfClass(HWND parent, const wchar_t* className) {
     return nullptr;
 }
 
-// The text of an item of another process's list view, read through that process's memory.
-std::wstring RemoteItemText(HANDLE process, HWND list, int item) {
-    struct Block {
-        LVITEMW lv;
-        wchar_t text[128];
-    };
-    void* remote = VirtualAllocEx(process, nullptr, sizeof(Block), MEM_COMMIT, PAGE_READWRITE);
-    if (!remote) return L"";
-    Block local = {};
-    local.lv.mask = LVIF_TEXT;
-    local.lv.iItem = item;
-    local.lv.cchTextMax = 128;
-    local.lv.pszText = reinterpret_cast<Block*>(remote)->text;
-    WriteProcessMemory(process, remote, &local, sizeof local, nullptr);
-    SendMessageW(list, LVM_GETITEMTEXTW, item, reinterpret_cast<LPARAM>(remote));
-    ReadProcessMemory(process, remote, &local, sizeof local, nullptr);
-    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-    local.text[127] = 0;
-    return local.text;
-}
-
 int CountRows(const wchar_t* code) {
     CRecordsetMaster rs(FindTableByName(code));
     int n = 0;
@@ -101,10 +80,7 @@ protected:
         for (int i = 0; i < 100 && IsWindowVisible(login); ++i) Sleep(50);
         HWND pane = ChildOfClass(frame, L"SysListView32");
         if (!pane) return false;
-        const int count = static_cast<int>(SendMessageW(pane, LVM_GETITEMCOUNT, 0, 0));
-        int exchange = -1;
-        for (int i = 0; i < count && exchange < 0; ++i)
-            if (RemoteItemText(palvor.Handle(), pane, i) == L"Komunikace") exchange = i;
+        const int exchange = palvor.FindListItem(pane, L"Komunikace");
         EXPECT_GE(exchange, 0) << "no Komunikace in the module pane";
         if (exchange < 0) return false;
         PostMessageW(frame, kMsgSelectPage, exchange, 0);

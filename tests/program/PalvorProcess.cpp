@@ -1,5 +1,7 @@
 #include "tests/program/PalvorProcess.h"
 
+#include <commctrl.h>
+
 #include <vector>
 
 namespace {
@@ -96,4 +98,32 @@ PalvorProcess::Box PalvorProcess::AnswerMessageBox(int button, DWORD limitMs) co
 
 void PalvorProcess::CloseMainWindow() const {
     if (HWND window = FindProcessWindow(m_info.dwProcessId, kMainWindowClass)) PostMessageW(window, WM_CLOSE, 0, 0);
+}
+
+std::wstring PalvorProcess::ListItemText(HWND list, int item) const {
+    struct Block {
+        LVITEMW lv;
+        wchar_t text[128];
+    };
+    void* remote = VirtualAllocEx(m_info.hProcess, nullptr, sizeof(Block), MEM_COMMIT, PAGE_READWRITE);
+    if (!remote) return L"";
+    Block local = {};
+    local.lv.mask = LVIF_TEXT;
+    local.lv.iItem = item;
+    local.lv.cchTextMax = 128;
+    local.lv.pszText = static_cast<Block*>(remote)->text;
+    const bool ok = WriteProcessMemory(m_info.hProcess, remote, &local, sizeof local, nullptr) &&
+                    SendMessageW(list, LVM_GETITEMTEXTW, item, reinterpret_cast<LPARAM>(remote)) >= 0 &&
+                    ReadProcessMemory(m_info.hProcess, remote, &local, sizeof local, nullptr);
+    VirtualFreeEx(m_info.hProcess, remote, 0, MEM_RELEASE);
+    if (!ok) return L"";
+    local.text[127] = 0;
+    return local.text;
+}
+
+int PalvorProcess::FindListItem(HWND list, const std::wstring& text) const {
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i)
+        if (ListItemText(list, i) == text) return i;
+    return -1;
 }

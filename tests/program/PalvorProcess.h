@@ -35,6 +35,11 @@ public:
     void CloseMainWindow() const;
     DWORD Id() const { return m_info.dwProcessId; }
     HANDLE Handle() const { return m_info.hProcess; }
+    // The text of an item of one of the process's list views, read through its memory
+    // (a list view's text messages carry pointers that only its own process can use).
+    std::wstring ListItemText(HWND list, int item) const;
+    // The row of the list view whose text is this one; -1 when none.
+    int FindListItem(HWND list, const std::wstring& text) const;
 
 private:
     PROCESS_INFORMATION m_info = {};
