@@ -188,7 +188,7 @@ TEST_F(XchgBackup, ABackupHoldsTheDataFolderAndTheProgramKeyAsTheServerCodecRead
     EXPECT_TRUE(Contains(decoded, R"("Order": [4, "07000000"])")) << decoded;
 
     // A backup that cannot be written is reported and leaves nothing.
-    boxes.Clear();
+    boxes.Forget();
     const std::wstring nowhere = m_dir.File(L"missing\\Palvor.bkp");
     EXPECT_FALSE(form.BackupData(nowhere.c_str()));
     EXPECT_EQ(std::vector<std::wstring>{L"Záloha dat a registrů skončila s chybou."}, Texts());
@@ -207,7 +207,7 @@ TEST_F(XchgBackup, ARestoreIntoAnEmptiedDeviceBringsBackFilesTimesAndValuesAndQu
     // A file the backup does not hold stays.
     ASSERT_TRUE(WriteFileBytes(m_data + L"new.dbf", "n", 1));
     ASSERT_TRUE(WriteFileBytes(backup + L".$$1", "t", 1));
-    boxes.Clear();
+    boxes.Forget();
     g_chosenFile = backup;
 
     EXPECT_TRUE(form.RestoreData());
@@ -279,7 +279,7 @@ TEST_F(XchgBackup, ARestoreThatCannotReadTheWholeBackupChangesNothing) {
         if (c.keep) {
             ASSERT_TRUE(WriteFileBytes(c.file, whole.data(), c.keep));
         }
-        boxes.Clear();
+        boxes.Forget();
         g_quits.clear();
         g_chosenFile = c.file;
         EXPECT_FALSE(form.RestoreData());
@@ -299,7 +299,7 @@ TEST_F(XchgBackup, ARestoreThatCannotReadTheWholeBackupChangesNothing) {
     // Cancelling the choice restores nothing and keeps the program running.
     g_chosenFile.clear();
     g_quits.clear();
-    boxes.Clear();
+    boxes.Forget();
     EXPECT_FALSE(form.RestoreData());
     EXPECT_TRUE(boxes.Shown().empty());
     EXPECT_TRUE(g_quits.empty());

@@ -238,7 +238,7 @@ TEST_F(XchgRun, ANormalRunSendsReceivesAndSaysFarewell) {
 
     // With files synchronised the listing is asked for between the update and the configuration.
     form.m_syncFiles = true;
-    boxes.Clear();
+    boxes.Forget();
     EXPECT_EQ("XIMTWDCEMO", RunAgainst(Commands()).Letters());
 }
 
@@ -259,7 +259,7 @@ TEST_F(XchgRun, FailuresAreToldAndNothingUnconfirmedIsMarkedSent) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        boxes.Clear();
+        boxes.Forget();
         const std::string row = AddRow(L"radek");
         const Events events = RunAgainst(Commands(c.faults));
         EXPECT_EQ(c.letters, events.Letters()) << events.text;
@@ -298,7 +298,7 @@ TEST_F(XchgRun, FullInitialisationWaitsTwiceAsLongAndRestartsAfterADownload) {
     ReopenTables();
     {
         SCOPED_TRACE("to the server");
-        boxes.Clear();
+        boxes.Forget();
         g_started.clear();
         form.m_fullInit = true;
         form.m_direction = L'S';
@@ -338,7 +338,7 @@ TEST_F(XchgRun, AServerDroppingEveryStepInTurnLosesAndDoublesNothing) {
         SCOPED_TRACE(fault);
         added.insert(AddRow((L"r" + std::to_wstring(++n)).c_str()));
         for (const std::string& commands : {Commands(fault), Commands()}) {
-            boxes.Clear();
+            boxes.Forget();
             const Events events = RunAgainst(commands);
             for (const auto& [ids, ok] : events.Uploads()) {
                 for (const std::string& id : ids) {

@@ -57,7 +57,7 @@ TEST(ClientListEndToEnd, TheAdministratorSeesTheDemoClients) {
     ScratchDir dir;
     {
         PalvorProcess demo;
-        ASSERT_TRUE(demo.Start(dir.Path(), dir.Path(), DemoDataExePath()));
+        ASSERT_TRUE(demo.Start(dir.Path() + L" --after-exchange", dir.Path(), DemoDataExePath()));
         ASSERT_EQ(0, demo.WaitForExit(120000));
     }
     // The demo device counts as set up: no welcome after the login.

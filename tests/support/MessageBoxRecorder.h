@@ -37,6 +37,12 @@ public:
     }
     // Forgets the boxes shown so far (those neither scripted nor read fail the test).
     void Clear();
+    // Forgets the boxes shown so far, all of them taken as expected: for set-up steps
+    // whose boxes the test does not look at.
+    void Forget() {
+        (void)Shown();
+        Clear();
+    }
 
 private:
     static int Answer(HWND, const wchar_t* text, const wchar_t* caption, UINT type);

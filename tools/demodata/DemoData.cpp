@@ -3,7 +3,7 @@
 // clients, products, price lists, orders...), foreign keys pointing at rows
 // that exist. With --large it writes the data set the benchmarks use.
 //
-//   palvor_demo_data <folder> [--large]
+//   palvor_demo_data <folder> [--large | --after-exchange]
 //
 // The folder gets PalvorCfg.txt and the subfolders data, upload, upload_work,
 // download, download_work, reports, print, sync, maps and catalogue. The demo
@@ -11,7 +11,8 @@
 // products and price lists are the server's, written as its table text files
 // into the subfolder server (the simulated server's --demo folder, with the
 // tables directory saying what goes which way); the first "Spustit
-// komunikaci" brings them to the device.
+// komunikaci" brings them to the device. With --after-exchange the device's
+// tables hold them already, as after that first exchange.
 #include <windows.h>
 
 #include <cstdio>
@@ -306,10 +307,12 @@ bool WriteConfiguration(const std::wstring& folder) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
-        fwprintf(stderr, L"usage: palvor_demo_data <folder> [--large]\n");
+        fwprintf(stderr, L"usage: palvor_demo_data <folder> [--large | --after-exchange]\n");
         return 2;
     }
     const bool large = argc > 2 && lstrcmpW(argv[2], L"--large") == 0;
+    // A device as it is after its first exchange: the server's rows are already in its tables.
+    const bool afterExchange = argc > 2 && lstrcmpW(argv[2], L"--after-exchange") == 0;
     wchar_t full[MAX_PATH] = {};
     if (!GetFullPathNameW(argv[1], MAX_PATH, full, nullptr)) return 1;
     std::wstring folder = full;
@@ -358,7 +361,7 @@ int wmain(int argc, wchar_t** argv) {
         // The demo device has none of the server's rows until its first exchange; it
         // knows how many there will be, so its own rows point at keys the download brings.
         const int rows = RowCount(code, large);
-        if (!large && IsServerTable(code)) {
+        if (!large && !afterExchange && IsServerTable(code)) {
             g_written[entry.table] = rows;
             continue;
         }
