@@ -686,8 +686,8 @@ INT_PTR CFormProductSelect::OnInitDialog(WPARAM wParam, DialogCreation* creation
     SetupToggleButtons();
     m_stocksReady = false;
     RestrictStocks();
+    // Loads the hide switches and builds the list.
     ExchangeData(0);
-    ApplyColumnFilters(true);
     return result;
 }
 
