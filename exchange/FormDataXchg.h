@@ -81,6 +81,25 @@ public:
     [[nodiscard]] bool UnpackDownload();
     void PurgeHistory(bool afterUpload);
 
+    // File synchronisation: the device's tree of external files (the sync
+    // folder) against the server's, by the server's listing. False when the
+    // listing did not come or a local folder cannot be made. Paths below are
+    // relative to the sync folder; the listing's paths are checked to stay inside it.
+    bool SynchronizeFiles();
+    // Fetches one file; true only when it came whole and replaced the local copy.
+    [[nodiscard]] bool GetFile(const std::wstring& localPath, const std::wstring& serverPath);
+    // Announces a folder or sends a file; a request the server refuses counts as handled.
+    bool PutFile(const std::wstring& localPath, const std::wstring& serverPath, bool isFolder, const FILETIME& time);
+    // Sends a local folder's contents, folders recursively.
+    bool PutDirectory(const std::wstring& localPath, const std::wstring& serverPath);
+    // Asks the server to delete one file; the result of the request upload.
+    bool DeleteServerFile(const std::wstring& serverPath);
+    // Deletes the files of a folder (and below) dated more than days back that
+    // this synchronisation may drop: listed by the server or sent in this run.
+    void PurgeOldFiles(const std::wstring& localFolder, int days);
+    // The sync folder, ending with a separator.
+    std::wstring GetSyncDir();
+
     // The exchange folders (each ends with a separator).
     std::wstring UploadFolder();
     std::wstring UploadWorkFolder();
@@ -108,6 +127,8 @@ public:
 
 private:
     void EnableInitOptions(bool valid);
+    // The state of one file synchronisation (what the listing holds, what was sent).
+    struct FileSyncRun* m_syncRun = nullptr;
     std::vector<std::wstring> m_stepNames;
 };
 
