@@ -2,13 +2,17 @@
 
 #include <string>
 
+#include <commctrl.h>
+
 #include "clients/ClientServices.h"
 #include "clients/FormClientDetail.h"
+#include "database/Criteria.h"
 #include "database/RecordsetMaster.h"
 #include "foundation/AppName.h"
 #include "foundation/Seams.h"
 #include "framework/FrameworkState.h"
 #include "resources/ClientIds.h"
+#include "resources/GridIds.h"
 #include "tables/ClientTables.h"
 #include "tables/SharedRecordsets.h"
 
@@ -43,8 +47,9 @@ bool Put(int column, const std::wstring& text) {
 
 }  // namespace
 
-CClientCardPage::CClientCardPage(int templateId, std::vector<EditField> edits, std::vector<ComboField> combos)
-    : CFormWnd(templateId, 0, 0), m_edits(std::move(edits)), m_combos(std::move(combos)) {
+CClientCardPage::CClientCardPage(int templateId, std::vector<EditField> edits, std::vector<ComboField> combos,
+                                 std::vector<CheckField> checks)
+    : CFormWnd(templateId, 0, 0), m_edits(std::move(edits)), m_combos(std::move(combos)), m_checks(std::move(checks)) {
     m_mode |= kModeFollowParent;
     m_comboCodes.resize(m_combos.size());
 }
@@ -66,15 +71,18 @@ void CClientCardPage::FillCombo(const ComboField& combo) {
     if (!control) return;
     SendMessageW(control, CB_RESETCONTENT, 0, 0);
     CString blank;
-    blank.LoadResourceText(g_hInstance, IDS_SEARCH_ANY);
+    blank.LoadResourceText(g_hInstance, combo.firstItemId ? combo.firstItemId : IDS_SEARCH_ANY);
     SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(blank.Text()));
     codes.push_back(CString());
     if (!combo.codes || !combo.codes->Table() || !combo.codes->Table()->IsOpen()) return;
     CRecordsetMaster rows(combo.codes->Table());
+    if (combo.onlyType) rows.SetCriteria(7, new CCriteriaString(combo.onlyType), 0, true);
+    if (rows.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder) < 0) return;
+    if (combo.sortColumn >= 0) rows.SortSlotByColumn(0, ColumnKey(combo.sortColumn), 0);
     for (bool on = rows.MoveFirst(); on; on = rows.MoveNext()) {
-        const CString name = rows.GetField(8).GetText();
+        const CString name = rows.GetField(combo.nameColumn).GetText();
         SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.Text()));
-        codes.push_back(rows.GetField(7).GetText());
+        codes.push_back(rows.GetField(combo.keyColumn).GetText());
     }
 }
 
@@ -94,6 +102,8 @@ int CClientCardPage::ExchangeData(int direction) {
                 if (m_comboCodes[i][k].Equals(code.Text())) chosen = static_cast<int>(k);
             SendDlgItemMessageW(m_hWnd, m_combos[i].controlId, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
         }
+        for (const CheckField& c : m_checks)
+            CheckDlgButton(m_hWnd, c.controlId, onRow && ClientListCursor.GetField(c.column).GetInt() ? BST_CHECKED : BST_UNCHECKED);
         (void)ExchangeOwn(0);
         EnableControls(1);
         return 1;
@@ -106,6 +116,14 @@ int CClientCardPage::ExchangeData(int direction) {
         if (chosen < 0 || static_cast<size_t>(chosen) >= m_comboCodes[i].size()) continue;  // nothing chosen: kept
         changed |= Put(m_combos[i].column, m_comboCodes[i][static_cast<size_t>(chosen)].Text());
     }
+    for (const CheckField& c : m_checks) {
+        if (!g_formClientDetail.IsControlEnabled(c.group)) continue;  // shown only: never written from here
+        const int ticked = IsDlgButtonChecked(m_hWnd, c.controlId) == BST_CHECKED ? 1 : 0;
+        if (ClientListCursor.GetField(c.column).GetInt() != ticked) {
+            ClientListCursor.GetField(c.column).SetInt(ticked);
+            changed = true;
+        }
+    }
     changed |= ExchangeOwn(1);
     if (changed) (void)ClientListCursor.Update();  // the card's pages write at once
     return 1;
@@ -116,6 +134,8 @@ void CClientCardPage::EnableControls(int) {
     for (const EditField& e : m_edits)
         EnableWindow(GetDlgItem(m_hWnd, e.controlId), g_formClientDetail.IsControlEnabled(e.group));
     for (const ComboField& c : m_combos)
+        EnableWindow(GetDlgItem(m_hWnd, c.controlId), g_formClientDetail.IsControlEnabled(c.group));
+    for (const CheckField& c : m_checks)
         EnableWindow(GetDlgItem(m_hWnd, c.controlId), g_formClientDetail.IsControlEnabled(c.group));
 }
 
@@ -218,4 +238,62 @@ void CFormClientAddress::CopyOrganisationAddress() {
     }
     (void)ClientListCursor.Update();
     (void)ExchangeData(0);
+}
+
+// ---- "Fakturace" ------------------------------------------------------------------------------
+
+CFormClientBilling::CFormClientBilling()
+    : CClientCardPage(
+          IDD_CLIENT_BILLING,
+          {{IDC_CLIENT_BILLING_ACCOUNT, 35, Control::Billing}, {IDC_CLIENT_BILLING_BANK, 34, Control::Billing},
+           {IDC_CLIENT_BILLING_DUE_DAYS, 18, Control::Billing}, {IDC_CLIENT_BILLING_DELIVERY_DAYS, 19, Control::Billing},
+           {IDC_CLIENT_BILLING_MAX_DISCOUNT, 50, Control::Billing}, {IDC_CLIENT_BILLING_CREDIT, 37, Control::CreditAmount}},
+          {{IDC_CLIENT_BILLING_DISCOUNT, 17, &SharedPriceListCursor, Control::Billing, 8, 14, L"D", -1, IDS_EMPTY_CHOICE},
+           {IDC_CLIENT_BILLING_PAYMENT, 41, &g_rsPaymentType, Control::Billing, 7, 8, nullptr, 9, IDS_EMPTY_CHOICE},
+           {IDC_CLIENT_BILLING_DELIVERY, 49, &g_rsDeliveryType, Control::Billing, 7, 8, nullptr, 8, IDS_EMPTY_CHOICE},
+           {IDC_CLIENT_BILLING_DISTRIBUTION, 51, &g_rsDistrType, Control::Billing, 7, 8, nullptr, 8, IDS_EMPTY_CHOICE}},
+          {{IDC_CLIENT_BILLING_CREDIT_ACTIVE, 38, Control::CreditActive},
+           {IDC_CLIENT_BILLING_NOT_PAYING, 40, Control::NotPaying},
+           {IDC_CLIENT_BILLING_BLOCKED, 39, Control::Blocked}}) {}
+
+INT_PTR CFormClientBilling::OnInitDialog(WPARAM wParam, DialogCreation* creation) {
+    const INT_PTR result = CClientCardPage::OnInitDialog(wParam, creation);
+    for (int spin : {IDC_CLIENT_BILLING_DUE_SPIN, IDC_CLIENT_BILLING_DELIVERY_SPIN})
+        SendDlgItemMessageW(m_hWnd, spin, UDM_SETRANGE32, 0, 360);
+    return result;
+}
+
+LRESULT CFormClientBilling::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(wParam) == IDC_CLIENT_BILLING_CREDIT_ACTIVE && HIWORD(wParam) == BN_CLICKED) {
+        // Saved at once, so that the credit amount follows the box.
+        (void)ExchangeData(1);
+        EnableControls(1);
+        return 1;
+    }
+    return CClientCardPage::OnCommand(wParam, lParam);
+}
+
+void CFormClientBilling::EnableControls(int enable) {
+    CClientCardPage::EnableControls(enable);
+    if (m_hWnd)
+        EnableWindow(GetDlgItem(m_hWnd, IDC_CLIENT_BILLING_STATE), g_formClientDetail.IsControlEnabled(Control::State));
+}
+
+bool CFormClientBilling::ExchangeOwn(int direction) {
+    HWND combo = GetDlgItem(m_hWnd, IDC_CLIENT_BILLING_STATE);
+    if (!direction) {
+        CString builtIn;
+        builtIn.LoadResourceText(g_hInstance, IDS_CLIENT_STATES);
+        m_states = clientcard::ParseStateOptions(g_formClientDetail.m_states.Text(), builtIn.Text());
+        SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+        for (const clientcard::StateOption& option : m_states)
+            SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(option.label.Text()));
+        const CString code = ClientListCursor.IsOnRow() ? ClientListCursor.GetField(CDbfClient::kState).GetText() : CString();
+        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(clientcard::FindStateOption(m_states, code.Text())), 0);
+        return false;
+    }
+    const LRESULT chosen = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    // Nothing chosen (a stored code not offered): the code stays as it is.
+    if (chosen < 0 || static_cast<size_t>(chosen) >= m_states.size()) return false;
+    return Put(CDbfClient::kState, m_states[static_cast<size_t>(chosen)].code.Text());
 }

@@ -19,11 +19,22 @@ public:
     struct ComboField {
         int controlId;
         int column;
-        CRecordsetMaster* codes;  // code list: key in column 7, name in column 8
+        CRecordsetMaster* codes;  // the rows offered (key and name columns below)
+        clientcard::Control group;
+        int keyColumn = 7;
+        int nameColumn = 8;
+        const wchar_t* onlyType = nullptr;  // offered only rows whose column 7 holds this
+        int sortColumn = -1;                // rows in this column's order; -1 table order
+        unsigned firstItemId = 0;           // string of the first, empty item; 0: a single blank
+    };
+    struct CheckField {
+        int controlId;
+        int column;
         clientcard::Control group;
     };
 
-    CClientCardPage(int templateId, std::vector<EditField> edits, std::vector<ComboField> combos);
+    CClientCardPage(int templateId, std::vector<EditField> edits, std::vector<ComboField> combos,
+                    std::vector<CheckField> checks = {});
 
     LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
     int ExchangeData(int direction) override;
@@ -36,6 +47,7 @@ protected:
 
     std::vector<EditField> m_edits;
     std::vector<ComboField> m_combos;
+    std::vector<CheckField> m_checks;
     std::vector<std::vector<CString>> m_comboCodes;
 };
 
@@ -57,6 +69,22 @@ public:
 
     // Copies the organisation's non-empty address fields over the client's and writes the row.
     void CopyOrganisationAddress();
+
+protected:
+    bool ExchangeOwn(int direction) override;
+};
+
+// "Fakturace": account, terms, discount list, payment, delivery and distribution types, credit, the
+// blocked and not-paying marks shown, the client state and the maximum discount.
+class CFormClientBilling : public CClientCardPage {
+public:
+    CFormClientBilling();
+    INT_PTR OnInitDialog(WPARAM wParam, DialogCreation* creation) override;
+    LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void EnableControls(int enable) override;
+
+    // The client states offered now (the card's setting, else the built-in list).
+    std::vector<clientcard::StateOption> m_states;
 
 protected:
     bool ExchangeOwn(int direction) override;

@@ -69,6 +69,7 @@ CFormClientDetail::CFormClientDetail() : CFormSwitchWnd(&g_cardTable) {
     m_contextName = "form_client_detail";
     g_cardPages[kPageContact].form = &m_name;
     g_cardPages[kPageAddress].form = &m_address;
+    g_cardPages[kPageBilling].form = &m_billing;
     g_cardPages[kPageHours].form = &m_hours;
     g_cardPages[kPageComment].form = &m_comment;
 }

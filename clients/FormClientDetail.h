@@ -70,6 +70,7 @@ public:
     CString m_states;       // State: the client states offered, when set
     CFormClientName m_name;
     CFormClientAddress m_address;
+    CFormClientBilling m_billing;
     CFormHours m_hours;
     CFormComment m_comment;
 

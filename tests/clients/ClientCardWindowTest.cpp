@@ -17,6 +17,7 @@
 #include "framework/FormHistory.h"
 #include "framework/FrameworkState.h"
 #include "resources/ClientIds.h"
+#include "tables/OrderTables.h"
 #include "tables/SharedRecordsets.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/SalesData.h"
@@ -102,7 +103,7 @@ protected:
 TEST_F(ClientCard, PagesOfLaterSubsystemsJoinOnlyWhenRegistered) {
     ASSERT_EQ(1, card.ShowRecord(L"K2"));
     PumpPendingMessages();
-    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Adresa", L"Návštěvy", L"Komentář"}), Tabs());
+    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Adresa", L"Fakturace", L"Návštěvy", L"Komentář"}), Tabs());
     DestroyWindow(card.m_hWnd);
     ClearFormHistory();
 
@@ -111,7 +112,7 @@ TEST_F(ClientCard, PagesOfLaterSubsystemsJoinOnlyWhenRegistered) {
     RegisterClientCardPage(CFormClientDetail::kPageHistory, &history);
     ASSERT_EQ(1, card.ShowRecord(L"K2"));
     PumpPendingMessages();
-    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Adresa", L"Návštěvy", L"Komentář", L"Návrh", L"Historie"}), Tabs());
+    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Adresa", L"Fakturace", L"Návštěvy", L"Komentář", L"Návrh", L"Historie"}), Tabs());
     ASSERT_FALSE(history.keys.empty());
     EXPECT_EQ(L"K2/K1", history.keys.back());
     EXPECT_EQ(L"K2/K1", proposals.keys.back());
@@ -122,7 +123,7 @@ TEST_F(ClientCard, PagesOfLaterSubsystemsJoinOnlyWhenRegistered) {
     ASSERT_TRUE(CSettingValue(L"Forms\\form_client_detail", L"PageAccess9").SetInt(-1));
     ASSERT_EQ(1, card.ShowRecord(L"K1"));
     PumpPendingMessages();
-    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Adresa", L"Návštěvy", L"Komentář", L"Historie"}), Tabs());
+    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Adresa", L"Fakturace", L"Návštěvy", L"Komentář", L"Historie"}), Tabs());
     EXPECT_EQ(L"K1/", history.keys.back());
     EXPECT_EQ(0, card.ShowRecord(L"NIKDO"));
 }
@@ -229,6 +230,65 @@ TEST_F(ClientCard, AddressPageKeepsCoordinatesLocksAndCopiesTheOrganisation) {
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_CLIENT_ADDRESS_LAT)));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_CLIENT_ADDRESS_GPS)));
     card.m_formLocks = L"";
+}
+
+std::vector<std::wstring> ComboItems(HWND combo) {
+    std::vector<std::wstring> items;
+    const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[128] = {};
+        SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        items.push_back(text);
+    }
+    return items;
+}
+
+TEST_F(ClientCard, BillingPageFollowsLocksCreditAndStates) {
+    data.Row(g_dbfPaymentType, {{"IDPayType", L"HOT"}, {"Name", L"Hotově"}, {"Priority", L"2"}});
+    data.Row(g_dbfPaymentType, {{"IDPayType", L"FAK"}, {"Name", L"Faktura"}, {"Priority", L"1"}});
+    data.Row(g_dbfPriceList, {{"IDType", L"D"}, {"IDPriceList", L"SL1"}, {"Name", L"Sleva VIP"}});
+    data.Row(g_dbfPriceList, {{"IDType", L"P"}, {"IDPriceList", L"PL1"}, {"Name", L"Základní"}});
+    data.Row(g_dbfClient, {{"IDClient", L"K4"}, {"Name", L"Nový"}, {"State", L"Q"}});  // not sent yet: SYNCSTAT "N"
+    data.Commit();
+    ASSERT_EQ(1, card.ShowRecord(L"K4"));
+    PumpPendingMessages();
+    ShowTab(L"Fakturace");
+    HWND page = card.m_billing.m_hWnd;
+    ASSERT_TRUE(page);
+    EXPECT_EQ((std::vector<std::wstring>{L"<žádný>", L"Faktura", L"Hotově"}),
+              ComboItems(GetDlgItem(page, IDC_CLIENT_BILLING_PAYMENT)));  // by priority
+    EXPECT_EQ((std::vector<std::wstring>{L"<žádný>", L"Sleva VIP"}), ComboItems(GetDlgItem(page, IDC_CLIENT_BILLING_DISCOUNT)));
+    int low = -1, high = -1;
+    SendDlgItemMessageW(page, IDC_CLIENT_BILLING_DUE_SPIN, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low),
+                        reinterpret_cast<LPARAM>(&high));
+    EXPECT_EQ(0, low);
+    EXPECT_EQ(360, high);
+
+    // A stored state that is not offered shows nothing chosen and stays.
+    EXPECT_EQ(CB_ERR, SendDlgItemMessageW(page, IDC_CLIENT_BILLING_STATE, CB_GETCURSEL, 0, 0));
+    SendDlgItemMessageW(page, IDC_CLIENT_BILLING_PAYMENT, CB_SETCURSEL, 1, 0);
+    ASSERT_EQ(1, card.m_billing.ExchangeData(1));
+    EXPECT_STREQ(L"Q", ClientListCursor.GetField(15).GetText().Text());
+    EXPECT_STREQ(L"FAK", ClientListCursor.GetField(41).GetText().Text());
+
+    // The credit amount follows "Kredit aktivní" at once; the marks are only shown.
+    WindowDriver driver;
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_CLIENT_BILLING_CREDIT)));
+    EXPECT_TRUE(driver.Click(GetDlgItem(page, IDC_CLIENT_BILLING_CREDIT_ACTIVE)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_CLIENT_BILLING_CREDIT)));
+    EXPECT_EQ(1, ClientListCursor.GetField(38).GetInt());
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_CLIENT_BILLING_BLOCKED)));
+
+    // F locks the terms but not the state; the card's "State" setting replaces the states offered.
+    card.m_formLocks = L"F";
+    card.m_states = L"Živý;L;Mrtvý;M;";
+    ASSERT_EQ(1, card.m_billing.ExchangeData(0));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_CLIENT_BILLING_ACCOUNT)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_CLIENT_BILLING_PAYMENT)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_CLIENT_BILLING_STATE)));
+    EXPECT_EQ((std::vector<std::wstring>{L"Živý", L"Mrtvý"}), ComboItems(GetDlgItem(page, IDC_CLIENT_BILLING_STATE)));
+    card.m_formLocks = L"";
+    card.m_states = L"";
 }
 
 }  // namespace
