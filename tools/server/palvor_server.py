@@ -25,6 +25,13 @@ Scenario keys (all optional):
      fault      "bad_checksum" | "negative_length" | "close" | "short_stall"
                 | "no_checksum"
      stall      seconds of the stall of "short_stall" (default 2)
+     archive_hex  decoded bytes served through the archive stream in "mode"
+                (default 0x1FF), less "cut" bytes at the end (a cut transfer)
+     config     a configuration package built here (mode 0x100): {"sections":
+                [{"tag": "BOLG"|"LCOL"|any, "name": file name, "values":
+                {name: text | int}, "cfg_hex": raw file bytes instead}; a
+                section without "name" is its tag alone],
+                "end": true}
   uploads       folder where received uploads are kept (decoded when known)
   listing, sync_files, files
                 file synchronisation: the 'D' listing and the files 'G' serves
@@ -392,6 +399,10 @@ class Server:
         return bytes.fromhex(raw[path]) if path in raw else b""
 
     def download_for(self, letter, behaviour):
+        if "archive_hex" in behaviour:
+            return encoded_download(behaviour, self.password)
+        if "config" in behaviour:
+            return config_download(behaviour["config"], self.password)
         if "data_hex" in behaviour:
             return bytes.fromhex(behaviour["data_hex"])
         if "data_text" in behaviour:
@@ -436,6 +447,37 @@ class Server:
             conn = Connection(self, sock, self.counter)
             threading.Thread(target=conn.run, daemon=True).start()
         listener.close()
+
+
+def encoded_download(behaviour, password):
+    """The decoded bytes of "archive_hex" through the archive stream, cut short when asked."""
+    data = codec.archive_write(bytes.fromhex(behaviour["archive_hex"]), int(behaviour.get("mode", 0x1FF)), password)
+    cut = int(behaviour.get("cut", 0))
+    return data[: len(data) - cut] if cut else data
+
+
+def config_download(config, password):
+    """A configuration package: its sections in the order given, each one file."""
+    out = bytearray(codec.CONFIG_MAGIC)
+    for section in config.get("sections", []):
+        if "name" not in section:  # a bare tag
+            out += section["tag"].encode("ascii")
+            continue
+        if "cfg_hex" in section:
+            data = bytes.fromhex(section["cfg_hex"])
+        else:
+            key = codec.RegKey()
+            for name, value in section.get("values", {}).items():
+                if isinstance(value, int):
+                    key.values.append((name, codec.REG_DWORD, struct.pack("<I", value)))
+                else:
+                    key.values.append((name, codec.REG_SZ, codec.reg_sz(value)))
+            data = codec.write_cfg_file(key)
+        out += section["tag"].encode("ascii")
+        out += codec.write_folder_level([codec.Entry(section["name"], data=data)])
+    if config.get("end", True):
+        out += codec.CONFIG_END
+    return codec.archive_write(bytes(out), 0x100, password)
 
 
 def write_entries(folder, entries):
