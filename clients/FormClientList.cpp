@@ -4,6 +4,7 @@
 
 #include "app/CommandBarButtons.h"
 #include "clients/ClientLinks.h"
+#include "clients/FormClientDetail.h"
 #include "database/IdGenerator.h"
 #include "database/Replication.h"
 #include "database/SettingValue.h"
@@ -45,9 +46,11 @@ constexpr int kClientAddressType = 9;
 
 CFormClientList g_formClientList;
 
-CFormClientList::CFormClientList() : CFormRecordsetFilter(ClientListGrid(), &ClientListCursor) {
+CFormClientList::CFormClientList()
+    : CFormRecordsetFilter(ClientListGrid(), &ClientListCursor, nullptr, &g_formClientDetail) {
     StampClassRecord();
     m_contextName = "form_client_list";
+    m_mode |= kModeRowsOpenDetail;  // a row, and a new client, open the client card
 }
 
 CFormClientList::~CFormClientList() = default;

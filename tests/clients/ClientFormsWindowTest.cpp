@@ -12,6 +12,7 @@
 #include "app/ModUserField.h"
 #include "clients/ClientGrid.h"
 #include "clients/ClientLinks.h"
+#include "clients/FormClientDetail.h"
 #include "clients/FormClientList.h"
 #include "clients/FormClientSelect.h"
 #include "database/SettingValue.h"
@@ -72,6 +73,7 @@ protected:
     void TearDown() override {
         RegisterOrderListLink(nullptr);
         SetRejectionSound(nullptr);
+        if (g_formClientDetail.m_hWnd) DestroyWindow(g_formClientDetail.m_hWnd);
         if (g_formClientList.m_hWnd) DestroyWindow(g_formClientList.m_hWnd);
         if (frame.m_hWnd) DestroyWindow(frame.m_hWnd);
         DiscardPendingMessages();
@@ -136,17 +138,27 @@ TEST_F(ClientWindows, ListScansOpensOrdersAndAddsClients) {
     SendMessageW(g_formClientList.m_hWnd, WM_COMMAND, CFormClientList::kCmdClientOrders, 0);
     EXPECT_EQ(1u, orders.clients.size());
 
-    // A new client shows its generated ID at once.
+    // A new client gets its generated ID at once and opens in the client card.
     SendMessageW(g_formClientList.m_hWnd, WM_COMMAND, CFormRecordsetFilter::kCmdAdd, 0);
+    PumpPendingMessages();
     ASSERT_EQ(4, g_formClientList.GetRowCount());
-    const std::wstring id = ListCellText(list, 3, 0);
+    const std::wstring id = g_formClientList.GetCellText(3, 0, 1)->Text();
     EXPECT_TRUE(id.rfind(L"CL", 0) == 0) << id;
+    ASSERT_TRUE(g_formClientDetail.m_hWnd && IsWindowVisible(g_formClientDetail.m_hWnd));
+    EXPECT_EQ(id, std::wstring(ClientListCursor.GetField(7).GetText().Text()));
+    // Cancel leaves the card although the new client has no name yet; its row is not kept.
+    boxes.Script({IDNO});
+    SendMessageW(g_formClientDetail.m_hWnd, WM_COMMAND, IDCANCEL, 0);
+    PumpPendingMessages();
+    EXPECT_EQ(&g_formClientList, g_activeForm);
+    EXPECT_FALSE(ClientListCursor.Find(id.c_str(), ColumnKey(7)));
 
-    // Leaving the list clears the order list's client.
+    // Leaving the card and the list clears the order list's client.
     SendMessageW(g_formClientList.m_hWnd, WM_COMMAND, IDCANCEL, 0);
     PumpPendingMessages();
-    ASSERT_EQ(2u, orders.clients.size());
-    EXPECT_EQ(L"", orders.clients[1]);
+    ASSERT_GE(orders.clients.size(), 2u);
+    EXPECT_EQ(L"", orders.clients.back());
+    EXPECT_EQ(L"K3", orders.clients[0]);
 }
 
 TEST_F(ClientWindows, PropertyPageEditsTheSharedSettings) {

@@ -30,7 +30,7 @@ HWND LoginDialog(HWND frame) {
     return nullptr;
 }
 
-// A visible list view below the frame with this many rows; null when none.
+// A visible list view below the frame with this many rows (-1: any number but none); null when none.
 HWND ListWithRows(HWND frame, int rows) {
     struct Search {
         int rows;
@@ -42,8 +42,9 @@ HWND ListWithRows(HWND frame, int rows) {
             auto* s = reinterpret_cast<Search*>(lParam);
             wchar_t name[32] = {};
             GetClassNameW(child, name, 32);
+            const LRESULT count = SendMessageW(child, LVM_GETITEMCOUNT, 0, 0);
             if (lstrcmpW(name, L"SysListView32") == 0 && IsWindowVisible(child) &&
-                SendMessageW(child, LVM_GETITEMCOUNT, 0, 0) == s->rows) {
+                (s->rows < 0 ? count > 0 : count == s->rows)) {
                 s->found = child;
                 return FALSE;
             }
@@ -70,6 +71,11 @@ TEST(ClientListEndToEnd, TheAdministratorSeesTheDemoClients) {
     const wchar_t order[] = L"01111305262728";  // stored as hexadecimal text
     const DWORD count = 7;
     const std::wstring formKey = std::wstring(kProgramRegistryKey) + L"\\Forms\\form_client_list";
+    // The same prefix serves the other tests: the columns go again however this test ends.
+    struct KeyRemover {
+        std::wstring key;
+        ~KeyRemover() { RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str()); }
+    } remover{formKey};
     ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, formKey.c_str(), L"ColOrder", REG_SZ, order, sizeof order));
     ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, formKey.c_str(), L"ColCount", REG_DWORD, &count, sizeof count));
 
@@ -105,7 +111,6 @@ TEST(ClientListEndToEnd, TheAdministratorSeesTheDemoClients) {
     WindowDriver driver;
     const Screenshot shot = driver.SaveScreenshot(frame, L"client_list_demo.bmp");
     EXPECT_GT(shot.DistinctColours(), 2u);
-    RegDeleteKeyW(HKEY_CURRENT_USER, formKey.c_str());
 }
 
 }  // namespace
