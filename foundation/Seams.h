@@ -41,6 +41,11 @@ inline int Win32TrackPopupMenu(HMENU menu, UINT flags, int x, int y, HWND owner)
     return static_cast<int>(::TrackPopupMenu(menu, flags | TPM_RETURNCMD, x, y, 0, owner, nullptr));
 }
 
+// Ends the process at once with the exit code; the normal shut-down does not run.
+using QuitProcessFn = void (*)(UINT exitCode);
+
+inline void Win32QuitProcess(UINT exitCode) { ::ExitProcess(exitCode); }
+
 struct Table {
     MessageBoxFn messageBox;
     LocalTimeFn localTime;
@@ -54,6 +59,7 @@ struct Table {
     FileDialogFn saveFileDialog = Win32SaveFileDialog;
     StartProgramFn startProgram = Win32StartProgram;
     TrackPopupMenuFn trackPopupMenu = Win32TrackPopupMenu;
+    QuitProcessFn quitProcess = Win32QuitProcess;
 };
 
 // The bindings in force; tests swap single entries and put them back.
@@ -80,5 +86,7 @@ inline BOOL StartProgram(SHELLEXECUTEINFOW* info) { return Current().startProgra
 inline int TrackPopup(HMENU menu, UINT flags, int x, int y, HWND owner) {
     return Current().trackPopupMenu(menu, flags, x, y, owner);
 }
+
+inline void QuitProcess(UINT exitCode) { Current().quitProcess(exitCode); }
 
 }  // namespace seams
