@@ -25,8 +25,12 @@ function(palvor_test name)
   if(T_GUI)
     set(labels gui)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}"
-    ENVIRONMENT "PALVOR_TEST_SOURCE=${CMAKE_SOURCE_DIR};PALVOR_TEST_BINARY=${CMAKE_CURRENT_BINARY_DIR}")
+  set(environment "PALVOR_TEST_SOURCE=${CMAKE_SOURCE_DIR};PALVOR_TEST_BINARY=${CMAKE_CURRENT_BINARY_DIR}")
+  if(T_GUI)
+    # Windows are tried as the users see them: under the Czech locale (Wine takes it from these).
+    list(APPEND environment "LC_ALL=cs_CZ.UTF-8" "LANG=cs_CZ.UTF-8")
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}" ENVIRONMENT "${environment}")
   if(T_GUI)
     # One display for the run: two GUI tests at once would take the keyboard
     # focus from each other's windows.

@@ -14,12 +14,13 @@
 #include "exchange/XchgPackage.h"
 #include "foundation/ProgressSink.h"
 #include "exchange/XchgSettings.h"
+#include "exchange/XchgStepView.h"
 #include "exchange/XchgTransport.h"
 #include "framework/FormWnd.h"
 
 class CFormDataXchgSettings;
 
-class CFormDataXchg : public CFormWnd, public IXchgView, public CProgressSink {
+class CFormDataXchg : public CFormWnd, public IXchgStepView, public CProgressSink {
     DECLARE_CLASS_RECORD()
 public:
     static constexpr unsigned kStyle = 0x900A001;
@@ -43,9 +44,9 @@ public:
     // to the server is opened and closed again (nothing is dialled).
     void CheckDialUp();
     // The overall step: name n of the step list on the step bar, file progress cleared.
-    void SetStep(int n);
+    void SetStep(int n) override;
     // The connection-failure message: the last error, the server's address and port.
-    void ShowConnectionFailure();
+    void ShowConnectionFailure() override;
     // The run of an exchange (the start button).
     virtual void Run();
 
@@ -55,6 +56,19 @@ public:
     void ShowServerText(const wchar_t* text) override;
     void PumpMessages() override;
     HWND OwnerWindow() override { return m_hWnd; }
+
+    // IXchgStepView: the download folder made ready, the archives' key.
+    std::wstring ReadyDownloadFolder() override;
+    std::wstring ExchangePassword() override { return m_settings.password; }
+
+    // The steps after the upload, each on a connection of its own: the
+    // server's time set as the clock (true when set), a newer program
+    // installed (true when its installer was started and the program is
+    // quitting: the run stops), the server's settings applied (true when a
+    // package was read). The others' failures never stop the run.
+    bool SynchronizeTime();
+    bool UpdateProgram();
+    bool ReceiveConfiguration();
 
     // Copies the settings into the transport (host, port, device ID, export timeout).
     void PrepareTransport();
@@ -70,7 +84,7 @@ public:
     // The request exists on disk only enciphered, the reply is read in memory.
     [[nodiscard]] bool Login();
     // Sends 'O' and keeps the server's farewell text; true when the connection could be made.
-    bool Logout(bool showSteps);
+    bool Logout(bool showSteps) override;
 
     // The data package: the upload packed from the upload work folder (the
     // header 'I' and the local file are set for the upload), the server's
@@ -80,6 +94,25 @@ public:
     [[nodiscard]] bool DownloadData(bool full);
     [[nodiscard]] bool UnpackDownload();
     void PurgeHistory(bool afterUpload);
+
+    // File synchronisation: the device's tree of external files (the sync
+    // folder) against the server's, by the server's listing. False when the
+    // listing did not come or a local folder cannot be made. Paths below are
+    // relative to the sync folder; the listing's paths are checked to stay inside it.
+    bool SynchronizeFiles();
+    // Fetches one file; true only when it came whole and replaced the local copy.
+    [[nodiscard]] bool GetFile(const std::wstring& localPath, const std::wstring& serverPath);
+    // Announces a folder or sends a file; a request the server refuses counts as handled.
+    bool PutFile(const std::wstring& localPath, const std::wstring& serverPath, bool isFolder, const FILETIME& time);
+    // Sends a local folder's contents, folders recursively.
+    bool PutDirectory(const std::wstring& localPath, const std::wstring& serverPath);
+    // Asks the server to delete one file; the result of the request upload.
+    bool DeleteServerFile(const std::wstring& serverPath);
+    // Deletes the files of a folder (and below) dated more than days back that
+    // this synchronisation may drop: listed by the server or sent in this run.
+    void PurgeOldFiles(const std::wstring& localFolder, int days);
+    // The sync folder, ending with a separator.
+    std::wstring GetSyncDir();
 
     // The exchange folders (each ends with a separator).
     std::wstring UploadFolder();
@@ -108,6 +141,8 @@ public:
 
 private:
     void EnableInitOptions(bool valid);
+    // The state of one file synchronisation (what the listing holds, what was sent).
+    struct FileSyncRun* m_syncRun = nullptr;
     std::vector<std::wstring> m_stepNames;
 };
 

@@ -74,6 +74,13 @@ std::wstring CFormDataXchg::UploadWorkFolder() { return Setting(L"UploadDirWork"
 std::wstring CFormDataXchg::DownloadFolder() { return Setting(L"DownloadDir", kConfigDownloadDir, L"", 1); }
 std::wstring CFormDataXchg::DownloadWorkFolder() { return Setting(L"DownloadDirWork", kConfigDownloadDir, L"\\", 3); }
 
+std::wstring CFormDataXchg::ReadyDownloadFolder() {
+    std::wstring folder = DownloadFolder();
+    if (!EnsureFolderExists(folder.c_str(), m_hWnd, 5)) return {};
+    if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+    return folder;
+}
+
 bool CFormDataXchg::PackUpload() {
     const std::wstring folder = UploadFolder();
     if (!EnsureFolderExists(folder.c_str(), m_hWnd, 5)) return false;

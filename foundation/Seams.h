@@ -45,6 +45,21 @@ inline int Win32TrackPopupMenu(HMENU menu, UINT flags, int x, int y, HWND owner)
 using QuitProcessFn = void (*)(UINT exitCode);
 
 inline void Win32QuitProcess(UINT exitCode) { ::ExitProcess(exitCode); }
+// Sets the device clock to a local time (Wine refuses SetLocalTime, and tests
+// must not move the machine's clock); FALSE when refused.
+using SetLocalTimeFn = BOOL (*)(const SYSTEMTIME* time);
+
+inline BOOL Win32SetLocalTime(const SYSTEMTIME* time) { return ::SetLocalTime(time); }
+// Whether a file carries a valid Authenticode signature Windows trusts
+// (WinVerifyTrust, no user interface): 0 (ERROR_SUCCESS) when it does, else
+// the trust error.
+using VerifyTrustFn = LONG (*)(const wchar_t* path);
+
+LONG Win32VerifyTrust(const wchar_t* path);
+// Ends the program: posts the quit message to the user-interface thread.
+using PostQuitFn = void (*)(int exitCode);
+
+inline void Win32PostQuit(int exitCode) { ::PostQuitMessage(exitCode); }
 
 struct Table {
     MessageBoxFn messageBox;
@@ -60,6 +75,9 @@ struct Table {
     StartProgramFn startProgram = Win32StartProgram;
     TrackPopupMenuFn trackPopupMenu = Win32TrackPopupMenu;
     QuitProcessFn quitProcess = Win32QuitProcess;
+    SetLocalTimeFn setLocalTime = Win32SetLocalTime;
+    VerifyTrustFn verifyTrust = Win32VerifyTrust;
+    PostQuitFn postQuit = Win32PostQuit;
 };
 
 // The bindings in force; tests swap single entries and put them back.
@@ -88,5 +106,8 @@ inline int TrackPopup(HMENU menu, UINT flags, int x, int y, HWND owner) {
 }
 
 inline void QuitProcess(UINT exitCode) { Current().quitProcess(exitCode); }
+inline BOOL SetLocalClock(const SYSTEMTIME* time) { return Current().setLocalTime(time); }
+inline LONG VerifyTrust(const wchar_t* path) { return Current().verifyTrust(path); }
+inline void PostQuit(int exitCode) { Current().postQuit(exitCode); }
 
 }  // namespace seams

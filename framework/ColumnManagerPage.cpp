@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "framework/FormGrid.h"
 #include "framework/FrameworkState.h"
 #include "framework/PropertyFrame.h"
@@ -33,13 +35,54 @@ INT_PTR CColumnManager::CPropertyPage::OnInitDialog(WPARAM wParam, DialogCreatio
     m_mainControl = m_columnList;
     const DWORD extended = LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT;
     SendMessageW(m_columnList, LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
-    RECT client = {};
-    GetClientRect(m_hWnd, &client);
     LVCOLUMNW column = {};
     column.mask = LVCF_WIDTH;
-    column.cx = client.right - static_cast<int>(g_dpiPercent) * 16 / 100;
+    column.cx = 0;  // set to the list's width by the layout
     SendMessageW(m_columnList, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
-    return CFormWnd::OnInitDialog(wParam, creation);
+    // The template's gaps, in pixels of this font: list to buttons, buttons to the page's right edge.
+    RECT list = {}, button = {}, client = {};
+    if (HWND up = GetDlgItem(m_hWnd, kIdMoveUp); up && m_columnList) {
+        GetWindowRect(m_columnList, &list);
+        GetWindowRect(up, &button);
+        GetClientRect(m_hWnd, &client);
+        MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&button), 2);
+        MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&list), 2);
+        m_buttonGap = std::max<int>(button.left - list.right, 0);
+        m_rightMargin = std::max<int>(client.right - button.right, 0);
+    }
+    const INT_PTR result = CFormWnd::OnInitDialog(wParam, creation);
+    Layout(0, 0, -1, -1);
+    return result;
+}
+
+// The anchors stretch the column list over the page's width; the move buttons keep to the
+// right edge and the list stops short of them, its one column as wide as the list.
+void CColumnManager::CPropertyPage::Layout(int x, int y, int width, int height) {
+    CFormWnd::Layout(x, y, width, height);
+    if (!m_hWnd || !m_columnList) return;
+    RECT client = {};
+    GetClientRect(m_hWnd, &client);
+    const int right = (width == -1 ? client.right : x + width) - m_rightMargin;
+    int buttonLeft = right;
+    for (int id : {kIdMoveUp, kIdMoveDown}) {
+        HWND button = GetDlgItem(m_hWnd, id);
+        if (!button) continue;
+        RECT r = {};
+        GetWindowRect(button, &r);
+        MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        const int w = r.right - r.left;
+        SetWindowPos(button, nullptr, right - w, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        buttonLeft = std::min(buttonLeft, static_cast<int>(right - w));
+    }
+    RECT list = {};
+    GetWindowRect(m_columnList, &list);
+    MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&list), 2);
+    const int listRight = std::max<int>(buttonLeft - m_buttonGap, list.left + 1);
+    SetWindowPos(m_columnList, nullptr, 0, 0, listRight - list.left, list.bottom - list.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT inside = {};
+    GetClientRect(m_columnList, &inside);
+    SendMessageW(m_columnList, LVM_SETCOLUMNWIDTH, 0, inside.right - inside.left);
 }
 
 void CColumnManager::CPropertyPage::AddSortChoice(int column, const wchar_t* caption) {

@@ -31,6 +31,7 @@ public:
     LRESULT OnNotify(WPARAM wParam, NMHDR* header) override;
     LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
     INT_PTR OnInitDialog(WPARAM wParam, DialogCreation* creation) override;
+    void Layout(int x, int y, int width, int height) override;
     int ExchangeData(int direction) override;
     void PersistSettings(int direction) override;
 
@@ -38,6 +39,8 @@ public:
 
     CtlListView m_list;
     HWND m_columnList = nullptr;
+    int m_buttonGap = 0;    // between the column list and the move buttons
+    int m_rightMargin = 0;  // between the move buttons and the page's right edge
     int m_variant;          // 0 list page, 1 print page
     int m_filling = 0;      // set while the page fills its controls
     wchar_t m_filterType = L'0';

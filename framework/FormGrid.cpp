@@ -1,5 +1,6 @@
 #include "framework/FormGrid.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <vector>
 
@@ -212,6 +213,11 @@ LRESULT CFormGrid::FilterEditChar(HWND, UINT message, WPARAM wParam, LPARAM) {
 
 LRESULT CFormGrid::OnListMessage(HWND list, UINT message, WPARAM, LPARAM lParam) {
     if (message != WM_CONTEXTMENU) return 0;
+    if (lParam == -1) {
+        // Shift+F10 or the Menu key: the menu belongs to the selected row, not to the screen's corner.
+        ShowContextMenu(KeyboardMenuPoint(list), 0);
+        return 1;
+    }
     POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
     HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
     if (header) {
@@ -226,6 +232,28 @@ LRESULT CFormGrid::OnListMessage(HWND list, UINT message, WPARAM, LPARAM lParam)
     }
     ShowContextMenu(point, 0);
     return 1;
+}
+
+POINT CFormGrid::KeyboardMenuPoint(HWND list) {
+    int row = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED | LVNI_SELECTED));
+    if (row < 0) row = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    RECT client = {};
+    GetClientRect(list, &client);
+    RECT r = {};
+    r.left = LVIR_BOUNDS;
+    POINT point = {client.left, client.top};
+    if (HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)); header && IsWindowVisible(header)) {
+        RECT h = {};
+        GetWindowRect(header, &h);
+        point.y = h.bottom - h.top;
+    }
+    if (row >= 0 && SendMessageW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r))) {
+        RECT shown = {};
+        // A row scrolled out of sight gets the menu at the top of the rows instead.
+        if (IntersectRect(&shown, &r, &client)) point = {std::max(r.left, client.left) + 8, r.bottom};
+    }
+    ClientToScreen(list, &point);
+    return point;
 }
 
 void CFormGrid::ShowContextMenu(POINT point, int menu) {
@@ -596,6 +624,26 @@ LRESULT CALLBACK GridListProc(HWND list, UINT message, WPARAM wParam, LPARAM lPa
         return CallWindowProcW(previous, list, message, wParam, lParam);
     }
     if (grid->OnListMessage(list, message, wParam, lParam)) return 0;
+    // Shift+F10 opens the list's menu here: left to the default handling, F10 would also start
+    // the frame's menu mode, which waits for a key. (The Menu key comes as WM_CONTEXTMENU.)
+    static bool shiftF10 = false;
+    switch (message) {
+        case WM_SYSKEYDOWN:
+            if (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0) {
+                shiftF10 = true;
+                SendMessageW(list, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), -1);
+                return 0;
+            }
+            break;
+        case WM_SYSKEYUP:
+            if (wParam == VK_F10 && shiftF10) {
+                shiftF10 = false;
+                return 0;
+            }
+            break;
+        default:
+            break;
+    }
     switch (message) {
         case WM_VSCROLL:
         case WM_HSCROLL:

@@ -90,6 +90,9 @@ public:
     void MoveCell(UINT key, bool control);
     // The settings path of the form as the list's width store takes it.
     CString WidthsPath();
+    // Where a menu asked for from the keyboard opens, in screen coordinates: below the
+    // selected row when it is in sight, else at the top of the rows.
+    static POINT KeyboardMenuPoint(HWND list);
 
     // The column page made for this grid's property frame.
     static CFormWnd* NewListPage();

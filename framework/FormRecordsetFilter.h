@@ -122,6 +122,8 @@ public:
     CRecordset* GetLookupRecordsetByColumn(CRecordset* recordset, int column);
 
     void ShowFilterRow(bool show);
+    // Enter in a filter combo filters at once; Esc empties that combo and filters.
+    void OnFilterComboKey(int position, UINT key);
     void ClearColumnFilters(bool show);
     void KeypadSearch(wchar_t letter);
     void AddNewRow(bool stay);
@@ -131,6 +133,9 @@ public:
     // Runs the list as a modal chooser over the main window: 1 OK (the master stands on the
     // chosen row), 2 Cancel.
     INT_PTR RunModalOverMainWindow();
+    // The first row from start on (round to the top again when wrap) whose text in the sorted
+    // column (unsorted: the first) begins with typed, letter case ignored; -1 when none.
+    int FindRowStartingWith(const wchar_t* typed, int start, bool wrap);
     // A text too wide for its cell: the fit characters but one (at least one), then dots up to fit + 2.
     static CString CutCellText(const wchar_t* text, int fit);
 
@@ -152,6 +157,8 @@ protected:
     void OnFilterComboCommand(int position, int code, HWND combo);
     void FillFilterDropDown(int position, HWND combo);
     void PlaceFilterCombos();
+    // Shows the combos of the columns in sight (or hides them all).
+    void ShowFilterCombos(bool show);
     void PlaceKeypadButtons(RECT& listRect);
     void DrawRow(const DRAWITEMSTRUCT* item);
     void DrawCell(HDC dc, int row, int position, const RECT& cell, bool selected);
@@ -184,6 +191,7 @@ protected:
     } m_sortedSource;
 
     std::vector<HWND> m_filterCombos;  // per list position; null: none
+    std::vector<bool> m_filterComboInSight;  // per list position: its column can be seen
     HWND m_keypadButtons[kKeypadButtonCount] = {};
     HFONT m_linkFont = nullptr;
     HFONT m_linkFontBase = nullptr;

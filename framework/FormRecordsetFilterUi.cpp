@@ -14,11 +14,13 @@
 #include "framework/FrameworkState.h"
 #include "framework/LookupTable.h"
 #include "framework/RowRules.h"
+#include "framework/Subclass.h"
 #include "resources/StringIds.h"
 
 namespace {
 
-constexpr DWORD kFilterComboStyle = 0x44A00142;  // child, clip siblings, border, v-scroll, drop-down, auto-scroll, sorted
+// child, clip siblings, border, v-scroll, drop-down, auto-scroll, sorted; a tab stop, so the keyboard reaches it
+constexpr DWORD kFilterComboStyle = 0x44A00142 | WS_TABSTOP;
 constexpr int kTypedTextMax = 64;
 
 HWND HeaderOf(HWND list) { return list ? reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)) : nullptr; }
@@ -30,6 +32,39 @@ int RowAt(HWND list, POINT point) {
 }
 
 bool IsCheckKind(unsigned kind) { return kind == GridColumn::kKindCheck || kind == GridColumn::kKindTextCheck; }
+
+// The edit field of a filter combo: Enter filters at once and Esc empties the combo, both
+// here rather than in the dialog manager, which would take them for OK and Cancel of the form.
+LRESULT CALLBACK FilterComboEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND combo = GetParent(edit);
+    const bool dropped = combo && SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0);
+    const bool ours = !dropped && (wParam == VK_RETURN || wParam == VK_ESCAPE);
+    switch (message) {
+    case WM_GETDLGCODE: {
+        const auto* key = reinterpret_cast<const MSG*>(lParam);
+        LRESULT code = CallSubclassedProc(edit, message, wParam, lParam);
+        if (key && key->message == WM_KEYDOWN && !dropped && (key->wParam == VK_RETURN || key->wParam == VK_ESCAPE))
+            code |= DLGC_WANTALLKEYS;
+        return code;
+    }
+    case WM_KEYDOWN:
+        if (ours) {
+            CFormGrid* grid = GridOfWindow(combo);
+            if (grid && grid->IsKindOf("CFormRecordsetFilter")) {
+                auto* form = static_cast<CFormRecordsetFilter*>(grid);
+                form->OnFilterComboKey(GetDlgCtrlID(combo) - CFormRecordsetFilter::kFirstFilterCombo,
+                                       static_cast<UINT>(wParam));
+            }
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (!dropped && (wParam == L'\r' || wParam == 27)) return 0;  // no beep
+        break;
+    default: break;
+    }
+    return CallSubclassedProc(edit, message, wParam, lParam);
+}
 
 }  // namespace
 
@@ -228,14 +263,26 @@ void CFormRecordsetFilter::PlaceFilterCombos() {
     MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&headerRect), 2);
     RECT listRect;
     GetClientRect(m_list.m_hWnd, &listRect);
+    // The rows' area in the form: a combo stops where the list's scroll bar begins.
+    RECT rows = listRect;
+    MapWindowPoints(m_list.m_hWnd, m_hWnd, reinterpret_cast<POINT*>(&rows), 2);
     const int headerHeight = headerRect.bottom - headerRect.top;
+    // Above the list (it clips its siblings), in the order of the columns, so Tab walks them left to right.
+    HWND after = HWND_TOP;
     for (int i = 0; i < static_cast<int>(m_filterCombos.size()); ++i) {
         HWND combo = m_filterCombos[static_cast<size_t>(i)];
         if (!combo) continue;
         RECT item = {};
         SendMessageW(header, HDM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&item));
-        SetWindowPos(combo, HWND_TOP, headerRect.left + item.left, headerRect.top - 1,
-                     item.right - item.left + 1, listRect.bottom, SWP_NOACTIVATE);
+        const int left = std::max<int>(headerRect.left + item.left, rows.left);
+        const int right = std::min<int>(headerRect.left + item.right + 1, rows.right);
+        // A column scrolled wholly out of sight has its combo hidden, so Tab passes it by.
+        const bool inSight = right - left > GetSystemMetrics(SM_CXVSCROLL);
+        if (m_filterComboInSight.size() < m_filterCombos.size()) m_filterComboInSight.resize(m_filterCombos.size(), true);
+        m_filterComboInSight[static_cast<size_t>(i)] = inSight;
+        SetWindowPos(combo, after, left, headerRect.top - 1, std::max(right - left, 0), listRect.bottom, SWP_NOACTIVATE);
+        if ((m_mode & kModeFilterShown) && IsWindowVisible(m_list.m_hWnd)) ShowWindow(combo, inSight ? SW_SHOWNA : SW_HIDE);
+        after = combo;
         const int field = headerHeight - 2 * GetSystemMetrics(SM_CYEDGE) + 1;
         if (field > 0) SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
     }
@@ -254,6 +301,9 @@ void CFormRecordsetFilter::ShowFilterRow(bool show) {
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstFilterCombo + i)), g_hInstance, nullptr);
         if (!combo) continue;
         SendMessageW(combo, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        COMBOBOXINFO parts = {};
+        parts.cbSize = sizeof parts;
+        if (GetComboBoxInfo(combo, &parts) && parts.hwndItem) (void)SubclassControl(parts.hwndItem, &FilterComboEditProc);
         GridColumn* column = m_columns.GetColumn(i);
         if (column && column->filterText[0]) {
             SetWindowTextW(combo, column->filterText);
@@ -261,10 +311,17 @@ void CFormRecordsetFilter::ShowFilterRow(bool show) {
         }
     }
     if (show) PlaceFilterCombos();
-    for (HWND combo : m_filterCombos)
-        if (combo) ShowWindow(combo, show ? SW_SHOWNA : SW_HIDE);
+    ShowFilterCombos(show);
     SetModeFlags((show ? kModeFilterShown : 0) | kModeFilterBuilt, kModeFilterShown | kModeFilterBuilt);
     if (storedText) ApplyColumnFilters((m_mode & kModeSorted) != 0);
+}
+
+void CFormRecordsetFilter::ShowFilterCombos(bool show) {
+    for (size_t i = 0; i < m_filterCombos.size(); ++i) {
+        if (!m_filterCombos[i]) continue;
+        const bool inSight = i >= m_filterComboInSight.size() || m_filterComboInSight[i];
+        ShowWindow(m_filterCombos[i], show && inSight ? SW_SHOWNA : SW_HIDE);
+    }
 }
 
 void CFormRecordsetFilter::ClearColumnFilters(bool show) {
@@ -312,6 +369,16 @@ void CFormRecordsetFilter::OnFilterComboCommand(int position, int code, HWND com
     }
 }
 
+void CFormRecordsetFilter::OnFilterComboKey(int position, UINT key) {
+    HWND combo = FilterCombo(position);
+    if (!combo) return;
+    if (key == VK_ESCAPE) {
+        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        SetWindowTextW(combo, L"");
+    }
+    OnTimer(kTimerTypedFilter);
+}
+
 void CFormRecordsetFilter::OnTimer(UINT_PTR id) {
     if (id == kTimerTypedFilter || id == kTimerPickedFilter) {
         KillTimer(m_hWnd, kTimerTypedFilter);
@@ -336,6 +403,8 @@ LRESULT CFormRecordsetFilter::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (id >= kKeypadFirstId && id < kKeypadFirstId + kKeypadButtonCount) {
         m_letter = NextKeypadLetter(id - kKeypadFirstId, m_letter);
         KeypadSearch(m_letter);
+        // The button took the keyboard when clicked: the arrows and Enter belong to the list.
+        if (m_list.m_hWnd) SetFocus(m_list.m_hWnd);
         return 1;
     }
     if (code != 0 && code != 1) return CFormGrid::OnCommand(wParam, lParam);
@@ -464,6 +533,13 @@ LRESULT CFormRecordsetFilter::OnNotify(WPARAM wParam, NMHDR* header) {
         return CFormGrid::OnNotify(wParam, header);
     }
     if (m_list.m_hWnd && header->hwndFrom == m_list.m_hWnd) {
+        if (header->code == LVN_ODFINDITEMW) {
+            // Letters typed in the list: the list has no texts of its own to search.
+            const auto* find = reinterpret_cast<NMLVFINDITEMW*>(header);
+            const LRESULT row = FindRowStartingWith(find->lvfi.psz, find->iStart, (find->lvfi.flags & LVFI_WRAP) != 0);
+            SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, row);
+            return TRUE;
+        }
         if (header->code == NM_DBLCLK || header->code == NM_CLICK) {
             auto* activate = reinterpret_cast<NMITEMACTIVATE*>(header);
             if (activate->iItem < 0) return 0;
@@ -488,6 +564,24 @@ LRESULT CFormRecordsetFilter::OnNotify(WPARAM wParam, NMHDR* header) {
         }
     }
     return CFormGrid::OnNotify(wParam, header);
+}
+
+int CFormRecordsetFilter::FindRowStartingWith(const wchar_t* typed, int start, bool wrap) {
+    const int rows = GetRowCount();
+    const int length = typed ? static_cast<int>(std::wcslen(typed)) : 0;
+    if (rows <= 0 || length == 0) return -1;
+    // The rows are in the order of the sorted column; unsorted, the first column is what the user reads.
+    const int position = m_sortPosition >= 0 ? m_sortPosition : 0;
+    if (start < 0 || start >= rows) start = 0;
+    const int count = wrap ? rows : rows - start;
+    for (int i = 0; i < count; ++i) {
+        const int row = (start + i) % rows;
+        CString* text = GetCellText(row, position, 1);
+        if (!text || text->Length() < length) continue;
+        if (CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, text->Text(), length, typed, length) == CSTR_EQUAL)
+            return row;
+    }
+    return -1;
 }
 
 void CFormRecordsetFilter::DragSelect(LPARAM lParam) {
@@ -517,8 +611,7 @@ LRESULT CFormRecordsetFilter::OnListMessage(HWND list, UINT message, WPARAM wPar
         if (m_mode & kModeFilterShown) {
             if (LOWORD(wParam) == SB_ENDSCROLL) {
                 PlaceFilterCombos();
-                for (HWND combo : m_filterCombos)
-                    if (combo) ShowWindow(combo, SW_SHOWNA);
+                ShowFilterCombos(true);
             } else {
                 for (HWND combo : m_filterCombos)
                     if (combo) ShowWindow(combo, SW_HIDE);

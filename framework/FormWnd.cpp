@@ -159,6 +159,21 @@ LRESULT CFormWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_CTLCOLORSTATIC:
             return CDialog::WindowProc(message, wParam, lParam);
+        case WM_ACTIVATE:
+            // A top-level window of the program gives the keyboard back to the control that had it
+            // (the list, not the frame) when it is active again after a message box or another program.
+            if (m_templateId || (GetWindowLongPtrW(m_hWnd, GWL_STYLE) & WS_CHILD)) break;
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                HWND focus = GetFocus();
+                if (focus && IsChild(m_hWnd, focus)) m_focusKept = focus;
+                break;
+            }
+            if (!HIWORD(wParam) && m_focusKept && IsWindow(m_focusKept) && IsChild(m_hWnd, m_focusKept) &&
+                IsWindowVisible(m_focusKept) && IsWindowEnabled(m_focusKept)) {
+                SetFocus(m_focusKept);
+                return 0;
+            }
+            break;
         case kMsgHide:
             Show(SW_HIDE);
             return 0;

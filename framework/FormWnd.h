@@ -186,6 +186,7 @@ public:
     short m_sourceSlot = -1;
     short m_sortPosition = -1;
     HWND m_mainControl = nullptr;
+    HWND m_focusKept = nullptr;  // the control that had the keyboard when the window was deactivated
     int m_offsetX = 0;
     int m_offsetY = 0;
     int m_repositioning = 0;

@@ -14,6 +14,7 @@
 #include "app/ShellServices.h"
 #include "app/TouchKeyboard.h"
 #include "database/SettingValue.h"
+#include "exchange/XchgProgramHooks.h"
 #include "exchange/XchgSettings.h"
 #include "foundation/FileUtil.h"
 #include "foundation/Seams.h"
@@ -83,6 +84,15 @@ void EmptyExchangeFolders() {
     EmptyFolder(L"DownloadDirWork", kConfigDownloadDir, 3, L"\\");
 }
 
+// Settings the server sent take effect on the module pane at once.
+static void RebuildSettingPages() { MainFrame().RebuildPages(); }
+
+// An installer takes over: the tables are saved and closed and the window goes.
+static void CloseForInstaller() {
+    (void)CloseTablesAsked();
+    MainFrame().Destroy();
+}
+
 bool CloseTablesAsked() {
     // A table whose save fails is shown with Retry and Cancel; the settings and
     // deletion records go first.
@@ -112,6 +122,8 @@ int CPalvorApp::InitInstance(HINSTANCE instance, const wchar_t* commandLine, int
         return 0;
     }
     SetExchangeConfiguration(&g_dbfConfig);
+    ExchangeProgramHooks().settingsChanged = RebuildSettingPages;
+    ExchangeProgramHooks().closeProgram = CloseForInstaller;
     m_comStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
 
     CSettingValue appName(L"", L"AppName");

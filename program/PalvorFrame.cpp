@@ -5,12 +5,14 @@
 
 #include "app/Scanner.h"
 #include "app/ShellServices.h"
+#include "clients/FormClientList.h"
 #include "database/SettingValue.h"
 #include "foundation/String.h"
 #include "framework/DefaultPropertyPages.h"
 #include "framework/FrameworkState.h"
 #include "framework/PropertyFrame.h"
 #include "program/FormSettingsPane.h"
+#include "products/FormProductList.h"
 #include "resources/ShellIds.h"
 
 DEFINE_CLASS_RECORD(CPalvorFrame, CFormIconPane);
@@ -32,9 +34,9 @@ SwitchPage g_modulePages[] = {
     {1600, IDS_MODULE_CASH, nullptr, nullptr, nullptr, 0},    // 8 Pokladna
     {601, IDS_MODULE_DOCUMENTS, nullptr, nullptr, nullptr, 0},      // 9 Doklady
     {550, IDS_MODULE_PRICE_LISTS, nullptr, nullptr, nullptr, 0},     // 10 Ceníky
-    {100, IDS_MODULE_PRODUCTS, nullptr, nullptr, nullptr, 0},      // 11 Produkty
+    {100, IDS_MODULE_PRODUCTS, &g_formProductList, nullptr, nullptr, 0},      // 11 Produkty
     {904, IDS_MODULE_STOCK, nullptr, nullptr, nullptr, 0},      // 12 Sklady
-    {202, IDS_MODULE_CLIENTS, nullptr, nullptr, nullptr, 0},      // 13 Zákazníci
+    {202, IDS_MODULE_CLIENTS, &g_formClientList, nullptr, nullptr, 0},      // 13 Zákazníci
     {1712, IDS_MODULE_MAPS, nullptr, nullptr, nullptr, 15},   // 14 Mapy
     {0, 0, nullptr, nullptr, nullptr, -1},         // 15 unused
     {101, IDS_MODULE_CATALOGUE, nullptr, nullptr, nullptr, -1},    // 16 Katalog

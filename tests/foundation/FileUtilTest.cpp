@@ -1,3 +1,4 @@
+#include <thread>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -154,12 +155,17 @@ TEST(Folders, EnsureFolderExistsTellsWhyItFails) {
             EXPECT_EQ(static_cast<UINT>(MB_OK), boxes.Shown()[0].type);
         }
     }
-    // The retries last about the seconds asked for before the user is told.
+    // With seconds to wait it keeps trying: a folder that becomes possible meanwhile (a card that is
+    // inserted, a file that goes away) is made and nobody is told.
     boxes.Clear();
-    DWORD start = GetTickCount();
-    EXPECT_FALSE(EnsureFolderExists(blocked.c_str(), nullptr, 1));
-    EXPECT_GE(GetTickCount() - start, 900u);
-    EXPECT_EQ(1u, boxes.Shown().size());
+    std::thread unblock([&] {
+        Sleep(100);
+        DeleteFileW(dir.File(L"file.txt").c_str());
+    });
+    EXPECT_TRUE(EnsureFolderExists(blocked.c_str(), nullptr, 10));
+    unblock.join();
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_TRUE(IsFolder(blocked));
 }
 
 TEST(Folders, DeleteFilesByMaskDeletesOnlyFilesOfARealFolder) {

@@ -334,6 +334,74 @@ TEST_F(Grid, PrintPageOffersTheShownColumnsForSorting) {
     EXPECT_EQ(-1, stored);  // the print page writes "no sorting" too
 }
 
+// The pages' controls, their rectangles read back: none runs into another, none leaves the page.
+void ExpectNoOverlaps(HWND page) {
+    struct Control {
+        int id;
+        RECT r;
+    };
+    std::vector<Control> controls;
+    RECT client = {};
+    GetClientRect(page, &client);
+    MapWindowPoints(page, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(c)) continue;
+        // A group box frames the choices inside it.
+        if ((GetWindowLongPtrW(c, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX) {
+            wchar_t name[16] = {};
+            GetClassNameW(c, name, 16);
+            if (lstrcmpiW(name, L"Button") == 0) continue;
+        }
+        RECT r = {};
+        GetWindowRect(c, &r);
+        RECT inside = {};
+        EXPECT_TRUE(IntersectRect(&inside, &r, &client) && EqualRect(&inside, &r)) << "control " << GetDlgCtrlID(c);
+        controls.push_back({GetDlgCtrlID(c), r});
+    }
+    EXPECT_GE(controls.size(), 5u);
+    for (size_t i = 0; i < controls.size(); ++i)
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            RECT common = {};
+            EXPECT_FALSE(IntersectRect(&common, &controls[i].r, &controls[j].r))
+                << "controls " << controls[i].id << " and " << controls[j].id;
+        }
+}
+
+TEST_F(Grid, ColumnManagerPagesKeepTheirControlsApartAtEachScale) {
+    GridDescriptor d = MakeDescriptor();
+    CTestGrid grid(&d, "grid_test_layout");
+    ASSERT_TRUE(Open(grid));
+    CPrintColumns print(&d);
+    for (unsigned percent : {100u, 150u}) {
+        g_dpiPercent = percent;
+        // The screen of a user at 150 % has half as many pixels again: so has the main window.
+        SetWindowPos(frame.m_hWnd, nullptr, 0, 0, 640 * percent / 100, 420 * percent / 100, SWP_NOZORDER | SWP_NOMOVE);
+        for (int variant = 0; variant < 2; ++variant) {
+            SCOPED_TRACE(testing::Message() << percent << " %, " << (variant ? "print" : "list") << " page");
+            DriveWhile([&] { variant ? ShowProperties(&frame, &print, 0) : grid.RunColumnManager(0); },
+                       [&] {
+                           WindowDriver driver;
+                           HWND w = driver.WaitForWindow(L"#32770", L"Nastavení");
+                           ASSERT_NE(nullptr, w);
+                           HWND page = driver.FindChild(w, L"#32770");
+                           ASSERT_NE(nullptr, page);
+                           ExpectNoOverlaps(page);
+                           // The column's text is not cut by a column wider than the list.
+                           HWND columns = driver.Child(page, CColumnManager::CPropertyPage::kIdColumns);
+                           RECT inside = {};
+                           GetClientRect(columns, &inside);
+                           EXPECT_EQ(inside.right, SendMessageW(columns, LVM_GETCOLUMNWIDTH, 0, 0));
+                           const std::wstring name = std::wstring(L"column_manager_") + (variant ? L"print_" : L"list_") +
+                                                     std::to_wstring(percent) + L".bmp";
+                           driver.SaveScreenshot(w, name);
+                           PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
+                       });
+        }
+    }
+    g_dpiPercent = 100;
+    grid.Destroy();
+}
+
 TEST_F(Grid, AnObjectWithoutPagesSaysSoAndShowsNoFrame) {
     MessageBoxRecorder boxes;
     CFormWnd plain(0, 0, 0);
@@ -351,7 +419,9 @@ TEST_F(Grid, CellEditsLandInTheRowAndTheKeysMoveBetweenCells) {
     HWND list = grid.m_list.m_hWnd;
     ASSERT_EQ(0, grid.m_list.InsertRow(CtlListView::kAppendRow, L"Ovoce", L"jablka", L"12"));
     ASSERT_EQ(1, grid.m_list.InsertRow(CtlListView::kAppendRow, L"Zelenina", L"", L"7"));
+    ASSERT_EQ(2, grid.m_list.InsertRow(CtlListView::kAppendRow, L"Žampiony", L"Šťovík", L"3"));
     HWND editor = GetDlgItem(grid.m_hWnd, IDC_GRID_EDIT);
+    WindowDriver().SaveScreenshot(frame.m_hWnd, L"grid_filled.bmp");
 
     // A double click does not start editing in single-click mode; a text column never edits.
     grid.ActivateCell(0, 1, 1);

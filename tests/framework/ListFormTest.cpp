@@ -1,8 +1,10 @@
 // The list form under Xvfb over small client and order tables: the filter
 // row (each filter type, a picked value, a lookup column, the delayed
 // filtering), header sorting, the keypad, adding and deleting rows with
-// their questions, the CSV export, run-time columns, and closing a form
-// whose table cannot be saved.
+// their questions, the CSV export, run-time columns, closing a form whose
+// table cannot be saved, and the list under the keyboard (real key strokes
+// through the program's message loop: focus, Tab, Enter and Esc in the
+// filter row, the context-menu keys, type-ahead).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -566,6 +568,277 @@ TEST_F(ListForm, RunTimeColumnsOverAnInMemoryTable) {
     EXPECT_EQ(0, report.m_list.ColumnCount());
     EXPECT_EQ(0, report.context.m_count);
     EXPECT_EQ(0, ItemCount(report));
+}
+
+// ---- The list under the keyboard ------------------------------------------------
+
+// Counts Cancel instead of leaving, so that a test sees whether a key would have closed the form.
+class CCountingList : public CTestList {
+public:
+    using CTestList::CTestList;
+    LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override {
+        if (LOWORD(wParam) == IDCANCEL && HIWORD(wParam) == 0) {
+            ++cancels;
+            return 1;
+        }
+        return CTestList::OnCommand(wParam, lParam);
+    }
+    int cancels = 0;
+};
+
+class ListKeyboard : public ListForm {
+protected:
+    // Opens the form as the active one, in the foreground, the keyboard in its list.
+    HWND OpenActive(CFormRecordsetFilter& form) {
+        HWND w = Open(form);
+        if (!w) return nullptr;
+        g_activeDialog = w;
+        SetForegroundWindow(frame.m_hWnd);
+        SetFocus(form.m_list.m_hWnd);
+        Pump();
+        return w;
+    }
+    // Presses the keys together (the first ones held), as the keyboard sends them.
+    void Press(std::initializer_list<WORD> keys) {
+        std::vector<INPUT> input;
+        for (WORD key : keys) {
+            INPUT i = {};
+            i.type = INPUT_KEYBOARD;
+            i.ki.wVk = key;
+            input.push_back(i);
+        }
+        for (auto k = keys.end(); k != keys.begin();) {
+            INPUT i = {};
+            i.type = INPUT_KEYBOARD;
+            i.ki.wVk = *--k;
+            i.ki.dwFlags = KEYEVENTF_KEYUP;
+            input.push_back(i);
+        }
+        SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+        Pump();
+    }
+    // As the program's loop does: the active form's dialog manager sees the keys first.
+    static void Pump() {
+        for (int round = 0; round < 5; ++round) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (msg.message == WM_QUIT) continue;
+                if (g_activeDialog && IsDialogMessageW(g_activeDialog, &msg)) continue;
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            Sleep(10);
+        }
+    }
+    static HWND EditOf(HWND combo) {
+        COMBOBOXINFO parts = {};
+        parts.cbSize = sizeof parts;
+        return GetComboBoxInfo(combo, &parts) ? parts.hwndItem : nullptr;
+    }
+};
+
+TEST_F(ListKeyboard, FocusGoesBackToTheListAfterAKeypadButtonAndAMessageBox) {
+    KeypadClients clients;
+    settings.values[L"Forms\\list_test_focus\\UseNButtons"] = L"1";
+    GridDescriptor d = ClientDescriptor();
+    CTestList form(&d, &clients.Master(), "list_test_focus");
+    ASSERT_TRUE(OpenActive(form));
+    ASSERT_EQ(form.m_list.m_hWnd, GetFocus());
+    form.SortByColumn(1, CFormRecordsetFilter::kSortAscending, -1);
+
+    // A click on a keypad button: the row is found and the arrows work on the list again.
+    WindowDriver driver;
+    ASSERT_TRUE(driver.Click(GetDlgItem(form.m_hWnd, kKeypadFirstId + 1)));
+    Pump();
+    EXPECT_EQ(form.m_list.m_hWnd, GetFocus());
+    ASSERT_EQ(2, Selected(form));
+    Press({VK_DOWN});
+    EXPECT_EQ(3, Selected(form)) << "the arrow moved in the list";
+
+    // A real question box, answered No by a person: the keyboard is back in the list.
+    const seams::MessageBoxFn saved = seams::Current().messageBox;
+    seams::Current().messageBox = seams::Win32().messageBox;
+    DriveWhile([&] { SendMessageW(form.m_hWnd, WM_COMMAND, CFormRecordsetFilter::kCmdDelete, 0); },
+               [&] {
+                   HWND box = driver.WaitForWindow(L"#32770", L"Palvor");
+                   ASSERT_NE(nullptr, box);
+                   PostMessageW(box, WM_COMMAND, IDNO, 0);
+               });
+    seams::Current().messageBox = saved;
+    Pump();
+    EXPECT_EQ(11, form.GetRowCount());
+    EXPECT_EQ(form.m_list.m_hWnd, GetFocus());
+}
+
+TEST_F(ListKeyboard, TabReachesTheFilterRowWhereEnterFiltersAndEscClears) {
+    KeypadClients clients;
+    GridDescriptor d = ClientDescriptor();
+    CCountingList form(&d, &clients.Master(), "list_test_filter_keys");
+    ASSERT_TRUE(OpenActive(form));
+    SendMessageW(form.m_hWnd, WM_COMMAND, CFormRecordsetFilter::kCmdFilter, 0);
+    Pump();
+
+    // Tab walks the combos left to right, then comes back to the list.
+    SetFocus(form.m_list.m_hWnd);
+    for (int position = 0; position < 3; ++position) {
+        Press({VK_TAB});
+        EXPECT_EQ(EditOf(form.FilterCombo(position)), GetFocus()) << "position " << position;
+    }
+    Press({VK_TAB});
+    EXPECT_EQ(form.m_list.m_hWnd, GetFocus());
+    Press({VK_SHIFT, VK_TAB});
+    EXPECT_EQ(EditOf(form.FilterCombo(2)), GetFocus()) << "Shift+Tab goes back";
+
+    // Enter filters at once, with no pause; Esc empties that combo only; the form stays.
+    SetFocus(EditOf(form.FilterCombo(1)));
+    WindowDriver().Type(EditOf(form.FilterCombo(1)), L"nov");
+    Press({VK_RETURN});
+    EXPECT_EQ((std::vector<std::wstring>{L"Novák", L"Nováková"}), Sorted(ColumnTexts(form, 1)));
+    SetWindowTextW(form.FilterCombo(2), L"Praha");
+    Press({VK_ESCAPE});
+    EXPECT_EQ(L"", WindowDriver().Text(form.FilterCombo(1)));
+    EXPECT_EQ(L"Praha", WindowDriver().Text(form.FilterCombo(2)));
+    EXPECT_EQ(6, ItemCount(form)) << "only the city's filter is left";
+    EXPECT_EQ(0, form.cancels) << "neither key closed the form";
+    EXPECT_TRUE(IsWindowVisible(form.FilterCombo(1)));
+    // In the list, Esc is Cancel as before.
+    SetFocus(form.m_list.m_hWnd);
+    Press({VK_ESCAPE});
+    EXPECT_EQ(1, form.cancels);
+}
+
+struct TrackedMenu {
+    int calls = 0;
+    POINT at = {};
+};
+TrackedMenu g_tracked;
+int RecordPopup(HMENU, UINT, int x, int y, HWND) {
+    ++g_tracked.calls;
+    g_tracked.at = {x, y};
+    return 0;
+}
+
+TEST_F(ListKeyboard, TheMenuKeysOpenTheContextMenuAtTheSelectedRow) {
+    KeypadClients clients;
+    GridDescriptor d = ClientDescriptor();
+    CTestList form(&d, &clients.Master(), "list_test_menu_keys");
+    ASSERT_TRUE(OpenActive(form));
+    const seams::TrackPopupMenuFn saved = seams::Current().trackPopupMenu;
+    seams::Current().trackPopupMenu = RecordPopup;
+    LoopWatchdog watchdog;  // a menu mode started by the keys would wait for a person
+    struct Case {
+        const char* keys;
+        std::initializer_list<WORD> press;
+        int row;
+    } cases[] = {{"Shift+F10", {VK_SHIFT, VK_F10}, 4}, {"Menu key", {VK_APPS}, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        g_tracked = {};
+        SelectRows(form, {c.row});
+        SetFocus(form.m_list.m_hWnd);
+        Press(c.press);
+        ASSERT_EQ(1, g_tracked.calls);
+        RECT row = {};
+        row.left = LVIR_BOUNDS;
+        ASSERT_TRUE(SendMessageW(form.m_list.m_hWnd, LVM_GETITEMRECT, c.row, reinterpret_cast<LPARAM>(&row)));
+        MapWindowPoints(form.m_list.m_hWnd, nullptr, reinterpret_cast<POINT*>(&row), 2);
+        EXPECT_EQ(row.bottom, g_tracked.at.y);
+        EXPECT_GE(g_tracked.at.x, row.left);
+        EXPECT_LT(g_tracked.at.x, row.right);
+    }
+    seams::Current().trackPopupMenu = saved;
+    EXPECT_FALSE(watchdog.Fired());
+}
+
+TEST_F(ListKeyboard, TypedLettersFindTheNextRowInTheSortedColumn) {
+    KeypadClients clients;
+    GridDescriptor d = ClientDescriptor();
+    CTestList form(&d, &clients.Master(), "list_test_type_ahead");
+    ASSERT_TRUE(OpenActive(form));
+    // Unsorted, the first column is searched; nothing typed finds nothing.
+    EXPECT_EQ(0, form.FindRowStartingWith(L"c1", 0, true));
+    EXPECT_EQ(-1, form.FindRowStartingWith(L"", 0, true));
+    form.SortByColumn(1, CFormRecordsetFilter::kSortDescending, -1);
+    // Descending by name: Zeman, Nováková, Novák, Karel, Franta, Emil, Dvořák, Cukr, Cihla, Beneš, Adam.
+    struct Case {
+        const wchar_t* typed;
+        const wchar_t* from;  // the selected row's name before (null: none selected)
+        const wchar_t* name;  // the selected row's name after
+    } cases[] = {
+        {L"nov", nullptr, L"Nováková"},
+        {L"n", L"Nováková", L"Novák"},  // the same letter again: the next row with it
+        {L"CI", L"Zeman", L"Cihla"},     // letter case does not matter
+        {L"dv", L"Adam", L"Dvořák"},     // from the last row round to the top
+        {L"q", L"Karel", L"Karel"},      // nothing begins with it: the selection stays
+    };
+    auto rowOf = [&](const wchar_t* name) {
+        const std::vector<std::wstring> names = ColumnTexts(form, 1);
+        return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "typed " << std::string(c.typed, c.typed + wcslen(c.typed)));
+        if (c.from) {
+            SelectRows(form, {});
+            LVITEMW state = {};
+            state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+            SendMessageW(form.m_list.m_hWnd, LVM_SETITEMSTATE, rowOf(c.from), reinterpret_cast<LPARAM>(&state));
+        } else {
+            SelectRows(form, {});
+        }
+        Sleep(1100);  // a pause ends the search before
+        WindowDriver().Type(form.m_list.m_hWnd, c.typed);
+        Pump();
+        const int row = Selected(form);
+        ASSERT_GE(row, 0);
+        EXPECT_STREQ(c.name, form.GetCellText(row, 1, 0)->Text());
+    }
+}
+
+// On a narrow, short window the last combo stops at the list's scroll bar; the list form
+// with its filter row, a sort mark and the keypad is kept as a picture.
+TEST_F(ListKeyboard, FilterCombosStayOffTheScrollBarAndTheFormIsPictured) {
+    KeypadClients clients;
+    settings.values[L"Forms\\list_test_narrow\\UseNButtons"] = L"1";
+    GridDescriptor d = ClientDescriptor();
+    CTestList form(&d, &clients.Master(), "list_test_narrow");
+    ASSERT_TRUE(OpenActive(form));
+    form.SortByColumn(1, CFormRecordsetFilter::kSortAscending, -1);
+    Pump();
+    // The filter row lies over the header: the sort mark is pictured before it is shown.
+    const Screenshot sorted = WindowDriver().SaveScreenshot(frame.m_hWnd, L"list_form_sort_keypad.bmp");
+    EXPECT_GE(sorted.DistinctColours(), 3u);
+    SendMessageW(form.m_hWnd, WM_COMMAND, CFormRecordsetFilter::kCmdFilter, 0);
+    SetWindowTextW(form.FilterCombo(2), L"Brno");
+    Pump();
+    const Screenshot filters = WindowDriver().SaveScreenshot(frame.m_hWnd, L"list_form_filter_row.bmp");
+    EXPECT_GE(filters.DistinctColours(), 3u);
+
+    SetWindowPos(form.m_hWnd, nullptr, 0, 0, 220, 150, SWP_NOZORDER | SWP_NOMOVE);
+    form.Layout(0, 0, -1, -1);
+    Pump();
+    ASSERT_TRUE(GetWindowLongPtrW(form.m_list.m_hWnd, GWL_STYLE) & WS_VSCROLL) << "the fixture needs a scroll bar";
+    RECT rows = {};
+    GetClientRect(form.m_list.m_hWnd, &rows);
+    MapWindowPoints(form.m_list.m_hWnd, nullptr, reinterpret_cast<POINT*>(&rows), 2);
+    int inSight = 0;
+    for (int position = 0; position < 3; ++position) {
+        HWND combo = form.FilterCombo(position);
+        if (!IsWindowVisible(combo)) continue;  // its column is out of sight
+        ++inSight;
+        RECT r = {};
+        GetWindowRect(combo, &r);
+        EXPECT_LE(r.right, rows.right) << "position " << position;
+    }
+    EXPECT_GE(inSight, 1);
+    // Scrolled to the right, the last column's combo is in sight and still stops at the bar.
+    SendMessageW(form.m_list.m_hWnd, LVM_SCROLL, 400, 0);
+    SendMessageW(form.m_list.m_hWnd, WM_HSCROLL, SB_ENDSCROLL, 0);
+    Pump();
+    ASSERT_TRUE(IsWindowVisible(form.FilterCombo(2)));
+    RECT last = {};
+    GetWindowRect(form.FilterCombo(2), &last);
+    EXPECT_LE(last.right, rows.right);
+    WindowDriver().SaveScreenshot(frame.m_hWnd, L"list_form_narrow.bmp");
 }
 
 // ---------------------------------------------------------------------------

@@ -149,6 +149,40 @@ bool FillTable(CDatabaseFile& table, int rows) {
     return SUCCEEDED(table.Save());
 }
 
+// The product groups carry colours in their Value ("#text#background") and parents, the
+// products realistic flag letters, and the stock rows name the demo's stocks, so the product
+// list and the pickers show what a representative meets.
+bool DressProducts() {
+    CDatabaseFile* groups = FindTableByName(L"PRG1");
+    CDatabaseFile* products = FindTableByName(L"PROD");
+    CDatabaseFile* stockRows = FindTableByName(L"STDE");
+    if (!groups || !products || !stockRows) return true;
+    const wchar_t* const colours[] = {L"#A00000#FFF0F0", L"#006000", L"#000080#F0F0FF", L""};
+    CRecordsetMaster g(groups);
+    int i = 0;
+    for (bool on = g.MoveFirst(); on; on = g.MoveNext(), ++i) {
+        g.GetField(9).SetText(colours[i % 4]);
+        g.GetField(10).SetText(L"");
+        if (!g.Update()) return false;
+    }
+    const wchar_t* const flags[] = {L"", L"", L"S", L"", L"B", L"V", L"", L"T", L"", L"C", L"", L"R"};
+    CRecordsetMaster p(products);
+    i = 0;
+    for (bool on = p.MoveFirst(); on; on = p.MoveNext(), ++i) {
+        p.GetField(8).SetText(flags[static_cast<size_t>(i) % 12]);
+        if (!p.Update()) return false;
+    }
+    const int stocks = g_written[FindTableByName(L"STCK")];
+    CRecordsetMaster s(stockRows);
+    i = 0;
+    for (bool on = s.MoveFirst(); on; on = s.MoveNext(), ++i) {
+        if (stocks > 0) s.GetField(7).SetText(KeyText(L"STCK", i % stocks).c_str());
+        s.GetField(10).SetDouble((i % 7) * 1.5);
+        if (!s.Update()) return false;
+    }
+    return SUCCEEDED(groups->Save()) && SUCCEEDED(products->Save()) && SUCCEEDED(stockRows->Save());
+}
+
 bool WriteUsers(CDatabaseFile& users) {
     CRecordsetMaster master(&users);
     for (const DemoUser& user : kUsers) {
@@ -225,6 +259,10 @@ int wmain(int argc, wchar_t** argv) {
         if (!ok) break;
         ok = FillTable(*entry.table, RowCount(entry.table->Definition()->code, large));
         if (!ok) fwprintf(stderr, L"cannot fill %hs\n", entry.fileName);
+    }
+    if (ok && !DressProducts()) {
+        fwprintf(stderr, L"cannot dress the products\n");
+        ok = false;
     }
     if (!CloseAllTables()) ok = false;
     if (ok) ok = WriteConfiguration(folder);

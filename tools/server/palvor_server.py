@@ -25,7 +25,17 @@ Scenario keys (all optional):
      fault      "bad_checksum" | "negative_length" | "close" | "short_stall"
                 | "no_checksum"
      stall      seconds of the stall of "short_stall" (default 2)
+     archive_hex  decoded bytes served through the archive stream in "mode"
+                (default 0x1FF), less "cut" bytes at the end (a cut transfer)
+     config     a configuration package built here (mode 0x100): {"sections":
+                [{"tag": "BOLG"|"LCOL"|any, "name": file name, "values":
+                {name: text | int}, "cfg_hex": raw file bytes instead}; a
+                section without "name" is its tag alone],
+                "end": true}
   uploads       folder where received uploads are kept (decoded when known)
+  listing, sync_files, files
+                file synchronisation: the 'D' listing and the files 'G' serves
+                (see the file synchronisation section below)
   watch         a folder of the device listed (and searched for the password)
                 when the login request arrives
 """
@@ -263,10 +273,9 @@ class Connection:
     def on_G(self, behaviour):
         request = self.receive_upload(behaviour)
         path = request.decode("utf-16-le", "replace")
-        self.event(kind="get", path=path)
+        self.event(kind="get", path=path, request_hex=request.hex())
         self.next_header("G")
-        files = self.server.scenario.get("files", {})
-        self.send_download(bytes.fromhex(files[path]) if path in files else b"", behaviour)
+        self.send_download(self.server.sync_file_for(path), behaviour)
 
     def on_P(self, behaviour):
         record = self.receive_upload(behaviour)
@@ -276,6 +285,7 @@ class Connection:
             self.next_header("P")
             content = self.receive_upload(behaviour)
             self.server.keep_upload(self.header + ".put", content)
+            self.event(kind="put_content", **sync_put_content(info, content, self.server.password))
 
     def on_S(self, behaviour):
         request = self.receive_upload(behaviour)
@@ -295,6 +305,30 @@ class Connection:
             self.send(text.encode("utf-16-le"))
             time.sleep(0.05)
         self.wait_close()
+
+
+# --- file synchronisation -------------------------------------------------
+# Scenario keys: "listing" (records as codec.write_listing_record takes them),
+# served on 'D' as the enciphered, compressed listing; "sync_files" {server
+# path: text} served on 'G' encoded as the device expects by the extension;
+# "files" {server path: hex} served on 'G' as raw bytes (damaged content).
+
+def sync_mode(path):
+    """Pictures travel enciphered only, everything else compressed too (the suffix in lower case exactly)."""
+    return 0x100 if path.endswith((".jpg", ".gif", ".png")) else 0x1FF
+
+
+def sync_listing(scenario, password):
+    return codec.archive_write(codec.write_listing(scenario["listing"]), 0x1FF, password)
+
+
+def sync_put_content(record, content, password):
+    """What the device sent for a put: the decoded text (or why it could not be decoded)."""
+    mode = sync_mode(record["local"])
+    try:
+        return {"server": record["server"], "mode": mode, "hex": codec.archive_read(content, mode, password).hex()}
+    except (ValueError, Exception) as e:  # a damaged upload is a finding, reported in the events
+        return {"server": record["server"], "mode": mode, "error": str(e)}
 
 
 def describe(entry):
@@ -357,7 +391,18 @@ class Server:
         for i, entries in enumerate(sections):
             write_entries(os.path.join(root, "%03d" % i), entries)
 
+    def sync_file_for(self, path):
+        texts = self.scenario.get("sync_files", {})
+        if path in texts:
+            return codec.archive_write(texts[path].encode("utf-8"), sync_mode(path), self.password)
+        raw = self.scenario.get("files", {})
+        return bytes.fromhex(raw[path]) if path in raw else b""
+
     def download_for(self, letter, behaviour):
+        if "archive_hex" in behaviour:
+            return encoded_download(behaviour, self.password)
+        if "config" in behaviour:
+            return config_download(behaviour["config"], self.password)
         if "data_hex" in behaviour:
             return bytes.fromhex(behaviour["data_hex"])
         if "data_text" in behaviour:
@@ -367,6 +412,8 @@ class Server:
                 return f.read()
         if "package_hex" in behaviour:
             return codec.archive_write(bytes.fromhex(behaviour["package_hex"]), 0x1FF, self.password)
+        if letter == "D" and "listing" in self.scenario:
+            return sync_listing(self.scenario, self.password)
         folder = behaviour.get("package_dir")
         if folder is None and letter in "EF" and self.demo_dir:
             folder = self.demo_dir
@@ -400,6 +447,37 @@ class Server:
             conn = Connection(self, sock, self.counter)
             threading.Thread(target=conn.run, daemon=True).start()
         listener.close()
+
+
+def encoded_download(behaviour, password):
+    """The decoded bytes of "archive_hex" through the archive stream, cut short when asked."""
+    data = codec.archive_write(bytes.fromhex(behaviour["archive_hex"]), int(behaviour.get("mode", 0x1FF)), password)
+    cut = int(behaviour.get("cut", 0))
+    return data[: len(data) - cut] if cut else data
+
+
+def config_download(config, password):
+    """A configuration package: its sections in the order given, each one file."""
+    out = bytearray(codec.CONFIG_MAGIC)
+    for section in config.get("sections", []):
+        if "name" not in section:  # a bare tag
+            out += section["tag"].encode("ascii")
+            continue
+        if "cfg_hex" in section:
+            data = bytes.fromhex(section["cfg_hex"])
+        else:
+            key = codec.RegKey()
+            for name, value in section.get("values", {}).items():
+                if isinstance(value, int):
+                    key.values.append((name, codec.REG_DWORD, struct.pack("<I", value)))
+                else:
+                    key.values.append((name, codec.REG_SZ, codec.reg_sz(value)))
+            data = codec.write_cfg_file(key)
+        out += section["tag"].encode("ascii")
+        out += codec.write_folder_level([codec.Entry(section["name"], data=data)])
+    if config.get("end", True):
+        out += codec.CONFIG_END
+    return codec.archive_write(bytes(out), 0x100, password)
 
 
 def write_entries(folder, entries):

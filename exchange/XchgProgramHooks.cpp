@@ -1,0 +1,6 @@
+#include "exchange/XchgProgramHooks.h"
+
+XchgProgramHooks& ExchangeProgramHooks() {
+    static XchgProgramHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,19 @@
+// Resource numbers of the client list, its property page and the client chooser.
+#pragma once
+
+#define IDS_PAGE_OPTIONS 66
+#define IDS_SEARCH_ANY 79
+#define IDS_PAGE_OVERVIEW 84
+#define IDS_CLIENT_COLUMNS 203
+
+#define IDD_CLIENT_SELECT 211
+#define IDC_CLIENT_SEARCH_TYPE 1250
+#define IDC_CLIENT_SEARCH_CATEGORY 1251
+#define IDC_CLIENT_SEARCH_GROUP1 1252
+#define IDC_CLIENT_SEARCH_GROUP2 1253
+#define IDC_CLIENT_SELECT_LIST 1254
+
+#define IDD_CLIENT_LIST_PAGE 214
+#define IDC_CLIENT_NUMERIC_IDS 1265
+#define IDC_CLIENT_ID_TEMPLATE 1270
+#define IDC_CLIENT_ONLY_BRANCHES 1276
