@@ -41,6 +41,10 @@ inline int Win32TrackPopupMenu(HMENU menu, UINT flags, int x, int y, HWND owner)
     return static_cast<int>(::TrackPopupMenu(menu, flags | TPM_RETURNCMD, x, y, 0, owner, nullptr));
 }
 
+// Ends the process at once with the exit code; the normal shut-down does not run.
+using QuitProcessFn = void (*)(UINT exitCode);
+
+inline void Win32QuitProcess(UINT exitCode) { ::ExitProcess(exitCode); }
 // Sets the device clock to a local time (Wine refuses SetLocalTime, and tests
 // must not move the machine's clock); FALSE when refused.
 using SetLocalTimeFn = BOOL (*)(const SYSTEMTIME* time);
@@ -70,6 +74,7 @@ struct Table {
     FileDialogFn saveFileDialog = Win32SaveFileDialog;
     StartProgramFn startProgram = Win32StartProgram;
     TrackPopupMenuFn trackPopupMenu = Win32TrackPopupMenu;
+    QuitProcessFn quitProcess = Win32QuitProcess;
     SetLocalTimeFn setLocalTime = Win32SetLocalTime;
     VerifyTrustFn verifyTrust = Win32VerifyTrust;
     PostQuitFn postQuit = Win32PostQuit;
@@ -100,6 +105,7 @@ inline int TrackPopup(HMENU menu, UINT flags, int x, int y, HWND owner) {
     return Current().trackPopupMenu(menu, flags, x, y, owner);
 }
 
+inline void QuitProcess(UINT exitCode) { Current().quitProcess(exitCode); }
 inline BOOL SetLocalClock(const SYSTEMTIME* time) { return Current().setLocalTime(time); }
 inline LONG VerifyTrust(const wchar_t* path) { return Current().verifyTrust(path); }
 inline void PostQuit(int exitCode) { Current().postQuit(exitCode); }

@@ -13,6 +13,7 @@
 #include "app/Scanner.h"
 #include "app/ShellFonts.h"
 #include "app/ShellServices.h"
+#include "app/TouchKeyboard.h"
 #include "database/SettingValue.h"
 #include "exchange/FormDataXchg.h"
 #include "exchange/XchgProgramHooks.h"
@@ -162,10 +163,16 @@ int CPalvorApp::InitInstance(HINSTANCE instance, const wchar_t* commandLine, int
     m_inputPanel = FindWindowW(L"INTERNATDLLCLS", nullptr);
     m_showOnscreenKeyboard = CSettingValue(L"", L"ShowOnscreenKeyboard").GetInt();
     ScanForHardwareKeyboard(m_hardwareKeyboard);
+    g_pfnUpdateTouchKeyboard = [] { g_palvorApp.UpdateTouchKeyboard(); };
     return 1;
 }
 
+void CPalvorApp::UpdateTouchKeyboard() {
+    UpdateTouchKeyboardFor(m_hardwareKeyboard != 0, m_showOnscreenKeyboard, m_lastFocus);
+}
+
 int CPalvorApp::ExitInstance(int exitCode) {
+    g_pfnUpdateTouchKeyboard = nullptr;
     DestroyScanner();
     (void)CloseTablesAsked();
     CloseConfiguration();

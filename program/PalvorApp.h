@@ -19,9 +19,15 @@ public:
     int ExitInstance(int exitCode) override;
     int OnIdle(int idleCount) override;
 
+    // Shows the touch keyboard for a field the user can type into and closes
+    // it when the focus goes elsewhere; runs when the program is idle and on
+    // the keyboard timer of dialogs and modal forms.
+    void UpdateTouchKeyboard();
+
     HWND m_inputPanel = nullptr;     // the system's input panel window, when there is one
     int m_hardwareKeyboard = 0;      // 1 when a real keyboard is attached
     int m_showOnscreenKeyboard = 0;  // setting "ShowOnscreenKeyboard"
+    HWND m_lastFocus = nullptr;      // the focus at the last keyboard check
     CPalvorFrame m_frame;
 
 private:

@@ -9,13 +9,15 @@
 #include "app/ShellServices.h"
 #include "clients/FormClientList.h"
 #include "database/SettingValue.h"
+#include "exchange/FormBackup.h"
+#include "exchange/FormDataXchg.h"
 #include "foundation/String.h"
 #include "framework/DefaultPropertyPages.h"
 #include "framework/FrameworkState.h"
 #include "framework/PropertyFrame.h"
+#include "program/FormSettingsPane.h"
 #include "products/FormProductList.h"
 #include "resources/ShellIds.h"
-#include "exchange/FormBackup.h"
 
 DEFINE_CLASS_RECORD(CPalvorFrame, CFormIconPane);
 
@@ -26,7 +28,7 @@ namespace {
 // build lacks has no form here and no item in the pane. Place 15 is unused.
 SwitchPage g_modulePages[] = {
     {102, IDS_MODULE_BACKUP, &FormBackupModule(), nullptr, nullptr, 1000},  // 0 Zálohování: backup
-    {1700, IDS_MODULE_SETTINGS, nullptr, nullptr, nullptr, 0},    // 1 Nastavení: settings pane
+    {1700, IDS_MODULE_SETTINGS, &g_formSettingsPane, nullptr, nullptr, 0},  // 1 Nastavení: settings pane
     {94, IDS_MODULE_REPORTS, nullptr, nullptr, nullptr, 0},        // 2 Reporty
     {400, IDS_MODULE_EXCHANGE, &FormDataXchg(), nullptr, nullptr, 0},  // 3 Komunikace: data exchange
     {701, IDS_MODULE_MARKETING, nullptr, nullptr, nullptr, 1000},   // 4 Marketing

@@ -13,7 +13,7 @@ build="${PALVOR_BUILD:-$top/build}"
 "$top/tools/install-deps.sh"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
       ${PALVOR_CMAKE_ARGS:-} >/dev/null
-cmake --build "$build" -j"$(nproc)" --target Palvor palvor_demo_data palvor_screenshot
+cmake --build "$build" -j"$(nproc)" --target Palvor palvor_demo_data palvor_screenshot tabtip
 
 # A Wine environment of its own, kept between runs (the tests make theirs afresh).
 export WINEPREFIX="${PALVOR_RUN_PREFIX:-$build/run-prefix}"
@@ -53,6 +53,9 @@ if [ -n "$headless" ]; then
   # No window manager on the virtual display: Wine places the windows itself.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 fi
+# The touch keyboard where the program looks for it (Wine has none of its own).
+ink="$WINEPREFIX/drive_c/Program Files/Common Files/microsoft shared/ink"
+mkdir -p "$ink" && cp -u "$build/platform/tabtip.exe" "$ink/"
 # The demo device counts as set up: no first-run welcome after the login.
 wine reg add 'HKCU\Software\Dravenkol\Halverdine' /v Update /t REG_DWORD /d 0 /f >/dev/null 2>&1
 
