@@ -1,7 +1,5 @@
 #include "program/PalvorFrame.h"
 
-#include "exchange/FormDataXchg.h"
-
 #include <commctrl.h>
 #include <mmsystem.h>
 
