@@ -125,6 +125,8 @@ protected:
         form.m_settings.useRas = L'0';
     }
     void TearDown() override {
+        // Every run ends with the server's farewell; the cases read the boxes they are about.
+        boxes.Forget();
         for (CDatabaseFile* t : kTables) t->Close();
         replication::TablesRecordset().FreeSortSlot(-1);
         replication::TablesRecordset().SetCriteria(-1, nullptr, 0, false);
