@@ -209,10 +209,12 @@ TEST_F(ClientCard, AddressPageKeepsCoordinatesLocksAndCopiesTheOrganisation) {
     EXPECT_STREQ(L"C", ClientListCursor.GetField(1).GetText().Text());  // a real change goes to the server
 
     // A text that is no number keeps the position and says so.
+    const std::wstring latitude = driver.Text(page, IDC_CLIENT_ADDRESS_LAT);
     ASSERT_TRUE(driver.SetText(GetDlgItem(page, IDC_CLIENT_ADDRESS_LAT), L"49°48'"));
     ASSERT_EQ(1, card.m_address.ExchangeData(1));
     ASSERT_EQ(1u, boxes.Shown().size());
     EXPECT_EQ(123, ClientListCursor.GetField(54).GetInt());
+    ASSERT_TRUE(driver.SetText(GetDlgItem(page, IDC_CLIENT_ADDRESS_LAT), latitude));
 
     // Copy: the organisation's filled fields replace the client's; an empty street keeps the client's.
     card.m_address.CopyOrganisationAddress();

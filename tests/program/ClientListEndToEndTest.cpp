@@ -61,6 +61,11 @@ TEST(ClientListEndToEnd, TheAdministratorSeesTheDemoClients) {
         ASSERT_TRUE(demo.Start(dir.Path() + L" --after-exchange", dir.Path(), DemoDataExePath()));
         ASSERT_EQ(0, demo.WaitForExit(120000));
     }
+    // The same prefix serves the other tests: what this test writes into the program's key
+    // goes again however it ends.
+    struct ValueRemover {
+        ~ValueRemover() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update"); }
+    } updateRemover;
     // The demo device counts as set up: no welcome after the login.
     DWORD zero = 0;
     ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update", REG_DWORD, &zero,
@@ -71,7 +76,6 @@ TEST(ClientListEndToEnd, TheAdministratorSeesTheDemoClients) {
     const wchar_t order[] = L"01111305262728";  // stored as hexadecimal text
     const DWORD count = 7;
     const std::wstring formKey = std::wstring(kProgramRegistryKey) + L"\\Forms\\form_client_list";
-    // The same prefix serves the other tests: the columns go again however this test ends.
     struct KeyRemover {
         std::wstring key;
         ~KeyRemover() { RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str()); }

@@ -155,6 +155,8 @@ TEST_F(Settings, PaneShowsWhatTheUserMayUseAndOpensTheUserList) {
     // Nor can he open the administrator's forms by name.
     EXPECT_EQ(0, frame.Navigate(&g_formReplicationSettings, 0, nullptr));
     EXPECT_EQ(0, frame.Navigate(&g_formTableEditPane, 0, nullptr));
+    ASSERT_EQ(2u, boxes.Shown().size());
+    EXPECT_EQ(L"Přístup odepřen", boxes.Shown()[0].caption);
     boxes.Clear();
 
     // The user list is a page of the pane.
