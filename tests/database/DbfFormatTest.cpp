@@ -12,13 +12,30 @@ namespace {
 const wchar_t kProductKey[] = L"Software\\Dravenkol\\Halverdine";
 
 // Sets the "Update" value for the test's lifetime (or removes it), restoring nothing: tests own the key.
+// The program's "Update" value as a case needs it, in a user key of this process's own: tests
+// running beside this one (the real program among them) write the same value in the shared one.
 class UpdateValue {
 public:
     explicit UpdateValue(const DWORD* value) {
+        m_path = L"Software\\PalvorTests\\update-" + std::to_wstring(GetCurrentProcessId());
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, m_path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_root,
+                            nullptr) == ERROR_SUCCESS)
+            RegOverridePredefKey(HKEY_CURRENT_USER, m_root);
         if (value) RegSetKeyValueW(HKEY_CURRENT_USER, kProductKey, L"Update", REG_DWORD, value, sizeof(DWORD));
         else RegDeleteKeyValueW(HKEY_CURRENT_USER, kProductKey, L"Update");
     }
-    ~UpdateValue() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kProductKey, L"Update"); }
+    ~UpdateValue() {
+        RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+        if (m_root) RegCloseKey(m_root);
+        RegDeleteTreeW(HKEY_CURRENT_USER, m_path.c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, m_path.c_str());
+    }
+    UpdateValue(const UpdateValue&) = delete;
+    UpdateValue& operator=(const UpdateValue&) = delete;
+
+private:
+    std::wstring m_path;
+    HKEY m_root = nullptr;
 };
 
 std::string Rows2() {
