@@ -215,6 +215,9 @@ protected:
         return texts;
     }
 
+    // The run writes the program's values (Update among them): into a user key of this test's own,
+    // never into the one the real program's tests beside it read.
+    PrivateUserHive m_hive;
     FastExchange fast;
     ScratchDir m_dir;
     CDbfConfig m_config;
