@@ -84,26 +84,13 @@ bool ApplyConfigurationFile(const std::wstring& path, HWND owner) {
 }
 
 bool ReceiveConfiguration(CXchgTransport& transport, IXchgStepView& view) {
-    view.SetStep(kConfigurationStep);
-    if (!transport.Connect()) {
-        view.ShowConnectionFailure();
-        return false;
-    }
-    const std::wstring folder = view.ReadyDownloadFolder();
-    if (folder.empty()) {
-        transport.CloseSocket();
-        return false;
-    }
     SYSTEMTIME now;
     seams::GetLocalTimeNow(&now);
-    transport.m_header = transport.MakeCommand(L'C', now);
-    transport.m_localFile = folder + transport.m_header;
-    const std::wstring received = transport.m_localFile;
-    const bool arrived = transport.ReceiveFile(false, false);
-    transport.Disconnect();
-    if (!arrived) {
+    std::wstring received;
+    const StepDownload download = ReceiveStepFile(transport, view, kConfigurationStep, L'C', now, &received);
+    if (download != StepDownload::kArrived) {
         // Whatever came of a broken transfer goes; the registry stays as it was.
-        DeleteFileW(received.c_str());
+        if (download == StepDownload::kFailed) DeleteFileW(received.c_str());
         return false;
     }
 

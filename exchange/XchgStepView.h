@@ -24,3 +24,13 @@ public:
 protected:
     ~IXchgStepView() = default;
 };
+
+// How a step's download of one file ended.
+enum class StepDownload { kNoConnection, kNoFolder, kFailed, kArrived };
+
+// The common start of a step that asks the server for one file: shows the step, connects
+// (telling the user when it cannot), sends the command with the stamp and receives the
+// file into the download folder. The connection is closed whatever happens; *file is
+// the received file's path when it arrived (a broken transfer's remains are the caller's).
+StepDownload ReceiveStepFile(CXchgTransport& transport, IXchgStepView& view, int step, wchar_t command,
+                             const SYSTEMTIME& stamp, std::wstring* file);

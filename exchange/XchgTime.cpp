@@ -28,26 +28,14 @@ bool ReadServerTime(const uint8_t* bytes, size_t count, SYSTEMTIME* out) {
 }
 
 bool SynchronizeTime(CXchgTransport& transport, IXchgStepView& view) {
-    view.SetStep(kTimeStep);
-    if (!transport.Connect()) {
-        view.ShowConnectionFailure();
-        return false;
-    }
-    const std::wstring folder = view.ReadyDownloadFolder();
-    if (folder.empty()) {
-        transport.CloseSocket();
-        return false;
-    }
     SYSTEMTIME now;
     seams::GetLocalTimeNow(&now);
-    transport.m_header = transport.MakeCommand(L'T', now);
-    transport.m_localFile = folder + transport.m_header;
-    const std::wstring file = transport.m_localFile;
-    const bool received = transport.ReceiveFile(false, false);
-    transport.Disconnect();
+    std::wstring file;
+    const StepDownload download = ReceiveStepFile(transport, view, kTimeStep, L'T', now, &file);
+    if (download == StepDownload::kNoConnection || download == StepDownload::kNoFolder) return false;
 
     bool set = false;
-    if (received) {
+    if (download == StepDownload::kArrived) {
         CCryptFile stream;
         if (stream.Open(file.c_str(), GENERIC_READ, CCryptFile::kModePlain, nullptr)) {
             uint8_t bytes[kTimeBytes];

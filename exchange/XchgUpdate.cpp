@@ -61,31 +61,19 @@ void WriteUpdateFlag(bool updating) {
 }
 
 bool UpdateProgram(CXchgTransport& transport, IXchgStepView& view) {
-    view.SetStep(kUpdateStep);
-    if (!transport.Connect()) {
-        view.ShowConnectionFailure();
-        return false;
-    }
     wchar_t program[MAX_PATH] = {};
     const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
     const SYSTEMTIME date = ProgramFileDate(length && length < MAX_PATH ? program : nullptr);
-    const std::wstring folder = view.ReadyDownloadFolder();
-    if (folder.empty()) {
-        transport.CloseSocket();
-        WriteUpdateFlag(false);
-        return false;
-    }
-    transport.m_header = transport.MakeCommand(L'W', date);
-    transport.m_localFile = folder + transport.m_header;
-    const std::wstring received = transport.m_localFile;
+    std::wstring received;
     // A server without a newer program makes the transfer fail (a negative length).
-    const bool arrived = transport.ReceiveFile(false, false);
-    transport.Disconnect();
-    if (!arrived) {
-        DeleteFileW(received.c_str());
+    const StepDownload download = ReceiveStepFile(transport, view, kUpdateStep, L'W', date, &received);
+    if (download == StepDownload::kNoConnection) return false;
+    if (download != StepDownload::kArrived) {
+        if (download == StepDownload::kFailed) DeleteFileW(received.c_str());
         WriteUpdateFlag(false);
         return false;
     }
+    const std::wstring folder = received.substr(0, received.size() - transport.m_header.size());
 
     (void)view.Logout(true);
     const std::wstring installer = folder + kInstallerName;
