@@ -184,8 +184,20 @@ TEST_F(TouchKeyboard, StandInStartedOncePerFocusChangeAndClosed) {
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring standIn = self;
     standIn = standIn.substr(0, standIn.find_last_of(L'\\')) + L"\\tabtip.exe";
-    ASSERT_TRUE(CopyFileW(standIn.c_str(), program.c_str(), FALSE)) << GetLastError();
     const std::wstring log = folder + L"\\tabtip.log";
+    // The stand-in goes again however the test ends: the real program's tests in this prefix would
+    // start it at every focus change, and a keyboard left open holds their output.
+    struct Uninstall {
+        std::wstring program, log;
+        ~Uninstall() {
+            if (HWND keyboard = FindWindowW(kTouchKeyboardClass, nullptr)) PostMessageW(keyboard, WM_CLOSE, 0, 0);
+            for (int i = 0; i < 50 && !DeleteFileW(program.c_str()) && GetFileAttributesW(program.c_str()) !=
+                                                                          INVALID_FILE_ATTRIBUTES; ++i)
+                Sleep(100);
+            DeleteFileW(log.c_str());
+        }
+    } uninstall{program, log};
+    ASSERT_TRUE(CopyFileW(standIn.c_str(), program.c_str(), FALSE)) << GetLastError();
     DeleteFileW(log.c_str());
 
     WindowDriver driver;
