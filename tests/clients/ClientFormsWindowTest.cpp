@@ -32,7 +32,7 @@ namespace {
 
 int g_rejections = 0;
 
-// The order list as the client list sees it once subsystem 10 is there.
+// The order list as the client list sees it once the orders module is there.
 class OrderList : public IOrderListLink {
 public:
     void SetClient(const wchar_t*, const wchar_t* idClient, const wchar_t*) override {

@@ -27,7 +27,7 @@
 
 namespace {
 
-// Subsystem 11 as the cells see it: one planned date for one client.
+// The visit plan as the cells see it: one planned date for one client.
 class PlannedVisits : public IClientVisitQueries {
 public:
     CDateTime NextPlannedVisit(const wchar_t* idClient) override {
