@@ -368,27 +368,35 @@ bool CFormDataXchg::SynchronizeFiles() {
     return true;
 }
 
-bool CFormDataXchg::GetFile(const std::wstring& localPath, const std::wstring& serverPath) {
+CFormDataXchg::SyncRequest CFormDataXchg::SendSyncRequest(wchar_t command, const void* bytes, DWORD size,
+                                                           std::wstring* request) {
     const std::wstring down = DownloadFolder();
-    if (!EnsureFolderExists(down.c_str(), m_hWnd, 5)) return false;
+    if (!EnsureFolderExists(down.c_str(), m_hWnd, 5)) return SyncRequest::kNotSent;
+    SYSTEMTIME now;
+    seams::GetLocalTimeNow(&now);
+    m_transport.m_header = m_transport.MakeCommand(command, now);
+    *request = down + m_transport.m_header;
+    if (!WriteWholeFile(*request, bytes, size)) return SyncRequest::kNotSent;
+    if (!m_transport.Connect()) {
+        DeleteFileW(request->c_str());
+        return SyncRequest::kNotSent;
+    }
+    m_transport.m_localFile = *request;
+    const bool sent = m_transport.SendFile(nullptr);
+    DeleteFileW(request->c_str());
+    return sent ? SyncRequest::kSent : SyncRequest::kRefused;
+}
+
+bool CFormDataXchg::GetFile(const std::wstring& localPath, const std::wstring& serverPath) {
     std::wstring sync = GetSyncDir();
     if (!sync.empty() && sync.back() != L'\\') sync += L'\\';
     if (sync.empty() || !IsSafeSyncPath(sync, localPath)) return false;
 
-    SYSTEMTIME now;
-    seams::GetLocalTimeNow(&now);
-    m_transport.m_header = m_transport.MakeCommand(L'G', now);
-    const std::wstring request = down + m_transport.m_header;
-    if (!WriteWholeFile(request, serverPath.data(), static_cast<DWORD>(serverPath.size() * sizeof(wchar_t))))
-        return false;
-    if (!m_transport.Connect()) {
-        DeleteFileW(request.c_str());
-        return false;
-    }
-    m_transport.m_localFile = request;
-    const bool asked = m_transport.SendFile(nullptr);
-    DeleteFileW(request.c_str());
-    if (!asked) {
+    std::wstring request;
+    const SyncRequest asked = SendSyncRequest(
+        L'G', serverPath.data(), static_cast<DWORD>(serverPath.size() * sizeof(wchar_t)), &request);
+    if (asked == SyncRequest::kNotSent) return false;
+    if (asked == SyncRequest::kRefused) {
         // Not fetched: nothing is stamped, the next run asks again.
         m_transport.Disconnect();
         return false;
@@ -422,13 +430,6 @@ bool CFormDataXchg::GetFile(const std::wstring& localPath, const std::wstring& s
 
 bool CFormDataXchg::PutFile(const std::wstring& localPath, const std::wstring& serverPath, bool isFolder,
                             const FILETIME& time) {
-    const std::wstring down = DownloadFolder();
-    if (!EnsureFolderExists(down.c_str(), m_hWnd, 5)) return false;
-    SYSTEMTIME now;
-    seams::GetLocalTimeNow(&now);
-    m_transport.m_header = m_transport.MakeCommand(L'P', now);
-    const std::wstring request = down + m_transport.m_header;
-
     SyncRecord record;
     record.local = localPath;
     record.server = serverPath;
@@ -442,15 +443,10 @@ bool CFormDataXchg::PutFile(const std::wstring& localPath, const std::wstring& s
         if (LocalFileTimeToFileTime(&time, &utc)) record.time = utc;
     }
     const std::vector<uint8_t> bytes = WriteSyncRecord(record);
-    if (!WriteWholeFile(request, bytes.data(), static_cast<DWORD>(bytes.size()))) return false;
-    if (!m_transport.Connect()) {
-        DeleteFileW(request.c_str());
-        return false;
-    }
-    m_transport.m_localFile = request;
-    const bool announced = m_transport.SendFile(nullptr);
-    DeleteFileW(request.c_str());
-    if (!announced || isFolder) {
+    std::wstring request;
+    const SyncRequest announced = SendSyncRequest(L'P', bytes.data(), static_cast<DWORD>(bytes.size()), &request);
+    if (announced == SyncRequest::kNotSent) return false;
+    if (announced == SyncRequest::kRefused || isFolder) {
         // A refused request counts as handled; the server asks again through its listing.
         m_transport.Disconnect();
         return true;
@@ -493,23 +489,12 @@ bool CFormDataXchg::PutDirectory(const std::wstring& localPath, const std::wstri
 }
 
 bool CFormDataXchg::DeleteServerFile(const std::wstring& serverPath) {
-    const std::wstring down = DownloadFolder();
-    if (!EnsureFolderExists(down.c_str(), m_hWnd, 5)) return false;
-    SYSTEMTIME now;
-    seams::GetLocalTimeNow(&now);
-    m_transport.m_header = m_transport.MakeCommand(L'S', now);
-    const std::wstring request = down + m_transport.m_header;
-    if (!WriteWholeFile(request, serverPath.data(), static_cast<DWORD>(serverPath.size() * sizeof(wchar_t))))
-        return false;
-    if (!m_transport.Connect()) {
-        DeleteFileW(request.c_str());
-        return false;
-    }
-    m_transport.m_localFile = request;
-    const bool sent = m_transport.SendFile(nullptr);
-    DeleteFileW(request.c_str());
+    std::wstring request;
+    const SyncRequest sent = SendSyncRequest(
+        L'S', serverPath.data(), static_cast<DWORD>(serverPath.size() * sizeof(wchar_t)), &request);
+    if (sent == SyncRequest::kNotSent) return false;
     m_transport.Disconnect();
-    return sent;
+    return sent == SyncRequest::kSent;
 }
 
 void CFormDataXchg::PurgeOldFiles(const std::wstring& localFolder, int days) {

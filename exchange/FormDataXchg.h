@@ -163,6 +163,12 @@ public:
 
 private:
     void EnableInitOptions(bool valid);
+    // How a file-synchronisation request went.
+    enum class SyncRequest { kNotSent, kRefused, kSent };
+    // Writes a request of the command (these bytes, named by its header) into the download
+    // folder and uploads it on a new connection; the request file is deleted again, its path
+    // is *request. Not sent: nothing is left open; refused or sent: the connection stays open.
+    SyncRequest SendSyncRequest(wchar_t command, const void* bytes, DWORD size, std::wstring* request);
     // What the table exchange needs of the form: its folders and its option.
     class TableHost : public ITableExchangeHost {
     public:
