@@ -18,6 +18,7 @@
 #include "framework/App.h"
 #include "resources/ScannerIds.h"
 #include "tests/framework/FrameworkTestObjects.h"
+#include "tests/support/HexText.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowDriver.h"
@@ -59,16 +60,6 @@ public:
         return 1;
     }
 };
-
-std::string Hex(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
 
 class ScannerTest : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include "database/DatabaseFileDelimited.h"
 #include "database/RecordsetMaster.h"
 #include "tests/database/TestTables.h"
+#include "tests/support/HexText.h"
 
 using namespace testtables;
 
@@ -26,16 +27,6 @@ TABLE_DEFINITION ExchangeDefinition() {
     TABLE_DEFINITION d = {4, OPEN_ALWAYS, -1, L"EXP", kExchangeTypes, '"', FT_ALIGN_LEFT, nullptr, {}, 1};
     d.layout.separator = ',';
     return d;
-}
-
-std::string Hex(const BYTE* p, int n) {
-    std::string s;
-    char b[3];
-    for (int i = 0; i < n; ++i) {
-        std::snprintf(b, sizeof b, "%02x", p[i]);
-        s += b;
-    }
-    return s;
 }
 
 // Every column of every row as LocateField gives it, in the independent reader's notation.

@@ -14,6 +14,7 @@
 #include "tables/DbfConfig.h"
 #include "tests/exchange/TestServer.h"
 #include "tests/exchange/XchgTestKit.h"
+#include "tests/support/HexText.h"
 #include "tests/support/MessageBoxRecorder.h"
 
 namespace {
@@ -33,16 +34,6 @@ uint64_t BaseTicks() {
     FILETIME ft;
     SystemTimeToFileTime(&t, &ft);
     return Ticks(ft);
-}
-
-std::string Hex(const std::string& bytes) {
-    std::string out;
-    char two[3];
-    for (unsigned char b : bytes) {
-        snprintf(two, sizeof two, "%02x", b);
-        out += two;
-    }
-    return out;
 }
 
 // A text as it stands inside a JSON string (the server's events and scenarios).

@@ -14,22 +14,13 @@
 #include "tables/DbfConfig.h"
 #include "tests/exchange/TestServer.h"
 #include "tests/exchange/XchgTestKit.h"
+#include "tests/support/HexText.h"
 #include "tests/support/MessageBoxRecorder.h"
 
 namespace {
 
 SYSTEMTIME g_now = {2015, 3, 4, 5, 9, 30, 0, 0};
 void FixedClock(SYSTEMTIME* out) { *out = g_now; }
-
-std::string Hex(const std::vector<unsigned char>& bytes) {
-    std::string out;
-    char two[3];
-    for (unsigned char b : bytes) {
-        snprintf(two, sizeof two, "%02x", b);
-        out += two;
-    }
-    return out;
-}
 
 // One folder level of the package layout, written here from the description.
 struct PackedFile {

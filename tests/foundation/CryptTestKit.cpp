@@ -33,16 +33,6 @@ Bytes TextBytes(size_t n, uint32_t seed) {
     return b;
 }
 
-std::string Hex(const uint8_t* bytes, size_t n) {
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (size_t i = 0; i < n; ++i) {
-        s += digits[bytes[i] >> 4];
-        s += digits[bytes[i] & 15];
-    }
-    return s;
-}
-
 bool WriteStream(const std::wstring& path, DWORD mode, const wchar_t* password, const Bytes& data,
                  const std::vector<size_t>& pieces) {
     CCryptFile stream;

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/HexText.h"
+
 using Bytes = std::vector<uint8_t>;
 
 // Reproducible bytes: random-looking (incompressible) or text-like.
 Bytes RandomBytes(size_t n, uint32_t seed);
 Bytes TextBytes(size_t n, uint32_t seed);
-std::string Hex(const uint8_t* bytes, size_t n);
-inline std::string Hex(const Bytes& b) { return Hex(b.data(), b.size()); }
 
 // Writes data through a stream in pieces cycling through the given sizes.
 bool WriteStream(const std::wstring& path, DWORD mode, const wchar_t* password, const Bytes& data,

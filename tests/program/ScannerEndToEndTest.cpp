@@ -17,6 +17,7 @@
 #include "platform/ScanApi.h"
 #include "platform/ScanKit.h"
 #include "tests/program/PalvorProcess.h"
+#include "tests/support/HexText.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -44,15 +45,6 @@ void Feed(const std::wstring& feed, const std::string& line) {
     DWORD written = 0;
     WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     CloseHandle(file);
-}
-std::string Hex(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
 }
 
 // The scanner type as an administrator leaves it, under the program's key.
