@@ -59,6 +59,9 @@ public:
     // removes every criterion (one object cannot test every column: a criterion given with it is
     // destroyed). The master owns the criterion from then on.
     void SetCriteria(int column, CCriteria* criterion, int mode, bool primary);
+    void SetCriteria(int column, std::unique_ptr<CCriteria> criterion, int mode, bool primary) {
+        SetCriteria(column, criterion.release(), mode, primary);
+    }
 
     // Fills a slot with the rows of sourceView that pass the filter, in its order, and makes it current.
     // The number of rows, or -1 when memory runs out.
@@ -90,6 +93,9 @@ public:
     // Sets a text column of every row that passes the filter (after setting criterion on
     // criterionColumn when that is >= 0, the master taking it); the number of rows written.
     int SetColumnForAll(int column, const wchar_t* text, int criterionColumn = -1, CCriteria* criterion = nullptr);
+    int SetColumnForAll(int column, const wchar_t* text, int criterionColumn, std::unique_ptr<CCriteria> criterion) {
+        return SetColumnForAll(column, text, criterionColumn, criterion.release());
+    }
 
     int CurrentView() const { return m_currentView; }
     const SortSlot& Slot(int slot) const { return m_slots[slot]; }
