@@ -1,5 +1,6 @@
 #include "clients/ClientCardPages.h"
 
+#include <memory>
 #include <string>
 
 #include <commctrl.h>
@@ -65,8 +66,10 @@ LRESULT CClientCardPage::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CClientCardPage::FillCombo(const ComboField& combo) {
     const size_t index = static_cast<size_t>(&combo - m_combos.data());
-    HWND control = GetDlgItem(m_hWnd, combo.controlId);
-    auto& codes = m_comboCodes[index];
+    FillCodeCombo(GetDlgItem(m_hWnd, combo.controlId), combo, m_comboCodes[index]);
+}
+
+void FillCodeCombo(HWND control, const CClientCardPage::ComboField& combo, std::vector<CString>& codes) {
     codes.clear();
     if (!control) return;
     SendMessageW(control, CB_RESETCONTENT, 0, 0);
@@ -76,7 +79,7 @@ void CClientCardPage::FillCombo(const ComboField& combo) {
     codes.push_back(CString());
     if (!combo.codes || !combo.codes->Table() || !combo.codes->Table()->IsOpen()) return;
     CRecordsetMaster rows(combo.codes->Table());
-    if (combo.onlyType) rows.SetCriteria(7, new CCriteriaString(combo.onlyType), 0, true);
+    if (combo.onlyType) rows.SetCriteria(7, std::make_unique<CCriteriaString>(combo.onlyType), 0, true);
     if (rows.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder) < 0) return;
     if (combo.sortColumn >= 0) rows.SortSlotByColumn(0, ColumnKey(combo.sortColumn), 0);
     for (bool on = rows.MoveFirst(); on; on = rows.MoveNext()) {
