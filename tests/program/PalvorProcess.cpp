@@ -127,3 +127,66 @@ int PalvorProcess::FindListItem(HWND list, const std::wstring& text) const {
         if (ListItemText(list, i) == text) return i;
     return -1;
 }
+
+HWND PalvorProcess::WaitForListHolding(HWND parent, const std::wstring& text, DWORD limitMs) const {
+    struct Lists {
+        std::vector<HWND> found;
+    } lists;
+    for (DWORD waited = 0; waited <= limitMs; waited += 100, Sleep(100)) {
+        lists.found.clear();
+        EnumChildWindows(
+            parent,
+            [](HWND child, LPARAM lParam) -> BOOL {
+                wchar_t name[32] = {};
+                GetClassNameW(child, name, 32);
+                if (lstrcmpW(name, L"SysListView32") == 0 && IsWindowVisible(child))
+                    reinterpret_cast<Lists*>(lParam)->found.push_back(child);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&lists));
+        for (HWND list : lists.found)
+            if (FindListItem(list, text) >= 0) return list;
+    }
+    return nullptr;
+}
+
+bool PalvorProcess::LogIn(HWND frame, const wchar_t* name, const wchar_t* password, std::wstring* boxes) const {
+    HWND login = FindLoginDialog(frame);
+    if (!login) return false;
+    SendMessageW(GetDlgItem(login, 1002), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name));
+    SendMessageW(GetDlgItem(login, 1000), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(password));
+    PostMessageW(login, WM_COMMAND, IDOK, 0);
+    for (int i = 0; i < 40 && IsWindowVisible(login); ++i) {
+        const Box box = AnswerMessageBox(IDOK, 250);
+        if (box.shown && boxes) *boxes += box.caption + L": " + box.text + L"\n";
+    }
+    return !IsWindowVisible(login);
+}
+
+HWND FindLoginDialog(HWND frame) {
+    for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (GetDlgItem(child, 1002)) return child;
+    return nullptr;
+}
+
+HWND FindVisibleList(HWND parent, int rows) {
+    struct Search {
+        int rows;
+        HWND found;
+    } search = {rows, nullptr};
+    EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM lParam) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lParam);
+            wchar_t name[32] = {};
+            GetClassNameW(child, name, 32);
+            if (lstrcmpW(name, L"SysListView32") == 0 && IsWindowVisible(child) &&
+                SendMessageW(child, LVM_GETITEMCOUNT, 0, 0) == s->rows) {
+                s->found = child;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}

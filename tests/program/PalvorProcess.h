@@ -40,10 +40,20 @@ public:
     std::wstring ListItemText(HWND list, int item) const;
     // The row of the list view whose text is this one; -1 when none.
     int FindListItem(HWND list, const std::wstring& text) const;
+    // A visible list view below parent with an item of this text; null after the limit.
+    HWND WaitForListHolding(HWND parent, const std::wstring& text, DWORD limitMs = 10000) const;
+    // Types the name and password into the login form inside the frame and logs in; true when the
+    // login form went away. The message boxes shown meanwhile are answered with OK and added to boxes.
+    bool LogIn(HWND frame, const wchar_t* name, const wchar_t* password, std::wstring* boxes = nullptr) const;
 
 private:
     PROCESS_INFORMATION m_info = {};
 };
+
+// The login form: the dialog inside the main window that holds the name box; null when none.
+HWND FindLoginDialog(HWND frame);
+// A visible list view below parent with this many rows; null when none.
+HWND FindVisibleList(HWND parent, int rows);
 
 // The class of the program's main window.
 constexpr wchar_t kMainWindowClass[] = L"HalverdinePalvorCls";

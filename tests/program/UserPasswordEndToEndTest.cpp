@@ -1,0 +1,139 @@
+// A representative changes his own password in the real Palvor.exe, as a new
+// user would: he logs in, opens "Nastavení", then "Přehled uživatelů", opens
+// his own row and changes the password there; after logging out, the old
+// password is refused and the new one lets him in.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+
+#include "foundation/Context.h"
+#include "tests/program/PalvorProcess.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+
+constexpr UINT kMsgSelectPage = WM_USER + 202;       // a switch form's "show page n"
+constexpr UINT kMsgCellDoubleClick = WM_USER + 301;  // a list form's deferred double click (row, position)
+constexpr int kCmdChangePassword = 75;
+constexpr int kUserNameEdit = 1451;  // the user detail's name
+constexpr int kCurrentPassword = 1454, kNewPassword = 1455, kConfirmPassword = 1456;
+
+std::wstring DemoDataExePath() {
+    std::wstring path = L"Z:";
+    for (const char* p = PALVOR_DEMO_DATA_EXE; *p; ++p) path.push_back(*p == '/' ? L'\\' : static_cast<wchar_t>(*p));
+    return path;
+}
+
+// The form inside the frame that holds the control; null when none is shown.
+HWND FormHolding(HWND frame, int controlId) {
+    struct Search {
+        int id;
+        HWND found;
+    } search = {controlId, nullptr};
+    EnumChildWindows(
+        frame,
+        [](HWND child, LPARAM lParam) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lParam);
+            HWND control = GetDlgItem(child, s->id);
+            if (control && IsWindowVisible(control)) {
+                s->found = child;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+void SetText(HWND control, const wchar_t* text) {
+    SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+}
+
+std::string Narrow(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text) out.push_back(c < 128 ? static_cast<char>(c) : '?');
+    return out;
+}
+
+TEST(UserPasswordEndToEnd, ARepresentativeChangesHisPasswordAndLogsInWithIt) {
+    ScratchDir dir;
+    {
+        PalvorProcess demo;
+        ASSERT_TRUE(demo.Start(dir.Path(), dir.Path(), DemoDataExePath()));
+        ASSERT_EQ(0, demo.WaitForExit(120000));
+    }
+    struct ValueRemover {
+        ~ValueRemover() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update"); }
+    } updateRemover;
+    const DWORD zero = 0;  // the demo device counts as set up: no welcome after the login
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update", REG_DWORD, &zero,
+                                             sizeof zero));
+
+    PalvorProcess palvor;
+    ASSERT_TRUE(palvor.Start(dir.File(L"PalvorCfg.txt"), dir.Path()));
+    HWND frame = palvor.WaitForWindow(kMainWindowClass);
+    ASSERT_TRUE(frame);
+    std::wstring boxes;
+    ASSERT_TRUE(palvor.LogIn(frame, L"Novák", L"novak", &boxes)) << Narrow(boxes);
+
+    // Nastavení -> Přehled uživatelů: a representative sees only his own row.
+    HWND pane = palvor.WaitForListHolding(frame, L"Nastavení");
+    ASSERT_TRUE(pane) << "no Nastavení in the module pane";
+    PostMessageW(frame, kMsgSelectPage, palvor.FindListItem(pane, L"Nastavení"), 0);
+    HWND settings = palvor.WaitForListHolding(frame, L"Přehled uživatelů");
+    ASSERT_TRUE(settings) << "no Přehled uživatelů in the settings pane";
+    PostMessageW(GetParent(settings), kMsgSelectPage, palvor.FindListItem(settings, L"Přehled uživatelů"), 0);
+    HWND users = nullptr;
+    for (int i = 0; i < 200 && !users; ++i, Sleep(50)) users = FindVisibleList(frame, 1);
+    ASSERT_TRUE(users) << "the user list with the representative's own row did not appear";
+
+    // His row opens his detail; its command changes the password.
+    PostMessageW(GetParent(users), kMsgCellDoubleClick, 0, 0);
+    HWND detail = nullptr;
+    for (int i = 0; i < 200 && !detail; ++i, Sleep(50)) detail = FormHolding(frame, kUserNameEdit);
+    ASSERT_TRUE(detail) << "the user detail did not open";
+    wchar_t name[64] = {};
+    SendMessageW(GetDlgItem(detail, kUserNameEdit), WM_GETTEXT, 64, reinterpret_cast<LPARAM>(name));
+    EXPECT_STREQ(L"Novák", name);
+    PostMessageW(detail, WM_COMMAND, kCmdChangePassword, 0);
+    HWND dialog = palvor.WaitForWindow(L"#32770");
+    ASSERT_TRUE(dialog) << "no password dialog";
+    Sleep(300);  // its first focus clears the placeholder of the current password
+    SetText(GetDlgItem(dialog, kCurrentPassword), L"novak");
+    SetText(GetDlgItem(dialog, kNewPassword), L"Jaro2027");
+    SetText(GetDlgItem(dialog, kConfirmPassword), L"Jaro2027");
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    for (int i = 0; i < 100 && IsWindow(dialog) && IsWindowVisible(dialog); ++i) Sleep(50);
+    ASSERT_FALSE(IsWindow(dialog) && IsWindowVisible(dialog)) << "the password dialog stayed open";
+
+    // Out: closing steps back through the detail, the list and the panes to the login.
+    HWND login = FindLoginDialog(frame);
+    ASSERT_TRUE(login);
+    for (int i = 0; i < 8 && !IsWindowVisible(login); ++i) {
+        palvor.CloseMainWindow();
+        const PalvorProcess::Box box = palvor.AnswerMessageBox(IDYES, 600);
+        if (box.shown) boxes += box.caption + L": " + box.text + L"\n";
+    }
+    ASSERT_TRUE(IsWindowVisible(login)) << Narrow(boxes);
+    EXPECT_TRUE(palvor.WaitForExit(0) < 0) << "the program ended instead of showing the login";
+
+    // The old password no longer opens the program; the new one does.
+    SetText(GetDlgItem(login, 1002), L"Novák");
+    SetText(GetDlgItem(login, 1000), L"novak");
+    PostMessageW(login, WM_COMMAND, IDOK, 0);
+    const PalvorProcess::Box refused = palvor.AnswerMessageBox();
+    ASSERT_TRUE(refused.shown);
+    EXPECT_EQ(L"Neplatné heslo.", refused.text);
+    Sleep(200);
+    EXPECT_TRUE(IsWindowVisible(login));
+    boxes.clear();
+    EXPECT_TRUE(palvor.LogIn(frame, L"Novák", L"Jaro2027", &boxes)) << Narrow(boxes);
+
+    palvor.CloseMainWindow();
+    for (int i = 0; i < 6 && palvor.WaitForExit(700) < 0; ++i) palvor.CloseMainWindow();
+}
+
+}  // namespace
