@@ -7,10 +7,12 @@
 
 #include "clients/ClientServices.h"
 #include "clients/FormClientDetail.h"
+#include "clients/GpsManager.h"
 #include "database/Criteria.h"
 #include "database/RecordsetMaster.h"
 #include "foundation/AppName.h"
 #include "foundation/Seams.h"
+#include "foundation/WaitCursor.h"
 #include "framework/FrameworkState.h"
 #include "resources/ClientIds.h"
 #include "resources/GridIds.h"
@@ -180,7 +182,7 @@ void CFormClientAddress::EnableControls(int enable) {
     const bool coordinates = g_formClientDetail.IsControlEnabled(Control::Coordinates);
     EnableWindow(GetDlgItem(m_hWnd, IDC_CLIENT_ADDRESS_LON), coordinates);
     EnableWindow(GetDlgItem(m_hWnd, IDC_CLIENT_ADDRESS_LAT), coordinates);
-    // No GPS source is built into this program yet, so the button stays off whatever the locks.
+    // Off while no GPS source is configured, whatever the locks.
     EnableWindow(GetDlgItem(m_hWnd, IDC_CLIENT_ADDRESS_GPS), g_formClientDetail.IsControlEnabled(Control::GpsButton));
     EnableWindow(GetDlgItem(m_hWnd, IDC_CLIENT_ADDRESS_COPY), g_formClientDetail.IsControlEnabled(Control::Address));
 }
@@ -224,6 +226,10 @@ LRESULT CFormClientAddress::OnCommand(WPARAM wParam, LPARAM lParam) {
         CopyOrganisationAddress();
         return 1;
     }
+    if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == IDC_CLIENT_ADDRESS_GPS) {
+        TakeGpsPosition();
+        return 1;
+    }
     return CClientCardPage::OnCommand(wParam, lParam);
 }
 
@@ -239,6 +245,23 @@ void CFormClientAddress::CopyOrganisationAddress() {
         const CString value = ClientListCursor.GetField(c.from).GetText();
         if (!value.IsEmpty()) ClientListCursor.GetField(c.to).SetText(value.Text());
     }
+    (void)ClientListCursor.Update();
+    (void)ExchangeData(0);
+}
+
+void CFormClientAddress::TakeGpsPosition() {
+    if (!ClientListCursor.IsOnRow()) return;
+    int lon = 0, lat = 0;
+    {
+        CWaitCursor wait;
+        if (!g_gpsManager.GetPosition(&lon, &lat)) return;
+    }
+    // 0/0 is no place a client is at: a receiver that says so has no fix.
+    if (lat == 0 && lon == 0) return;
+    // What was typed on the page is kept: the page is saved before the reload shows the fix.
+    (void)ExchangeData(1);
+    ClientListCursor.GetField(kGpsLat).SetInt(lat);
+    ClientListCursor.GetField(kGpsLon).SetInt(lon);
     (void)ClientListCursor.Update();
     (void)ExchangeData(0);
 }

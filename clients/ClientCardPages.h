@@ -73,6 +73,8 @@ public:
 
     // Copies the organisation's non-empty address fields over the client's and writes the row.
     void CopyOrganisationAddress();
+    // Takes one fix of the GPS source into the client's position and writes the row; without a fix nothing changes.
+    void TakeGpsPosition();
 
 protected:
     bool ExchangeOwn(int direction) override;

@@ -7,6 +7,7 @@
 #include "app/ModUserField.h"
 #include "clients/ClientLinks.h"
 #include "clients/ClientServices.h"
+#include "clients/GpsManager.h"
 #include "database/Replication.h"
 #include "database/SettingValue.h"
 #include "foundation/AppName.h"
@@ -137,6 +138,7 @@ bool CFormClientDetail::IsControlEnabled(clientcard::Control control) {
     state.mode = m_mode & 15;
     state.syncStat = syncStat.Text();
     state.creditActive = ClientListCursor.GetField(kCreditActive).GetInt();
+    state.gpsConfigured = !g_gpsManager.m_portName.IsEmpty();
     return clientcard::IsEnabled(control, state);
 }
 

@@ -6,6 +6,7 @@
 #include "app/Password.h"
 #include "app/ProductKey.h"
 #include "app/ShellServices.h"
+#include "clients/GpsManager.h"
 #include "database/RegKey.h"
 #include "database/RegValue.h"
 #include "database/SettingValue.h"
@@ -142,6 +143,9 @@ int CFormLogin::ExchangeData(int direction) {
 }
 
 int CFormLogin::CheckPassword() {
+    // The last user's default position must not outlive his login.
+    g_gpsManager.m_defaultLat = 0;
+    g_gpsManager.m_defaultLon = 0;
     const CString hash = HashPassword(m_password.Text());
     if (g_dbfUser.IsOpen()) {
         // The device filter of the list does not restrict who may log in.
@@ -204,6 +208,7 @@ void CFormLogin::OnLoggedIn() {
     CPalvorFrame& frame = MainFrame();
     frame.Navigate(kBack, 0, nullptr);
     frame.RebuildPages();
+    (void)g_gpsManager.Reopen();
     ShowFirstForm();
 }
 

@@ -8,6 +8,7 @@
 #include "app/FormTableEditPane.h"
 #include "app/FormUserList.h"
 #include "products/FormProductGroupFrame.h"
+#include "clients/FormMapsSettings.h"
 #include "program/FormFormSettings.h"
 #include "resources/GridIds.h"
 #include "resources/SettingsIds.h"
@@ -41,7 +42,7 @@ SwitchPage g_settingsPages[] = {
     {1702, IDS_PAGE_DATABASE, &g_formReplicationSettings, nullptr, nullptr, 1000},// replication settings
     {1702, IDS_PAGE_TABLE_EDITOR, &g_formTableEditPane, nullptr, nullptr, 1000},  // table editor
     {400, 1407, nullptr, nullptr, nullptr, 0},                                    // exchange settings
-    {1712, 4580, nullptr, nullptr, nullptr, 18},                                  // GPS and map
+    {1712, 4580, &g_formMapsSettings, nullptr, nullptr, 18},                       // GPS and map
 };
 
 SwitchPageTable g_settingsPane = {

@@ -14,6 +14,7 @@
 #include "app/ShellFonts.h"
 #include "app/ShellServices.h"
 #include "app/TouchKeyboard.h"
+#include "clients/GpsManager.h"
 #include "database/SettingValue.h"
 #include "exchange/FormDataXchg.h"
 #include "exchange/XchgProgramHooks.h"
@@ -88,7 +89,11 @@ void EmptyExchangeFolders() {
 }
 
 // Settings the server sent take effect on the module pane at once.
-static void RebuildSettingPages() { MainFrame().RebuildPages(); }
+static void RebuildSettingPages() {
+    MainFrame().RebuildPages();
+    // The GPS port is a setting too; its result does not matter here.
+    (void)g_gpsManager.Reopen();
+}
 
 // An installer takes over: the tables are saved and closed and the window goes.
 static void CloseForInstaller() {
@@ -179,6 +184,8 @@ int CPalvorApp::ExitInstance(int exitCode) {
     DestroyScanner();
     (void)CloseTablesAsked();
     CloseConfiguration();
+    // The position service is a COM object: it goes before COM does.
+    g_gpsManager.ReleaseDevice();
     if (m_htmlStarted) mcHtml_Terminate();
     m_htmlStarted = false;
     if (m_comStarted) CoUninitialize();

@@ -6,6 +6,7 @@
 #include "app/Scanner.h"
 #include "app/ShellServices.h"
 #include "clients/FormClientList.h"
+#include "clients/FormMap.h"
 #include "database/SettingValue.h"
 #include "exchange/FormBackup.h"
 #include "exchange/FormDataXchg.h"
@@ -39,7 +40,7 @@ SwitchPage g_modulePages[] = {
     {100, IDS_MODULE_PRODUCTS, &g_formProductList, nullptr, nullptr, 0},      // 11 Produkty
     {904, IDS_MODULE_STOCK, nullptr, nullptr, nullptr, 0},      // 12 Sklady
     {202, IDS_MODULE_CLIENTS, &g_formClientList, nullptr, nullptr, 0},      // 13 Zákazníci
-    {1712, IDS_MODULE_MAPS, nullptr, nullptr, nullptr, 15},   // 14 Mapy
+    {1712, IDS_MODULE_MAPS, &g_formMap, nullptr, nullptr, 15},   // 14 Mapy
     {0, 0, nullptr, nullptr, nullptr, -1},         // 15 unused
     {101, IDS_MODULE_CATALOGUE, nullptr, nullptr, nullptr, -1},    // 16 Katalog
 };
