@@ -24,6 +24,8 @@ namespace {
 
 constexpr unsigned kListStyle = 0x98FA000;
 constexpr unsigned kPageStyle = 0x90FA000;
+// The check box stays above the list, both below the command bar.
+constexpr unsigned kStartStyle = 0x98D8001;
 // Command bar: new, delete.
 constexpr unsigned kButtons = 0x6;
 
@@ -77,7 +79,7 @@ const ActivityCell kPageCells[] = {ActivityCell::TypeName, ActivityCell::Product
 
 GridDescriptor g_listGrid = {IDS_ACTIVITY_COLUMNS, 11, g_listColumns, nullptr, kListStyle, IDD_LIST_FORM, 79,
                              IDC_LIST_VIEW, 0, 1, 2};
-GridDescriptor g_startGrid = {IDS_ACTIVITY_START_COLUMNS, 11, g_startColumns, nullptr, kListStyle, IDD_ACTIVITY_START,
+GridDescriptor g_startGrid = {IDS_ACTIVITY_START_COLUMNS, 11, g_startColumns, nullptr, kStartStyle, IDD_ACTIVITY_START,
                               79, IDC_ACTIVITY_START_LIST, 0, 1, 2};
 GridDescriptor g_pageGrid = {IDS_ACTIVITY_PAGE_COLUMNS, 8, g_pageColumns, nullptr, kPageStyle, IDD_LIST_FORM, 79,
                              IDC_LIST_VIEW, 0, 1, 2};

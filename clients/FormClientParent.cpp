@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/CommandBarButtons.h"
 #include "clients/ActivityLinks.h"
 #include "clients/FormClientList.h"
 #include "database/Criteria.h"
@@ -18,7 +19,9 @@ namespace {
 
 using clientcard::Control;
 
-constexpr unsigned kPageStyle = 0x90FA000;
+// The list keeps its place below the organisation fields; the fields and the list go below the
+// page's command bar.
+constexpr unsigned kPageStyle = 0x90D8001;
 constexpr int kRowId = 0;
 constexpr int kSyncStat = 1;
 constexpr int kAddressType = 9;
@@ -91,9 +94,17 @@ CFormClientDetail::CFormParent::CFormParent()
     : CFormRecordsetFilter(ParentGrid(), &m_clients, nullptr, &g_formClientDetail), m_clients(&g_dbfClient) {
     m_contextName = "form_client_parent";
     m_mode |= kModeFollowParent | kModeRowsOpenDetail;
+    // The base was given the master before the member was built.
+    m_cursor.Attach(&m_clients, &g_dbfClient);
 }
 
-CFormClientDetail::CFormParent::~CFormParent() = default;
+INT_PTR CFormClientDetail::CFormParent::OnInitDialog(WPARAM wParam, DialogCreation* creation) {
+    const INT_PTR result = CFormRecordsetFilter::OnInitDialog(wParam, creation);
+    SetCommandBarButtons(this, 0x2, 0, 0);  // new
+    return result;
+}
+
+CFormClientDetail::CFormParent::~CFormParent() { m_cursor.Attach(nullptr, nullptr); }
 
 CString CFormClientDetail::CFormParent::CurrentAddressType() { return Text(kAddressType); }
 

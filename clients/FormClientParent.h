@@ -17,6 +17,7 @@ public:
     ~CFormParent() override;
 
     LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
+    INT_PTR OnInitDialog(WPARAM wParam, DialogCreation* creation) override;
     int Activate(CFormWnd* previous, unsigned flags) override;
     int ExchangeData(int direction) override;
     void EnableControls(int enable) override;
