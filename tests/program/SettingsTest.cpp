@@ -142,15 +142,15 @@ TEST_F(Settings, PaneShowsWhatTheUserMayUseAndOpensTheUserList) {
     ASSERT_EQ(1, frame.Navigate(&g_formSettingsPane, 0, nullptr));
     PumpPendingMessages();
     // The pages whose forms exist, in the pane's order.
-    EXPECT_EQ((std::vector<std::wstring>{L"Editor tabulek", L"Databáze", L"Nastavení formulářů", L"Přehled uživatelů",
-                                         L"Nastavení zvuků", L"Konfigurace skeneru"}),
+    EXPECT_EQ((std::vector<std::wstring>{L"Editor tabulek", L"Databáze", L"Nastavení formulářů", L"Typy aktivit",
+                                         L"Přehled uživatelů", L"Nastavení zvuků", L"Konfigurace skeneru"}),
               PaneItems(g_formSettingsPane));
 
     // Another user logs in: the forms are refreshed and the pane follows his letters.
     LogIn(L"Novák", L"OZ01", L"S");
     EXPECT_EQ(1, g_formSettingsPane.Reload());
-    EXPECT_EQ((std::vector<std::wstring>{L"Nastavení formulářů", L"Přehled uživatelů", L"Nastavení zvuků",
-                                         L"Konfigurace skeneru"}),
+    EXPECT_EQ((std::vector<std::wstring>{L"Nastavení formulářů", L"Typy aktivit", L"Přehled uživatelů",
+                                         L"Nastavení zvuků", L"Konfigurace skeneru"}),
               PaneItems(g_formSettingsPane));
     // Nor can he open the administrator's forms by name.
     EXPECT_EQ(0, frame.Navigate(&g_formReplicationSettings, 0, nullptr));
