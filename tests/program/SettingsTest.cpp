@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -159,8 +160,11 @@ TEST_F(Settings, PaneShowsWhatTheUserMayUseAndOpensTheUserList) {
     EXPECT_EQ(L"Přístup odepřen", boxes.Shown()[0].caption);
     boxes.Clear();
 
-    // The user list is a page of the pane.
-    g_formSettingsPane.OnItemActivate(1, 0);
+    // The user list is a page of the pane (found by its text: pages join as modules are built).
+    const std::vector<std::wstring> items = PaneItems(g_formSettingsPane);
+    const auto users = std::find(items.begin(), items.end(), L"Přehled uživatelů");
+    ASSERT_NE(items.end(), users);
+    g_formSettingsPane.OnItemActivate(static_cast<int>(users - items.begin()), 0);
     PumpPendingMessages();
     EXPECT_EQ(&g_formUserList, g_activeForm);
 }
