@@ -8,6 +8,8 @@
 #include "clients/ClientLinks.h"
 #include "clients/ClientServices.h"
 #include "clients/GpsManager.h"
+#include "clients/FormActivityList.h"
+#include "clients/FormClientParent.h"
 #include "database/Replication.h"
 #include "database/SettingValue.h"
 #include "foundation/AppName.h"
@@ -90,6 +92,8 @@ CFormClientDetail::CFormClientDetail() : CFormSwitchWnd(&g_cardTable), m_userFie
     g_cardPages[kPageHours].form = &m_hours;
     g_cardPages[kPageComment].form = &m_comment;
     g_cardPages[kPagePriceLists].form = &m_priceLists;
+    g_cardPages[kPageOrganisation].form = &g_formClientParent;
+    g_cardPages[kPageActivities].form = &g_formClientActivity;
 }
 
 CFormClientDetail::~CFormClientDetail() {
@@ -161,6 +165,8 @@ int CFormClientDetail::Activate(CFormWnd* previous, unsigned flags) {
     PersistSettings(0);
     SetModeFlags(ComputeEditMode(), 15);
     if (!CFormSwitchWnd::Activate(previous, flags)) return 0;
+    // A client opened or made on "Organizace" is shown now, and the one shown before it next time.
+    g_formClientParent.OnCardActivated();
     SetModeFlags(ComputeEditMode(), 15);
     UpdateClientPages();
     return 1;

@@ -9,7 +9,9 @@
 #include "app/FormUserList.h"
 #include "products/FormProductGroupFrame.h"
 #include "clients/FormMapsSettings.h"
+#include "clients/FormActivityType.h"
 #include "program/FormFormSettings.h"
+#include "resources/ActivityIds.h"
 #include "resources/GridIds.h"
 #include "resources/SettingsIds.h"
 #include "resources/ShellIds.h"
@@ -34,7 +36,7 @@ SwitchPage g_settingsPages[] = {
     {151, 157, nullptr, nullptr, nullptr, 0},                                     // visit ratings
     {151, 169, nullptr, nullptr, nullptr, 0},                                     // visit types
     {103, 111, nullptr, nullptr, nullptr, 0},                                     // VAT
-    {213, 213, nullptr, nullptr, nullptr, 0},                                     // activity types
+    {213, IDS_ACTIVITY_TYPE_MODULE, &g_formActivityType, nullptr, nullptr, 0},    // activity types
     {655, IDS_PAGE_DELIVERY_TYPES, nullptr, nullptr, nullptr, 0},                 // delivery types
     {655, 638, nullptr, nullptr, nullptr, 0},                                     // order types
     {550, IDS_PAGE_PAYMENT_TYPES, nullptr, nullptr, nullptr, 0},                  // payment types

@@ -24,6 +24,7 @@
 #include "framework/FrameworkState.h"
 #include "platform/HtmlControl.h"
 #include "products/ClientPriceQueries.h"
+#include "products/ActivityProductPicker.h"
 #include "resources/ShellIds.h"
 #include "resources/StringIds.h"
 #include "database/SystemTables.h"
@@ -115,6 +116,7 @@ int CPalvorApp::InitInstance(HINSTANCE instance, const wchar_t* commandLine, int
     RegisterShellServices();
     // The client card shows the price engine's prices.
     RegisterClientPriceQueriesOfEngine();
+    RegisterActivityProductPicker();
     if (!LoadAccessTable(instance)) return 0;
 
     // One running copy: a second start brings the first one forward and ends.
