@@ -334,7 +334,7 @@ TEST_F(ClientCard, ActivationAddsTheStockAndUserFieldPagesOfTheClient) {
     // Without the stock module nothing asks for a stock page; the VIP client's fields get theirs.
     ASSERT_EQ(1, card.ShowRecord(L"K5"));
     PumpPendingMessages();
-    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Adresa", L"Fakturace", L"Ceníky", L"Návštěvy", L"Komentář",
+    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Adresa", L"Organizace", L"Fakturace", L"Ceníky", L"Návštěvy", L"Komentář", L"Aktivity",
                                          L"Uživatelské položky"}),
               Tabs());
     DestroyWindow(card.m_hWnd);
@@ -344,14 +344,14 @@ TEST_F(ClientCard, ActivationAddsTheStockAndUserFieldPagesOfTheClient) {
     RegisterClientStockPages(&stock);
     ASSERT_EQ(1, card.ShowRecord(L"K5"));
     PumpPendingMessages();
-    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Adresa", L"Fakturace", L"Ceníky", L"Návštěvy", L"Komentář",
+    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Adresa", L"Organizace", L"Fakturace", L"Ceníky", L"Návštěvy", L"Komentář", L"Aktivity",
                                          L"Sklad", L"Uživatelské položky"}),
               Tabs());
     EXPECT_EQ((std::vector<std::wstring>{L"stock K5", L"transfer K5"}), stock.calls);
     // Stepping to a client without stock or fields takes both pages away.
     SendMessageW(card.m_hWnd, WM_COMMAND, 65, 0);  // first: K1
     EXPECT_STREQ(L"K1", ClientListCursor.GetField(7).GetText().Text());
-    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Adresa", L"Fakturace", L"Ceníky", L"Návštěvy", L"Komentář"}),
+    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Adresa", L"Organizace", L"Fakturace", L"Ceníky", L"Návštěvy", L"Komentář", L"Aktivity"}),
               Tabs());
     EXPECT_EQ(L"transfer K1", stock.calls.back());
 }

@@ -10,6 +10,7 @@
 
 #include "exchange/XchgTimeouts.h"
 #include "foundation/ScopedWin.h"
+#include "tests/support/PrivateUserHive.h"
 #include "exchange/XchgTransport.h"
 
 class RecordingView : public IXchgView {
@@ -79,27 +80,3 @@ inline bool FileExists(const std::wstring& path) { return GetFileAttributesW(pat
 
 inline std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
 
-// The current user's hive of this test alone: redirected to a key of this
-// process, so that parallel tests reading the program's values (the update
-// flag, the exchange settings) never see what this one writes.
-class PrivateUserHive {
-public:
-    PrivateUserHive() {
-        m_path = L"Software\\PalvorTests\\hive-" + std::to_wstring(GetCurrentProcessId());
-        RegCreateKeyExW(HKEY_CURRENT_USER, m_path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, m_root.Receive(),
-                        nullptr);
-        m_overridden = RegOverridePredefKey(HKEY_CURRENT_USER, m_root.Get()) == ERROR_SUCCESS;
-    }
-    ~PrivateUserHive() {
-        RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-        m_root.Reset();
-        RegDeleteTreeW(HKEY_CURRENT_USER, m_path.c_str());
-        RegDeleteKeyW(HKEY_CURRENT_USER, m_path.c_str());
-    }
-    bool Overridden() const { return m_overridden; }
-
-private:
-    std::wstring m_path;
-    ScopedRegKey m_root;
-    bool m_overridden = false;
-};

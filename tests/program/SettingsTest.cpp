@@ -26,6 +26,7 @@
 #include "database/SystemTables.h"
 #include "foundation/Context.h"
 #include "foundation/Seams.h"
+#include "tests/support/PrivateUserHive.h"
 #include "framework/App.h"
 #include "framework/FormRecordsetFilter.h"
 #include "framework/FrameworkState.h"
@@ -198,6 +199,10 @@ std::vector<UINT> g_quits;
 void RecordQuit(UINT code) { g_quits.push_back(code); }
 
 TEST_F(Settings, ResetRemovesTheProgramKeyAndUsersRowsThenRestarts) {
+    // The reset deletes the program's whole key: in a hive of this test's own, so that
+    // tests running beside it neither lose their values nor bring the key back.
+    const PrivateUserHive hive;
+    ASSERT_TRUE(hive.Overridden());
     struct Row {
         const wchar_t* aid;
         const wchar_t* uid;
