@@ -117,7 +117,8 @@ bool CFormMap::ReadFix() {
 
 void CFormMap::OnTimer(UINT_PTR id) {
     if (id == kGpsTimer) {
-        EnableCentreCommand(ReadFix());
+        // A silent receiver holds a read for up to 5 s: it is asked only while the map is seen.
+        if (m_hWnd && IsWindowVisible(m_hWnd)) EnableCentreCommand(ReadFix());
         return;
     }
     CFormWnd::OnTimer(id);

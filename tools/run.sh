@@ -2,8 +2,9 @@
 # Runs Palvor with demo data, from a fresh machine: installs the packages,
 # builds, writes a demo data folder with its configuration file (once; delete
 # build/demo for a new one), starts the simulated central server on loopback
-# with the demo server's data (stopped again when the program ends) and starts
-# Palvor.exe under Wine on your display.
+# with the demo server's data (stopped again when the program ends), a map image
+# server and a GPS receiver replaying a walk on COM7, and starts Palvor.exe under
+# Wine on your display.
 # Without a display it runs on a virtual one (Xvfb), saves a picture of the
 # main window, ends the program and says where the picture is.
 set -euo pipefail
@@ -24,8 +25,12 @@ export WINEARCH=win64
 headless=""
 xvfb_pid=""
 server_pid=""
+map_pid=""
+gps_pid=""
 cleanup() {
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  [ -n "$map_pid" ] && kill "$map_pid" 2>/dev/null || true
+  [ -n "$gps_pid" ] && kill "$gps_pid" 2>/dev/null || true
   if [ -n "$headless" ]; then
     wineserver -k >/dev/null 2>&1 || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
@@ -87,6 +92,21 @@ else
   echo "Demo server on 127.0.0.1:${port:-11000} (log: $build/demo-server.log)."
   echo "Open Komunikace and press \"Spustit komunikaci\" to receive the clients, products and prices."
 fi
+
+# The map's images from a map image server on loopback (a pale map with a grid at the true
+# places), cached in the demo folder; a GPS receiver on COM7 walking through Brno.
+map_port="${PALVOR_MAP_PORT:-11080}"
+mkdir -p "$demo/maps"
+python3 "$top/tools/maps/map_server.py" --port "$map_port" >"$build/demo-maps.log" 2>&1 &
+map_pid=$!
+xchg='HKCU\Software\Dravenkol\Halverdine\data_xchg'
+wine reg add "$xchg" /v MapDir /d "$(winepath -w "$demo/maps")" /f >/dev/null 2>&1
+wine reg add "$xchg" /v MapBaseUrl /d "http://127.0.0.1:$map_port" /f >/dev/null 2>&1
+wine reg add "$xchg" /v MapApiKey /d demo /f >/dev/null 2>&1
+python3 "$top/tools/gps/nmea_port.py" --link "$WINEPREFIX/dosdevices/com7" \
+        --replay "$top/tools/gps/demo-track.nmea" >"$build/demo-gps.log" 2>&1 &
+gps_pid=$!
+echo "Map images from 127.0.0.1:$map_port; a GPS receiver on COM7 (choose it in Nastavení -> Mapa)."
 
 echo "Palvor: log in as Admin (password admin), Novák (novak) or Dvořák (dvorak)."
 if [ -z "$headless" ]; then

@@ -15,6 +15,7 @@
 // tables hold them already, as after that first exchange.
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -54,6 +55,16 @@ const wchar_t* const kFirmWords[] = {L"Zelenina", L"Pekařství", L"Řeznictví"
                                      L"Trafika", L"Lékárna", L"Kavárna", L"Hospoda", L"Cukrárna"};
 const wchar_t* const kTowns[] = {L"Brno", L"Plzeň", L"Olomouc", L"Český Krumlov", L"Ústí nad Labem",
                                  L"Hradec Králové", L"Jihlava", L"Třebíč", L"Žďár nad Sázavou", L"Kroměříž"};
+// Where the towns lie (1e-5 degree), so that the demo clients show on the map.
+struct TownPosition {
+    int32_t lat;
+    int32_t lon;
+};
+const TownPosition kTownPositions[] = {{4919522, 1660796}, {4974747, 1337759}, {4959380, 1725088}, {4881091, 1431521},
+                                       {5066070, 1403227}, {5020923, 1583277}, {4939608, 1559124}, {4921492, 1588166},
+                                       {4956263, 1593924}, {4929785, 1739312}};
+static_assert(sizeof(kTownPositions) / sizeof(kTownPositions[0]) == sizeof(kTowns) / sizeof(kTowns[0]));
+
 const wchar_t* const kGoods[] = {L"Mléko polotučné", L"Chléb kmínový", L"Máslo čerstvé", L"Sýr eidam",
                                  L"Jogurt bílý", L"Šunka dušená", L"Káva zrnková", L"Čaj černý",
                                  L"Minerálka perlivá", L"Čokoláda hořká", L"Rohlík tukový", L"Těstoviny vřetena"};
@@ -151,6 +162,12 @@ void FillColumn(CRecordset& row, const FIELD_DESCRIPTOR& field, int column, cons
             value.SetText(L"Poznámka k záznamu: příliš žluťoučký kůň.");
             return;
         case 'B':
+            if (field.length == 4 && std::wstring(code) == L"CLI" && (name == "GPS_LAT" || name == "GPS_LON")) {
+                // A client stands in its town (the City above), a few streets from its centre.
+                const TownPosition& town = kTownPositions[static_cast<size_t>(i) % (sizeof(kTownPositions) / sizeof(kTownPositions[0]))];
+                value.SetInt(name == "GPS_LAT" ? town.lat + (i % 7 - 3) * 300 : town.lon + ((i * 3) % 7 - 3) * 400);
+                return;
+            }
             if (field.length == 7) {
                 // Receivables fall due over the last two months and the next few days; visits
                 // took place over the last four months.

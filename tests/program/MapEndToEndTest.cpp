@@ -1,0 +1,234 @@
+// The map as a new user meets it in the real Palvor.exe: the demo device with
+// its clients, a map image server on loopback and a GPS receiver on COM7.
+// The administrator logs in, chooses the receiver's port in "Nastavení" ->
+// "Mapa", opens "Mapy" and sees the demo clients as pins and his position as
+// a cross; zooms, pans, and clicks a pin for its callout. The pictures are
+// kept (artifacts\map_demo*.bmp) for a person to look at.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <string>
+
+#include "foundation/Context.h"
+#include "tests/clients/MapServer.h"
+#include "tests/clients/NmeaPort.h"
+#include "tests/program/PalvorProcess.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/WindowDriver.h"
+
+namespace {
+
+constexpr UINT kMsgSelectPage = WM_USER + 202;  // a switch form's "show page n"
+constexpr int kPortCombo = 1063;
+constexpr int kMapControl = 1139;
+constexpr uint32_t kPinFill = 0xF1756B;
+constexpr uint32_t kGreen = 0x00FF00;
+constexpr uint32_t kCalloutFill = 0xF0F0F0;
+
+std::wstring DemoDataExePath() {
+    std::wstring path = L"Z:";
+    for (const char* p = PALVOR_DEMO_DATA_EXE; *p; ++p) path.push_back(*p == '/' ? L'\\' : static_cast<wchar_t>(*p));
+    return path;
+}
+
+HWND LoginDialog(HWND frame) {
+    for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (GetDlgItem(child, 1002)) return child;
+    return nullptr;
+}
+
+HWND WaitForVisible(HWND frame, int id, int tries = 200) {
+    for (int i = 0; i < tries; ++i, Sleep(50)) {
+        HWND found = FindById(frame, id);
+        if (found && IsWindowVisible(found)) return found;
+    }
+    return nullptr;
+}
+
+int Count(const Screenshot& s, uint32_t colour) {
+    int n = 0;
+    for (uint32_t p : s.pixels) n += p == colour;
+    return n;
+}
+
+// The first pixel of the colour, row by row from the top.
+POINT First(const Screenshot& s, uint32_t colour) {
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x)
+            if (s.pixels[static_cast<size_t>(y) * s.width + x] == colour) return {x, y};
+    return {-1, -1};
+}
+
+// The map control as it shows inside the main window (a picture of the top-level window,
+// cut to the control: a child of another process cannot be pictured alone).
+Screenshot MapPicture(HWND frame, HWND map, const wchar_t* name) {
+    const Screenshot whole = WindowDriver().SaveScreenshot(frame, name);
+    RECT f, m;
+    GetWindowRect(frame, &f);
+    GetWindowRect(map, &m);
+    Screenshot part;
+    part.width = m.right - m.left;
+    part.height = m.bottom - m.top;
+    for (int y = 0; y < part.height; ++y)
+        for (int x = 0; x < part.width; ++x) {
+            const int wx = x + m.left - f.left, wy = y + m.top - f.top;
+            const bool inside = wx >= 0 && wy >= 0 && wx < whole.width && wy < whole.height;
+            part.pixels.push_back(inside ? whole.pixels[static_cast<size_t>(wy) * whole.width + wx] : 0);
+        }
+    return part;
+}
+
+std::string RmcAt(const char* lat, const char* lon) {
+    std::string body = std::string("GPRMC,100000,A,") + lat + ",N," + lon + ",E,000.5,054.7,171226,003.1,E";
+    unsigned sum = 0;
+    for (char c : body) sum ^= static_cast<unsigned char>(c);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return "$" + body + tail;
+}
+
+// What the test writes into the shared prefix's program key goes again however it ends.
+struct ProgramValues {
+    ~ProgramValues() {
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update");
+        const std::wstring xchg = std::wstring(kProgramRegistryKey) + L"\\data_xchg";
+        for (const wchar_t* name : {L"MapDir", L"MapBaseUrl", L"MapApiKey"})
+            RegDeleteKeyValueW(HKEY_CURRENT_USER, xchg.c_str(), name);
+        RegDeleteKeyW(HKEY_CURRENT_USER, (std::wstring(kProgramRegistryKey) + L"\\Forms\\Maps").c_str());
+    }
+    static void Text(const wchar_t* subkey, const wchar_t* name, const std::wstring& value) {
+        const std::wstring key = std::wstring(kProgramRegistryKey) + L"\\" + subkey;
+        RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), name, REG_SZ, value.c_str(),
+                        static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    }
+};
+
+TEST(MapEndToEnd, TheDemoClientsAppearAroundTheReceiversPosition) {
+    ScratchDir dir;
+    {
+        PalvorProcess demo;
+        ASSERT_TRUE(demo.Start(dir.Path() + L" --after-exchange", dir.Path(), DemoDataExePath()));
+        ASSERT_EQ(0, demo.WaitForExit(120000));
+    }
+    MapServer server;
+    ASSERT_TRUE(server.Started());
+    NmeaPort receiver({7});
+    ASSERT_TRUE(receiver.Started());
+    ProgramValues values;
+    DWORD zero = 0;
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update", REG_DWORD, &zero, sizeof zero));
+    ProgramValues::Text(L"data_xchg", L"MapDir", dir.File(L"maps"));
+    ProgramValues::Text(L"data_xchg", L"MapBaseUrl", server.BaseUrl());
+    ProgramValues::Text(L"data_xchg", L"MapApiKey", L"demo");
+
+    PalvorProcess palvor;
+    ASSERT_TRUE(palvor.Start(dir.File(L"PalvorCfg.txt"), dir.Path()));
+    HWND frame = palvor.WaitForWindow(kMainWindowClass);
+    ASSERT_TRUE(frame);
+    HWND login = LoginDialog(frame);
+    ASSERT_TRUE(login);
+    SendMessageW(GetDlgItem(login, 1002), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Admin"));
+    SendMessageW(GetDlgItem(login, 1000), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"admin"));
+    PostMessageW(login, WM_COMMAND, IDOK, 0);
+    for (int i = 0; i < 40 && IsWindowVisible(login); ++i) (void)palvor.AnswerMessageBox(IDOK, 250);
+    ASSERT_FALSE(IsWindowVisible(login));
+
+    HWND pane = nullptr;
+    int mapsItem = -1, settingsItem = -1;
+    for (int i = 0; i < 100 && (mapsItem < 0 || settingsItem < 0); ++i, Sleep(50)) {
+        pane = FindWindowExW(frame, nullptr, L"SysListView32", nullptr);
+        if (!pane) continue;
+        mapsItem = palvor.FindListItem(pane, L"Mapy");
+        settingsItem = palvor.FindListItem(pane, L"Nastavení");
+    }
+    ASSERT_GE(mapsItem, 0) << "no Mapy in the module pane";
+    ASSERT_GE(settingsItem, 0);
+
+    // "Nastavení" -> "Mapa": the receiver's port is offered; choosing it opens the receiver.
+    PostMessageW(frame, kMsgSelectPage, settingsItem, 0);
+    HWND settingsList = nullptr;
+    int mapaItem = -1;
+    for (int i = 0; i < 200 && mapaItem < 0; ++i, Sleep(50)) {
+        struct Search {
+            PalvorProcess* palvor;
+            HWND list;
+            int item;
+        } search = {&palvor, nullptr, -1};
+        EnumChildWindows(
+            frame,
+            [](HWND child, LPARAM lParam) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(lParam);
+                wchar_t name[32] = {};
+                GetClassNameW(child, name, 32);
+                if (lstrcmpW(name, L"SysListView32") != 0 || !IsWindowVisible(child)) return TRUE;
+                const int item = s->palvor->FindListItem(child, L"Mapa");
+                if (item < 0) return TRUE;
+                s->list = child;
+                s->item = item;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        settingsList = search.list;
+        mapaItem = search.item;
+    }
+    ASSERT_GE(mapaItem, 0) << "no Mapa in the settings pane";
+    PostMessageW(GetParent(settingsList), kMsgSelectPage, mapaItem, 0);
+    HWND combo = WaitForVisible(frame, kPortCombo);
+    ASSERT_TRUE(combo);
+    EXPECT_NE(CB_ERR, SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"COM7:")));
+    EXPECT_EQ(CB_ERR, SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"COM77:")));
+    SendMessageW(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"COM7:"));
+    PostMessageW(GetParent(combo), WM_COMMAND, IDOK, 0);
+    for (int i = 0; i < 100 && IsWindowVisible(combo); ++i) Sleep(50);
+
+    // The receiver has a fix in Brno; "Mapy" shows the clients around it.
+    ASSERT_TRUE(receiver.Send(RmcAt("4911.7132", "01636.4776")));
+    PostMessageW(frame, kMsgSelectPage, mapsItem, 0);
+    HWND map = WaitForVisible(frame, kMapControl);
+    ASSERT_TRUE(map) << "the map did not appear";
+    Screenshot shot;
+    for (int i = 0; i < 100 && Count(shot, kPinFill) == 0; ++i, Sleep(100)) shot = MapPicture(frame, map, L"map_demo.bmp");
+    std::wstring cached;
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(dir.File(L"maps\\*").c_str(), &found);
+    for (BOOL more = find != INVALID_HANDLE_VALUE; more; more = FindNextFileW(find, &found))
+        cached += std::wstring(found.cFileName) + L" " + std::to_wstring(found.nFileSizeLow) + L"\n";
+    if (find != INVALID_HANDLE_VALUE) FindClose(find);
+    EXPECT_GT(Count(shot, kPinFill), 100) << "no pins; requests:\n" << server.Log() << "cached:\n"
+                                          << std::string(cached.begin(), cached.end());
+    EXPECT_GT(Count(shot, kGreen), 0) << "no cross";
+    EXPECT_GT(shot.DistinctColours(), 4u);
+    EXPECT_GE(server.Requests(), 1);
+
+    // Zoom in and out, pan, and drag: the map keeps its image and its pins.
+    HWND form = GetParent(map);
+    for (WPARAM command : {81, 82, 84, 85, 86, 87}) {
+        // The receiver goes on sending, so the map's reading every 10 s never waits for it.
+        ASSERT_TRUE(receiver.Send(RmcAt("4911.7132", "01636.4776")));
+        SendMessageW(form, WM_COMMAND, command, 0);
+        shot = MapPicture(frame, map, L"map_demo_moved.bmp");
+        EXPECT_GT(shot.DistinctColours(), 4u) << command;
+    }
+    SendMessageW(map, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+    SendMessageW(map, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(140, 120));
+    SendMessageW(map, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(180, 140));
+    SendMessageW(map, WM_LBUTTONUP, 0, MAKELPARAM(180, 140));
+    shot = MapPicture(frame, map, L"map_demo_dragged.bmp");
+    EXPECT_GT(Count(shot, kPinFill), 100) << "no pins after the drag";
+
+    // A click on a pin shows its callout.
+    const POINT pin = First(shot, kPinFill);
+    ASSERT_GE(pin.x, 0);
+    SendMessageW(map, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pin.x, pin.y + 10));
+    SendMessageW(map, WM_LBUTTONUP, 0, MAKELPARAM(pin.x, pin.y + 10));
+    shot = MapPicture(frame, map, L"map_demo_callout.bmp");
+    EXPECT_GT(Count(shot, kCalloutFill), 200) << "no callout";
+
+    palvor.CloseMainWindow();
+    for (int i = 0; i < 40 && palvor.WaitForExit(250) < 0; ++i) (void)palvor.AnswerMessageBox(IDYES, 100);
+}
+
+}  // namespace
