@@ -8,6 +8,9 @@
 #pragma once
 #include "clients/ClientCardPages.h"
 #include "clients/ClientCardRules.h"
+#include "clients/FormClientBlocked.h"
+#include "clients/FormClientProduct.h"
+#include "clients/FormContactPersonList.h"
 #include "framework/FormSwitchWnd.h"
 
 // A page of another subsystem on the card (proposals, receivables, deliveries, visit history).
@@ -73,6 +76,9 @@ public:
     CFormClientBilling m_billing;
     CFormHours m_hours;
     CFormComment m_comment;
+    CFormContactPersonList m_persons{true};
+    CFormClientBlocked m_blocked;
+    CFormClientProduct m_listed;
 
 private:
     void DropAbsentPages();
