@@ -133,8 +133,8 @@ void CFormVisitPersonList::AddMetPerson() {
         const CString person = g_rsContactPerson.GetField(kPersonId).GetText();
         SetMet(person.Text(), true);
     }
-    ResetFilter();
-    if (m_hWnd) ApplyColumnFilters((m_mode & kModeSorted) != 0);
+    ForgetSortedSource();
+    ApplyColumnFilters((m_mode & kModeSorted) != 0);  // the list again, the new person in it
 }
 
 LRESULT CFormVisitPersonList::OnCommand(WPARAM wParam, LPARAM lParam) {
