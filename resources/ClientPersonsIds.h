@@ -28,3 +28,7 @@
 #define IDD_CLIENT_PRODUCT 219
 #define IDC_CLIENT_PRODUCT_LISTED 1277
 #define IDC_CLIENT_PRODUCT_GLOBAL 1299
+
+// The client code lists share the tab template of the client card.
+#define IDD_CLIENT_GROUP_FRAME 61
+#define IDC_CLIENT_GROUP_FRAME_TABS 1052

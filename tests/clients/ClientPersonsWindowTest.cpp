@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "app/CurrentUser.h"
 #include "clients/FormClientDetail.h"
+#include "clients/FormClientGroupFrame.h"
 #include "clients/FormContactPersonDetail.h"
 #include "clients/FormContactPersonList.h"
 #include "clients/FormVisitPersonList.h"
@@ -20,6 +23,7 @@
 #include "framework/FormHistory.h"
 #include "framework/FrameworkState.h"
 #include "resources/ClientPersonsIds.h"
+#include "tables/DbfGroup.h"
 #include "tables/SharedRecordsets.h"
 #include "tables/StockTables.h"
 #include "tables/VisitTables.h"
@@ -226,6 +230,40 @@ TEST_F(PersonWindows, ListingSwitchesFollowTheLockAndAreWrittenAtOnce) {
     card.m_listed.ExchangeData(0);
     EXPECT_FALSE(IsWindowEnabled(listed));
     EXPECT_FALSE(IsWindowEnabled(global));
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(PersonWindows, ClientCodeListsAreEditedByTheAdministratorOnly) {
+    const CString letters = g_currentUser.m_letters;
+    data.Row(g_dbfClientCategory, {{"IDGroup", L"GR4001"}, {"Name", L"Velkoobchod"}});
+    data.Commit();
+    auto categories = [] {
+        std::set<std::wstring> ids;
+        CRecordsetMaster rows(&g_dbfClientCategory);
+        for (bool on = rows.MoveFirst(); on; on = rows.MoveNext()) ids.insert(rows.GetField(7).GetText().Text());
+        return ids;
+    };
+    for (const wchar_t* user : {L"S", L"AS"}) {
+        SCOPED_TRACE(user);
+        g_currentUser.m_letters = user;
+        CFormClientGroupFrame& groups = g_formClientGroupFrame;
+        ASSERT_EQ(1, frame.Navigate(&groups, 0, nullptr));
+        PumpPendingMessages();
+        EXPECT_EQ((std::vector<std::wstring>{L"Skupina 1", L"Skupina 2", L"Typ", L"Kategorie"}),
+                  TabTexts(groups.m_mainControl));
+        ASSERT_EQ(1, groups.SelectPage(3, 0));
+        PumpPendingMessages();
+        CFormCodeListPage& page = groups.m_groups[3];
+        EXPECT_EQ(1, page.GetRowCount());
+        const bool administrator = user[0] == L'A';
+        EXPECT_EQ(administrator ? 15u : 8u, page.m_mode & 15);
+        page.AddNewRow(true);
+        EXPECT_EQ(administrator ? (std::set<std::wstring>{L"GR4001", L"GR4002"}) : std::set<std::wstring>{L"GR4001"},
+                  categories());
+        DestroyWindow(groups.m_hWnd);
+        ClearFormHistory();
+    }
+    g_currentUser.m_letters = letters;
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
