@@ -1,6 +1,7 @@
 #include "clients/ClientListing.h"
 
 #include <memory>
+#include <utility>
 
 #include "database/Criteria.h"
 #include "tables/ClientTables.h"
@@ -98,7 +99,7 @@ void FilterRows(CRecordsetMaster& rows, const wchar_t* idClient, const wchar_t* 
     }
     std::unique_ptr<CCriteria> anyOwner;
     for (const CString& owner : owners)
-        anyOwner = std::make_unique<CCriteriaString>(owner.Text(), CCriteria::kEqual, 0, anyOwner.release());
+        anyOwner = std::make_unique<CCriteriaString>(owner.Text(), CCriteria::kEqual, 0, std::move(anyOwner));
     rows.SetCriteria(CDbfProductList::kIdClient, std::move(anyOwner), 0, true);
 }
 

@@ -24,6 +24,6 @@ void CFormNotPayingClientList::ResetFilter() {
     ClientListCursor.SetCriteria(kNotPaying, std::make_unique<CCriteriaInt>(1), 0, true);
     // Delivery addresses and clients without a type; organisations ("F") are not listed.
     ClientListCursor.SetCriteria(kAddressType,
-                                 std::make_unique<CCriteriaString>(L"D", CCriteria::kEqual, 0, new CCriteriaString(L"")),
+                                 std::make_unique<CCriteriaString>(L"D", CCriteria::kEqual, 0, std::make_unique<CCriteriaString>(L"")),
                                  0, true);
 }

@@ -39,7 +39,7 @@ class OwnStock : public IStockModule {
 public:
     CString GetGlobalStockId() override { return CString(); }
     CString GetMobileStockId() override { return CString(L"ST2"); }
-    CCriteria* NewProductOnStockCriterion(const wchar_t*) override { return nullptr; }
+    std::unique_ptr<CCriteria> NewProductOnStockCriterion(const wchar_t*) override { return nullptr; }
 };
 
 class ClientPersons : public ::testing::Test {

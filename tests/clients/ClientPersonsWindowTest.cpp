@@ -37,7 +37,7 @@ class OwnStock : public IStockModule {
 public:
     CString GetGlobalStockId() override { return CString(); }
     CString GetMobileStockId() override { return CString(L"ST2"); }
-    CCriteria* NewProductOnStockCriterion(const wchar_t*) override { return nullptr; }
+    std::unique_ptr<CCriteria> NewProductOnStockCriterion(const wchar_t*) override { return nullptr; }
 };
 
 class PersonWindows : public ::testing::Test {
