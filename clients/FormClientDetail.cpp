@@ -6,6 +6,8 @@
 #include "app/CommandBarButtons.h"
 #include "clients/ClientLinks.h"
 #include "clients/ClientServices.h"
+#include "clients/FormActivityList.h"
+#include "clients/FormClientParent.h"
 #include "database/Replication.h"
 #include "database/SettingValue.h"
 #include "foundation/AppName.h"
@@ -75,6 +77,8 @@ CFormClientDetail::CFormClientDetail() : CFormSwitchWnd(&g_cardTable) {
     g_cardPages[kPagePersons].form = &m_persons;
     g_cardPages[kPageBlocked].form = &m_blocked;
     g_cardPages[kPageListed].form = &m_listed;
+    g_cardPages[kPageOrganisation].form = &g_formClientParent;
+    g_cardPages[kPageActivities].form = &g_formClientActivity;
 }
 
 CFormClientDetail::~CFormClientDetail() {
@@ -144,6 +148,8 @@ int CFormClientDetail::Activate(CFormWnd* previous, unsigned flags) {
     PersistSettings(0);
     SetModeFlags(ComputeEditMode(), 15);
     if (!CFormSwitchWnd::Activate(previous, flags)) return 0;
+    // A client opened or made on "Organizace" is shown now, and the one shown before it next time.
+    g_formClientParent.OnCardActivated();
     SetModeFlags(ComputeEditMode(), 15);
     return 1;
 }

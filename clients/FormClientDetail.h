@@ -35,6 +35,9 @@ public:
     };
     static constexpr int kCmdClientOrders = 72;
 
+    class CFormParent;    // "Organizace" (FormClientParent.h)
+    class CFormActivity;  // "Aktivity" (FormActivityList.h)
+
     // The visiting hours (six texts in the one OpenHrs field).
     class CFormHours : public CFormWnd {
     public:

@@ -6,6 +6,7 @@
 #include "app/Password.h"
 #include "app/ProductKey.h"
 #include "app/ShellServices.h"
+#include "clients/FormActivityList.h"
 #include "database/RegKey.h"
 #include "database/RegValue.h"
 #include "database/SettingValue.h"
@@ -231,7 +232,10 @@ void CFormLogin::ShowFirstForm() {
     if (g_dbfUser.IsOpen() && g_dbfUser.LiveRowCount() == 0) {
         seams::ShowMessageBox(m_hWnd, LoadTempString(IDS_NO_USERS)->Text(), appName, MB_OK);
         if (CFormWnd* exchange = DataExchangeForm()) frame.Navigate(exchange, 0, nullptr);
+        return;
     }
+    // The activities whose reminder falls on today, unless the user turned them off.
+    if (RefreshStartActivities()) frame.Navigate(&g_formActivityListStart, 0, nullptr);
 }
 
 void CFormLogin::PlaceControls(int width, int height) {

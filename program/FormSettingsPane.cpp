@@ -7,9 +7,11 @@
 #include "app/FormSoundSettings.h"
 #include "app/FormTableEditPane.h"
 #include "app/FormUserList.h"
+#include "clients/FormActivityType.h"
 #include "clients/FormClientGroupFrame.h"
 #include "products/FormProductGroupFrame.h"
 #include "program/FormFormSettings.h"
+#include "resources/ActivityIds.h"
 #include "resources/ClientPersonsIds.h"
 #include "resources/GridIds.h"
 #include "resources/SettingsIds.h"
@@ -35,7 +37,7 @@ SwitchPage g_settingsPages[] = {
     {151, 157, nullptr, nullptr, nullptr, 0},                                     // visit ratings
     {151, 169, nullptr, nullptr, nullptr, 0},                                     // visit types
     {103, 111, nullptr, nullptr, nullptr, 0},                                     // VAT
-    {213, 213, nullptr, nullptr, nullptr, 0},                                     // activity types
+    {213, IDS_ACTIVITY_TYPE_MODULE, &g_formActivityType, nullptr, nullptr, 0},    // activity types
     {655, IDS_PAGE_DELIVERY_TYPES, nullptr, nullptr, nullptr, 0},                 // delivery types
     {655, 638, nullptr, nullptr, nullptr, 0},                                     // order types
     {550, IDS_PAGE_PAYMENT_TYPES, nullptr, nullptr, nullptr, 0},                  // payment types

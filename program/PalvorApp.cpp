@@ -22,6 +22,7 @@
 #include "foundation/Seams.h"
 #include "framework/FrameworkState.h"
 #include "platform/HtmlControl.h"
+#include "products/ActivityProductPicker.h"
 #include "resources/ShellIds.h"
 #include "resources/StringIds.h"
 #include "database/SystemTables.h"
@@ -107,6 +108,7 @@ CPalvorApp::~CPalvorApp() { DeleteShellFonts(); }
 
 int CPalvorApp::InitInstance(HINSTANCE instance, const wchar_t* commandLine, int showMode) {
     RegisterShellServices();
+    RegisterActivityProductPicker();
     if (!LoadAccessTable(instance)) return 0;
 
     // One running copy: a second start brings the first one forward and ends.

@@ -103,8 +103,8 @@ protected:
 TEST_F(ClientCard, PagesOfLaterSubsystemsJoinOnlyWhenRegistered) {
     ASSERT_EQ(1, card.ShowRecord(L"K2"));
     PumpPendingMessages();
-    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Osoby", L"Adresa", L"Fakturace", L"Návštěvy", L"Komentář",
-                                         L"Blokace", L"Zalistováno"}),
+    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Osoby", L"Adresa", L"Organizace", L"Fakturace", L"Návštěvy",
+                                         L"Komentář", L"Aktivity", L"Blokace", L"Zalistováno"}),
               Tabs());
     DestroyWindow(card.m_hWnd);
     ClearFormHistory();
@@ -114,8 +114,8 @@ TEST_F(ClientCard, PagesOfLaterSubsystemsJoinOnlyWhenRegistered) {
     RegisterClientCardPage(CFormClientDetail::kPageHistory, &history);
     ASSERT_EQ(1, card.ShowRecord(L"K2"));
     PumpPendingMessages();
-    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Osoby", L"Adresa", L"Fakturace", L"Návštěvy", L"Komentář", L"Návrh",
-                                         L"Blokace", L"Zalistováno", L"Historie"}),
+    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Osoby", L"Adresa", L"Organizace", L"Fakturace", L"Návštěvy",
+                                         L"Komentář", L"Aktivity", L"Návrh", L"Blokace", L"Zalistováno", L"Historie"}),
               Tabs());
     ASSERT_FALSE(history.keys.empty());
     EXPECT_EQ(L"K2/K1", history.keys.back());
@@ -127,8 +127,8 @@ TEST_F(ClientCard, PagesOfLaterSubsystemsJoinOnlyWhenRegistered) {
     ASSERT_TRUE(CSettingValue(L"Forms\\form_client_detail", L"PageAccess9").SetInt(-1));
     ASSERT_EQ(1, card.ShowRecord(L"K1"));
     PumpPendingMessages();
-    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Osoby", L"Adresa", L"Fakturace", L"Návštěvy", L"Komentář",
-                                         L"Blokace", L"Zalistováno", L"Historie"}),
+    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Osoby", L"Adresa", L"Organizace", L"Fakturace", L"Návštěvy",
+                                         L"Komentář", L"Aktivity", L"Blokace", L"Zalistováno", L"Historie"}),
               Tabs());
     EXPECT_EQ(L"K1/", history.keys.back());
     EXPECT_EQ(0, card.ShowRecord(L"NIKDO"));

@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -145,7 +146,7 @@ TEST_F(Settings, PaneShowsWhatTheUserMayUseAndOpensTheUserList) {
     ASSERT_EQ(1, frame.Navigate(&g_formSettingsPane, 0, nullptr));
     PumpPendingMessages();
     // The pages whose forms exist, in the pane's order.
-    EXPECT_EQ((std::vector<std::wstring>{L"Editor tabulek", L"Databáze", L"Nastavení formulářů",
+    EXPECT_EQ((std::vector<std::wstring>{L"Editor tabulek", L"Databáze", L"Nastavení formulářů", L"Typy aktivit",
                                          L"Skupiny zákazníků", L"Skupiny produktů", L"Přehled uživatelů", L"Nastavení zvuků",
                                          L"Konfigurace skeneru"}),
               PaneItems(g_formSettingsPane));
@@ -153,7 +154,8 @@ TEST_F(Settings, PaneShowsWhatTheUserMayUseAndOpensTheUserList) {
     // Another user logs in: the forms are refreshed and the pane follows his letters.
     LogIn(L"Novák", L"OZ01", L"S");
     EXPECT_EQ(1, g_formSettingsPane.Reload());
-    EXPECT_EQ((std::vector<std::wstring>{L"Nastavení formulářů", L"Skupiny zákazníků", L"Skupiny produktů", L"Přehled uživatelů",
+    EXPECT_EQ((std::vector<std::wstring>{L"Nastavení formulářů", L"Typy aktivit", L"Skupiny zákazníků", L"Skupiny produktů",
+                                         L"Přehled uživatelů",
                                          L"Nastavení zvuků", L"Konfigurace skeneru"}),
               PaneItems(g_formSettingsPane));
     // Nor can he open the administrator's forms by name.
@@ -163,7 +165,7 @@ TEST_F(Settings, PaneShowsWhatTheUserMayUseAndOpensTheUserList) {
     EXPECT_EQ(L"Přístup odepřen", boxes.Shown()[0].caption);
     boxes.Clear();
 
-    // The user list is a page of the pane.
+    // The user list is a page of the pane (found by its text: pages join as modules are built).
     const std::vector<std::wstring> items = PaneItems(g_formSettingsPane);
     const auto users = std::find(items.begin(), items.end(), L"Přehled uživatelů");
     ASSERT_NE(items.end(), users);

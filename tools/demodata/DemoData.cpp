@@ -317,6 +317,62 @@ bool DressFirstClient() {
            SUCCEEDED(blocked->Save());
 }
 
+// The first client is an organisation with the next two as its branches; the others are
+// delivery addresses of their own. Done wherever the client rows are written, so the server's
+// files and a device after its exchange agree.
+bool DressClients() {
+    CDatabaseFile* clients = FindTableByName(L"CLI");
+    if (!clients) return true;
+    CRecordsetMaster c(clients);
+    int i = 0;
+    for (bool on = c.MoveFirst(); on; on = c.MoveNext(), ++i) {
+        c.GetField(8).SetText(i == 1 || i == 2 ? KeyText(L"CLI", 0).c_str() : L"");  // IDParent
+        c.GetField(9).SetText(i == 0 ? L"F" : L"D");                                 // AddressType
+        if (!c.Update()) return false;
+    }
+    return i == 0 || SUCCEEDED(clients->Save());
+}
+
+// The activities: the first is open with its reminder today, the others remind on earlier
+// days and are partly done; their types are the demo's activity types, offered at every visit.
+// The company shows today's activities after a login.
+bool DressActivities() {
+    CDatabaseFile* activities = FindTableByName(L"ACT");
+    CDatabaseFile* types = FindTableByName(L"ACTT");
+    CDatabaseFile* settings = FindTableByName(L"SETT");
+    if (!activities || !types || !settings) return true;
+    CRecordsetMaster t(types);
+    int typeCount = 0;
+    for (bool on = t.MoveFirst(); on; on = t.MoveNext(), ++typeCount) {
+        t.GetField(8).SetText((std::wstring(L"Typ aktivity ") + std::to_wstring(typeCount + 1)).c_str());
+        t.GetField(10).SetText(L"");
+        if (!t.Update()) return false;
+    }
+    CRecordsetMaster a(activities);
+    int i = 0;
+    for (bool on = a.MoveFirst(); on; on = a.MoveNext(), ++i) {
+        CDateTime reminder = CDateTime::Now();
+        reminder.AddDays(-i);
+        reminder.Time().wHour = 9;
+        reminder.Time().wMinute = 0;
+        reminder.Time().wSecond = 0;
+        a.GetField(13).SetDateTime(reminder);
+        if (i % 2 == 0) a.GetField(11).SetText(L"");  // open
+        else a.GetField(11).SetDateTime(reminder);
+        a.GetField(15).SetText(L"");
+        if (typeCount > 0) a.GetField(8).SetText(KeyText(L"ACTT", i % typeCount).c_str());
+        a.GetField(14).SetText(i == 0 ? L"Připomenout novou akci" : L"Ověřit objednávku");
+        if (!a.Update()) return false;
+    }
+    CRecordsetMaster setting(settings);
+    if (!setting.AddNew()) return false;
+    setting.GetField(7).SetText(L"Forms\\form_activity_list_start\\ShowNext");
+    setting.GetField(8).SetText(L"");
+    setting.GetField(9).SetText(L"1");
+    if (!setting.Update()) return false;
+    return SUCCEEDED(activities->Save()) && SUCCEEDED(types->Save()) && SUCCEEDED(settings->Save());
+}
+
 bool WriteUsers(CDatabaseFile& users) {
     CRecordsetMaster master(&users);
     for (const DemoUser& user : kUsers) {
@@ -402,7 +458,8 @@ int wmain(int argc, wchar_t** argv) {
             if (!ok) break;
             ok = FillTable(*entry.table, RowCount(entry.table->Definition()->code, large));
         }
-        ok = ok && DressProducts() && DressFirstClient() && WriteDirectory() && ExportServerFiles(server);
+        ok = ok && DressProducts() && DressClients() && DressFirstClient() && WriteDirectory() &&
+             ExportServerFiles(server);
         if (!CloseAllTables()) ok = false;
         // Only the text files stay: the tables they came from are no part of the demo.
         if (DeleteFilesByMask((serverTables + L"*.*").c_str()) >= 0) RemoveDirectoryW(serverTables.c_str());
@@ -430,6 +487,10 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (ok && (!DressProducts() || !DressFirstClient())) {
         fwprintf(stderr, L"cannot dress the products and the first client\n");
+        ok = false;
+    }
+    if (ok && (!DressClients() || !DressActivities())) {
+        fwprintf(stderr, L"cannot dress the clients and activities\n");
         ok = false;
     }
     if (!CloseAllTables()) ok = false;
