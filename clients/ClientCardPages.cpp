@@ -1,5 +1,6 @@
 #include "clients/ClientCardPages.h"
 
+#include <memory>
 #include <string>
 
 #include <commctrl.h>
@@ -65,8 +66,10 @@ LRESULT CClientCardPage::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CClientCardPage::FillCombo(const ComboField& combo) {
     const size_t index = static_cast<size_t>(&combo - m_combos.data());
-    HWND control = GetDlgItem(m_hWnd, combo.controlId);
-    auto& codes = m_comboCodes[index];
+    FillCodeCombo(GetDlgItem(m_hWnd, combo.controlId), combo, m_comboCodes[index]);
+}
+
+void FillCodeCombo(HWND control, const CClientCardPage::ComboField& combo, std::vector<CString>& codes) {
     codes.clear();
     if (!control) return;
     SendMessageW(control, CB_RESETCONTENT, 0, 0);

@@ -51,6 +51,10 @@ protected:
     std::vector<std::vector<CString>> m_comboCodes;
 };
 
+// Fills the combo with its first, empty item and the names of the rows offered; codes receive the
+// key of each item ("" for the first).
+void FillCodeCombo(HWND control, const CClientCardPage::ComboField& combo, std::vector<CString>& codes);
+
 // "Kontakt": the address block, type, category and groups, and the contact columns.
 class CFormClientName : public CClientCardPage {
 public:

@@ -6,6 +6,7 @@ namespace {
 
 IClientVisitQueries* g_visitQueries = nullptr;
 IOrderListLink* g_orderListLink = nullptr;
+IClientPriceQueries* g_priceQueries = nullptr;
 OrderListClientContext g_orderListClient;
 RejectionSoundFn g_rejectionSound = nullptr;
 
@@ -13,6 +14,8 @@ RejectionSoundFn g_rejectionSound = nullptr;
 
 void RegisterClientVisitQueries(IClientVisitQueries* queries) { g_visitQueries = queries; }
 void RegisterOrderListLink(IOrderListLink* link) { g_orderListLink = link; }
+void RegisterClientPriceQueries(IClientPriceQueries* queries) { g_priceQueries = queries; }
+IClientPriceQueries* ClientPriceQueries() { return g_priceQueries; }
 
 CDateTime NextPlannedVisit(const wchar_t* idClient) {
     if (g_visitQueries) return g_visitQueries->NextPlannedVisit(idClient);

@@ -5,6 +5,9 @@
 // client is recorded, but there is no list to show). The sound for a scanned
 // code that is not recognised can be replaced the same way (tests count it).
 #pragma once
+#include <memory>
+
+#include "database/Criteria.h"
 #include "foundation/DateTime.h"
 #include "foundation/String.h"
 
@@ -27,6 +30,28 @@ public:
 protected:
     ~IOrderListLink() = default;
 };
+
+// The prices the client card shows, from the price engine above the client forms.
+class IClientPriceQueries {
+public:
+    // The product's net unit price in the list (through its unit product and base lists); false
+    // when it has none there. foundIn names the list whose row gave the price.
+    virtual bool GetProductNetPrice(const wchar_t* idProduct, const wchar_t* idPriceList, double* price,
+                                    CString* foundIn) = 0;
+    // A criterion over an IDProduct column passing the products priced in the list; useBase
+    // follows the base lists, useUnit the unit products.
+    virtual std::unique_ptr<CCriteria> NewProductInPriceListCriterion(const wchar_t* idPriceList,
+                                                                      const wchar_t* idClient, bool useBase,
+                                                                      bool useUnit) = 0;
+
+protected:
+    ~IClientPriceQueries() = default;
+};
+
+// Null restores the fixed answers.
+void RegisterClientPriceQueries(IClientPriceQueries* queries);
+// Null while the price engine has not registered (no prices, no price criterion).
+IClientPriceQueries* ClientPriceQueries();
 
 // Null restores the fixed answers.
 void RegisterClientVisitQueries(IClientVisitQueries* queries);

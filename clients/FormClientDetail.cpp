@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/CommandBarButtons.h"
+#include "app/ModUserField.h"
 #include "clients/ClientLinks.h"
 #include "clients/ClientServices.h"
 #include "clients/FormActivityList.h"
@@ -11,6 +12,7 @@
 #include "database/Replication.h"
 #include "database/SettingValue.h"
 #include "foundation/AppName.h"
+#include "foundation/DX.h"
 #include "foundation/Seams.h"
 #include "framework/DefaultPropertyPages.h"
 #include "framework/FormOptions.h"
@@ -18,8 +20,10 @@
 #include "framework/FrameworkState.h"
 #include "framework/PropertyFrame.h"
 #include "resources/ClientIds.h"
+#include "resources/GridIds.h"
 #include "resources/StringIds.h"
 #include "tables/ClientTables.h"
+#include "tables/PriceListTables.h"
 #include "tables/SharedRecordsets.h"
 
 DEFINE_CLASS_RECORD(CFormClientDetail, CFormSwitchWnd);
@@ -39,6 +43,15 @@ constexpr int kSyncStat = 1;
 constexpr int kOpenHours = 33;
 constexpr int kCreditActive = 38;
 constexpr int kComment = 52;
+constexpr int kClientType = 10;
+
+// The check boxes of "Možnosti" and the FormLocks letters they stand for.
+constexpr CDX::FlagEntry kLockBoxes[] = {
+    {IDC_CLIENT_LOCK_ID, L'I'},         {IDC_CLIENT_LOCK_GROUPS, L'G'},         {IDC_CLIENT_LOCK_CONTACT, L'C'},
+    {IDC_CLIENT_LOCK_ADDRESS, L'A'},    {IDC_CLIENT_LOCK_POSITION, L'S'},       {IDC_CLIENT_LOCK_BILLING, L'F'},
+    {IDC_CLIENT_LOCK_PRICE_LIST, L'P'}, {IDC_CLIENT_LOCK_PRICE_LIST_NEW, L'R'}, {IDC_CLIENT_LOCK_HOURS, L'V'},
+    {IDC_CLIENT_LOCK_LISTING, L'L'},
+};
 
 constexpr int kHourEdits[clientcard::kOpeningHoursDays] = {IDC_CLIENT_HOURS_MONDAY, IDC_CLIENT_HOURS_TUESDAY,
                                                           IDC_CLIENT_HOURS_WEDNESDAY, IDC_CLIENT_HOURS_THURSDAY,
@@ -48,6 +61,7 @@ SwitchPage g_cardPages[CFormClientDetail::kPageCount] = {};
 SwitchPageTable g_cardTable = {kCardStyle, IDD_CLIENT_DETAIL, kMenuId, IDC_CLIENT_DETAIL_TABS, IDS_CLIENT_DETAIL_PAGES,
                                0, 0, CFormClientDetail::kPageCount, g_cardPages};
 IClientCardPage* g_providers[CFormClientDetail::kPageCount] = {};
+IClientStockPages* g_stockPages = nullptr;
 
 // The card that owns a page being shown.
 CFormClientDetail& Card() { return g_formClientDetail; }
@@ -66,7 +80,9 @@ void RegisterClientCardPage(int page, IClientCardPage* provider) {
     g_cardPages[page].form = provider ? provider->PageForm() : nullptr;
 }
 
-CFormClientDetail::CFormClientDetail() : CFormSwitchWnd(&g_cardTable) {
+void RegisterClientStockPages(IClientStockPages* pages) { g_stockPages = pages; }
+
+CFormClientDetail::CFormClientDetail() : CFormSwitchWnd(&g_cardTable), m_userFields(&g_udfClient) {
     StampClassRecord();
     m_contextName = "form_client_detail";
     g_cardPages[kPageContact].form = &m_name;
@@ -79,6 +95,7 @@ CFormClientDetail::CFormClientDetail() : CFormSwitchWnd(&g_cardTable) {
     g_cardPages[kPageListed].form = &m_listed;
     g_cardPages[kPageOrganisation].form = &g_formClientParent;
     g_cardPages[kPageActivities].form = &g_formClientActivity;
+    g_cardPages[kPagePriceLists].form = &m_priceLists;
 }
 
 CFormClientDetail::~CFormClientDetail() {
@@ -102,7 +119,8 @@ void CFormClientDetail::PersistSettings(int direction) {
 void* const* CFormClientDetail::GetDependentTable(int kind) {
     static void* recordsets[] = {&ClientListCursor, nullptr};
     static PageDescriptor detail = {0, IDS_PAGE_DETAIL, &CreatePropertyPageDetail, &g_formClientDetail, 0};
-    static void* pages[] = {&detail, nullptr};
+    static PageDescriptor options = {0, IDS_PAGE_OPTIONS, &CPropertyPage::NewPage, &g_formClientDetail, 0};
+    static void* pages[] = {&detail, &options, nullptr};
     if (kind == kRecordsets) return recordsets;
     return kind == kPropertyPages ? pages : nullptr;
 }
@@ -151,7 +169,21 @@ int CFormClientDetail::Activate(CFormWnd* previous, unsigned flags) {
     // A client opened or made on "Organizace" is shown now, and the one shown before it next time.
     g_formClientParent.OnCardActivated();
     SetModeFlags(ComputeEditMode(), 15);
+    UpdateClientPages();
     return 1;
+}
+
+void CFormClientDetail::UpdateClientPages() {
+    if (!ClientListCursor.IsOnRow()) return;
+    const CString idClient = ClientListCursor.GetField(CDbfClient::kIdClient).GetText();
+    if (g_stockPages) {
+        g_stockPages->ShowClientStock(this, idClient.Text());
+        g_stockPages->ShowClientTransfer(this, idClient.Text());
+    }
+    // The user-field binding works on the row the shared client cursor stands on.
+    if (!SharedClientCursor.Find(idClient.Text(), ColumnKey(CDbfClient::kIdClient))) return;
+    const CString type = ClientListCursor.GetField(kClientType).GetText();
+    (void)m_userFields.UpdatePage(this, 0, type.Text(), nullptr);
 }
 
 int CFormClientDetail::ExchangeData(int direction) {
@@ -212,6 +244,8 @@ LRESULT CFormClientDetail::OnCommand(WPARAM wParam, LPARAM lParam) {
         case 68:
             MoveDetailRecord(this, &ClientListCursor, static_cast<wchar_t>(L'A' + (id - 65)));
             SetModeFlags(ComputeEditMode(), 15);
+            // The next client may have its own stock or user fields where this one had none.
+            UpdateClientPages();
             EnableControls((m_mode & kModeChange) != 0);
             ExchangeData(0);
             return 1;
@@ -313,5 +347,42 @@ int CFormClientDetail::CFormComment::ExchangeData(int direction) {
     if (ClientListCursor.GetField(kComment).GetText().Equals(text.c_str())) return 1;
     ClientListCursor.GetField(kComment).SetText(text.c_str());
     (void)ClientListCursor.Update();
+    return 1;
+}
+
+// ---- "Možnosti" -------------------------------------------------------------------------
+
+CFormClientDetail::CPropertyPage::CPropertyPage() : CFormWnd(IDD_CLIENT_DETAIL_OPTIONS, kStyleAutoExchange, 0) {
+    m_mode |= kModeNoAccessCheck;
+    m_style |= kStyleRefit;
+    m_contextName = "client_detail_options_property";
+}
+
+CFormWnd* CFormClientDetail::CPropertyPage::NewPage() { return new (std::nothrow) CPropertyPage; }
+
+void CFormClientDetail::CPropertyPage::PersistSettings(int direction) { Card().PersistSettings(direction); }
+
+int CFormClientDetail::CPropertyPage::ExchangeData(int direction) {
+    if (!m_hWnd) return 0;
+    CFormClientDetail& card = Card();
+    HWND combo = GetDlgItem(m_hWnd, IDC_CLIENT_OPTIONS_PRICE_LIST);
+    if (!direction) {
+        const CClientCardPage::ComboField lists = {IDC_CLIENT_OPTIONS_PRICE_LIST, CDbfClient::kIdPriceList,
+                                                   &SharedPriceListCursor, clientcard::Control::PriceList,
+                                                   CDbfPriceList::kIdPriceList, CDbfPriceList::kName, L"P", -1,
+                                                   IDS_EMPTY_CHOICE};
+        FillCodeCombo(combo, lists, m_listCodes);
+        int chosen = -1;
+        for (size_t k = 0; k < m_listCodes.size(); ++k)
+            if (m_listCodes[k].Equals(card.m_idPriceList.Text())) chosen = static_cast<int>(k);
+        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
+    } else {
+        const LRESULT chosen = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+        // A stored list that is no longer offered stays until another one is chosen.
+        if (chosen >= 0 && static_cast<size_t>(chosen) < m_listCodes.size())
+            card.m_idPriceList = m_listCodes[static_cast<size_t>(chosen)];
+    }
+    CDX dx(m_hWnd, direction);
+    dx.ExchangeCheckFlags(kLockBoxes, static_cast<int>(sizeof(kLockBoxes) / sizeof(kLockBoxes[0])), 0, card.m_formLocks);
     return 1;
 }

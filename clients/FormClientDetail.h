@@ -6,11 +6,13 @@
 // before the card closes. Pages of later subsystems join through providers
 // they register; a page nobody provides has no tab.
 #pragma once
+#include "app/FormUserField.h"
 #include "clients/ClientCardPages.h"
 #include "clients/ClientCardRules.h"
 #include "clients/FormClientBlocked.h"
 #include "clients/FormClientProduct.h"
 #include "clients/FormContactPersonList.h"
+#include "clients/FormClientPriceLists.h"
 #include "framework/FormSwitchWnd.h"
 
 // A page of another subsystem on the card (proposals, receivables, deliveries, visit history).
@@ -22,6 +24,17 @@ public:
 
 protected:
     ~IClientCardPage() = default;
+};
+
+// The stock module's pages on the card: the client's own stock and its transfer document. Each
+// call adds the page to the card when the client has what it shows, and removes it otherwise.
+class IClientStockPages {
+public:
+    virtual void ShowClientStock(CFormSwitchWnd* card, const wchar_t* idClient) = 0;
+    virtual void ShowClientTransfer(CFormSwitchWnd* card, const wchar_t* idClient) = 0;
+
+protected:
+    ~IClientStockPages() = default;
 };
 
 class CFormClientDetail : public CFormSwitchWnd {
@@ -54,6 +67,18 @@ public:
         void EnableControls(int enable) override;
     };
 
+    // "Možnosti": the FormLocks letters as check boxes and the price list of new clients.
+    class CPropertyPage : public CFormWnd {
+    public:
+        CPropertyPage();
+        int ExchangeData(int direction) override;
+        void PersistSettings(int direction) override;
+        static CFormWnd* NewPage();
+
+    private:
+        std::vector<CString> m_listCodes;
+    };
+
     CFormClientDetail();
     ~CFormClientDetail() override;
 
@@ -82,9 +107,13 @@ public:
     CFormContactPersonList m_persons{true};
     CFormClientBlocked m_blocked;
     CFormClientProduct m_listed;
+    CFormClientPriceLists m_priceLists;
+    CFormUserField m_userFields;
 
 private:
     void DropAbsentPages();
+    // The pages that depend on the client shown: its own stock, its transfer, its user fields.
+    void UpdateClientPages();
     bool m_cancelling = false;
 };
 
@@ -92,3 +121,5 @@ extern CFormClientDetail g_formClientDetail;
 
 // Null removes the page (it then has no tab).
 void RegisterClientCardPage(int page, IClientCardPage* provider);
+// Null: no stock pages on the card.
+void RegisterClientStockPages(IClientStockPages* pages);

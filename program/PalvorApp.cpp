@@ -23,6 +23,7 @@
 #include "framework/FrameworkState.h"
 #include "platform/HtmlControl.h"
 #include "products/ActivityProductPicker.h"
+#include "products/ClientPriceQueries.h"
 #include "resources/ShellIds.h"
 #include "resources/StringIds.h"
 #include "database/SystemTables.h"
@@ -109,6 +110,8 @@ CPalvorApp::~CPalvorApp() { DeleteShellFonts(); }
 int CPalvorApp::InitInstance(HINSTANCE instance, const wchar_t* commandLine, int showMode) {
     RegisterShellServices();
     RegisterActivityProductPicker();
+    // The client card shows the price engine's prices.
+    RegisterClientPriceQueriesOfEngine();
     if (!LoadAccessTable(instance)) return 0;
 
     // One running copy: a second start brings the first one forward and ends.

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "app/ModUserField.h"
 #include "clients/ClientLinks.h"
 #include "clients/FormClientDetail.h"
 #include "database/SettingValue.h"
@@ -16,8 +18,11 @@
 #include "framework/App.h"
 #include "framework/FormHistory.h"
 #include "framework/FrameworkState.h"
+#include "framework/PropertyFrame.h"
 #include "resources/ClientIds.h"
 #include "tables/OrderTables.h"
+#include "tables/PriceListTables.h"
+#include "tables/UserFieldTables.h"
 #include "tables/SharedRecordsets.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/SalesData.h"
@@ -35,6 +40,26 @@ public:
     }
     CFormWnd form;
     std::vector<std::wstring> keys;
+};
+
+// The stock module as it registers: a "Sklad" page for the clients that have a stock of their own.
+class StandInStock : public IClientStockPages {
+public:
+    StandInStock() : form(IDD_CLIENT_COMMENT, 0, 0) {}
+    void ShowClientStock(CFormSwitchWnd* card, const wchar_t* idClient) override {
+        calls.push_back(std::wstring(L"stock ") + idClient);
+        int index = -1;
+        for (int i = 0; i < card->GetPageCount(); ++i)
+            if (card->GetPage(i) && card->GetPage(i)->form == &form) index = i;
+        const bool own = std::wstring(idClient) == L"K5";
+        if (own && index < 0) card->InsertPage(0, L"Sklad", &form, nullptr, 0, nullptr, 0);
+        if (!own && index >= 0) card->RemovePage(index);
+    }
+    void ShowClientTransfer(CFormSwitchWnd*, const wchar_t* idClient) override {
+        calls.push_back(std::wstring(L"transfer ") + idClient);
+    }
+    CFormWnd form;
+    std::vector<std::wstring> calls;
 };
 
 class OrderList : public IOrderListLink {
@@ -68,6 +93,7 @@ protected:
     }
     void TearDown() override {
         RegisterOrderListLink(nullptr);
+        RegisterClientStockPages(nullptr);
         for (int page : {CFormClientDetail::kPageProposals, CFormClientDetail::kPageHistory})
             RegisterClientCardPage(page, nullptr);
         if (card.m_hWnd) DestroyWindow(card.m_hWnd);
@@ -103,7 +129,8 @@ protected:
 TEST_F(ClientCard, PagesOfLaterSubsystemsJoinOnlyWhenRegistered) {
     ASSERT_EQ(1, card.ShowRecord(L"K2"));
     PumpPendingMessages();
-    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Osoby", L"Adresa", L"Organizace", L"Fakturace", L"Návštěvy",
+    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Osoby", L"Adresa", L"Organizace", L"Fakturace", L"Ceníky",
+                                         L"Návštěvy",
                                          L"Komentář", L"Aktivity", L"Blokace", L"Zalistováno"}),
               Tabs());
     DestroyWindow(card.m_hWnd);
@@ -114,7 +141,8 @@ TEST_F(ClientCard, PagesOfLaterSubsystemsJoinOnlyWhenRegistered) {
     RegisterClientCardPage(CFormClientDetail::kPageHistory, &history);
     ASSERT_EQ(1, card.ShowRecord(L"K2"));
     PumpPendingMessages();
-    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Osoby", L"Adresa", L"Organizace", L"Fakturace", L"Návštěvy",
+    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Osoby", L"Adresa", L"Organizace", L"Fakturace", L"Ceníky",
+                                         L"Návštěvy",
                                          L"Komentář", L"Aktivity", L"Návrh", L"Blokace", L"Zalistováno", L"Historie"}),
               Tabs());
     ASSERT_FALSE(history.keys.empty());
@@ -127,7 +155,8 @@ TEST_F(ClientCard, PagesOfLaterSubsystemsJoinOnlyWhenRegistered) {
     ASSERT_TRUE(CSettingValue(L"Forms\\form_client_detail", L"PageAccess9").SetInt(-1));
     ASSERT_EQ(1, card.ShowRecord(L"K1"));
     PumpPendingMessages();
-    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Osoby", L"Adresa", L"Organizace", L"Fakturace", L"Návštěvy",
+    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Osoby", L"Adresa", L"Organizace", L"Fakturace", L"Ceníky",
+                                         L"Návštěvy",
                                          L"Komentář", L"Aktivity", L"Blokace", L"Zalistováno", L"Historie"}),
               Tabs());
     EXPECT_EQ(L"K1/", history.keys.back());
@@ -297,6 +326,90 @@ TEST_F(ClientCard, BillingPageFollowsLocksCreditAndStates) {
     EXPECT_EQ((std::vector<std::wstring>{L"Živý", L"Mrtvý"}), ComboItems(GetDlgItem(page, IDC_CLIENT_BILLING_STATE)));
     card.m_formLocks = L"";
     card.m_states = L"";
+}
+
+TEST_F(ClientCard, ActivationAddsTheStockAndUserFieldPagesOfTheClient) {
+    CRecordsetMaster definitions(&g_dbfUserFieldDef);
+    ASSERT_TRUE(definitions.AddNew());
+    for (auto [column, text] : {std::pair{3, L"*"}, {7, L"CLI"}, {8, L"VIPNOTE"}, {9, L"Poznámka VIP"}, {10, L"S"},
+                                {11, L"1"}, {14, L"VIP"}})
+        definitions.GetField(column).SetText(text);
+    ASSERT_TRUE(definitions.Update());
+    data.Touch(g_dbfUserFieldDef);
+    data.Row(g_dbfClient, {{"IDClient", L"K5"}, {"Name", L"Gama"}, {"Type", L"VIP"}});
+    data.Commit();
+    InstallUserFieldBindings();
+
+    // Without the stock module nothing asks for a stock page; the VIP client's fields get theirs.
+    ASSERT_EQ(1, card.ShowRecord(L"K5"));
+    PumpPendingMessages();
+    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Adresa", L"Fakturace", L"Ceníky", L"Návštěvy", L"Komentář",
+                                         L"Uživatelské položky"}),
+              Tabs());
+    DestroyWindow(card.m_hWnd);
+    ClearFormHistory();
+
+    StandInStock stock;
+    RegisterClientStockPages(&stock);
+    ASSERT_EQ(1, card.ShowRecord(L"K5"));
+    PumpPendingMessages();
+    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Adresa", L"Fakturace", L"Ceníky", L"Návštěvy", L"Komentář",
+                                         L"Sklad", L"Uživatelské položky"}),
+              Tabs());
+    EXPECT_EQ((std::vector<std::wstring>{L"stock K5", L"transfer K5"}), stock.calls);
+    // Stepping to a client without stock or fields takes both pages away.
+    SendMessageW(card.m_hWnd, WM_COMMAND, 65, 0);  // first: K1
+    EXPECT_STREQ(L"K1", ClientListCursor.GetField(7).GetText().Text());
+    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Adresa", L"Fakturace", L"Ceníky", L"Návštěvy", L"Komentář"}),
+              Tabs());
+    EXPECT_EQ(L"transfer K1", stock.calls.back());
+}
+
+TEST_F(ClientCard, OptionsPageRoundTripsTheLockLettersAndThePriceList) {
+    data.Row(g_dbfPriceList, {{"IDType", L"P"}, {"IDPriceList", L"PL1"}, {"Name", L"Základní"}});
+    data.Row(g_dbfPriceList, {{"IDType", L"D"}, {"IDPriceList", L"SL1"}, {"Name", L"Sleva VIP"}});
+    data.Commit();
+    const wchar_t* path = L"Forms\\form_client_detail";
+    ASSERT_TRUE(CSettingValue(path, L"FormLocks").SetString(L"IPV"));
+    card.PersistSettings(0);
+    g_pfnUserHasRights = [](const wchar_t*) { return 1; };  // "Možnosti" is the administrator's page
+    WindowDriver driver;
+    INT_PTR result = 0;
+    DriveWhile([&] { result = ShowProperties(&frame, &card, 1); },
+               [&] {
+                   HWND box = nullptr;
+                   ASSERT_TRUE(driver.WaitUntil([&] {
+                       HWND top = driver.Find(nullptr, nullptr);
+                       box = top ? FindById(top, IDC_CLIENT_LOCK_ADDRESS) : nullptr;
+                       return box != nullptr;
+                   }));
+                   HWND page = GetParent(box);
+                   const struct {
+                       int id;
+                       bool ticked;
+                   } expected[] = {{IDC_CLIENT_LOCK_ID, true},          {IDC_CLIENT_LOCK_GROUPS, false},
+                                   {IDC_CLIENT_LOCK_CONTACT, false},    {IDC_CLIENT_LOCK_ADDRESS, false},
+                                   {IDC_CLIENT_LOCK_POSITION, false},   {IDC_CLIENT_LOCK_BILLING, false},
+                                   {IDC_CLIENT_LOCK_PRICE_LIST, true},  {IDC_CLIENT_LOCK_PRICE_LIST_NEW, false},
+                                   {IDC_CLIENT_LOCK_HOURS, true},       {IDC_CLIENT_LOCK_LISTING, false}};
+                   for (const auto& e : expected) EXPECT_EQ(e.ticked, driver.IsChecked(GetDlgItem(page, e.id))) << e.id;
+                   HWND combo = GetDlgItem(page, IDC_CLIENT_OPTIONS_PRICE_LIST);
+                   EXPECT_EQ((std::vector<std::wstring>{L"<žádný>", L"Základní"}), ComboItems(combo));
+                   EXPECT_TRUE(driver.Click(box));
+                   EXPECT_TRUE(driver.Click(GetDlgItem(page, IDC_CLIENT_LOCK_PRICE_LIST_NEW)));
+                   EXPECT_TRUE(driver.Click(GetDlgItem(page, IDC_CLIENT_LOCK_HOURS)));
+                   SendMessageW(combo, CB_SETCURSEL, 1, 0);
+                   PostMessageW(GetAncestor(page, GA_ROOT), WM_COMMAND, IDOK, 0);
+               });
+    g_pfnUserHasRights = nullptr;
+    EXPECT_EQ(IDOK, result);
+    const CString locks = CSettingValue(path, L"FormLocks").GetString();
+    std::wstring letters(locks.Text());
+    std::sort(letters.begin(), letters.end());
+    EXPECT_EQ(L"AIPR", letters);
+    EXPECT_STREQ(L"PL1", CSettingValue(path, L"IDPriceList").GetString().Text());
+    card.m_formLocks = L"";
+    card.m_idPriceList = L"";
 }
 
 }  // namespace
