@@ -91,9 +91,12 @@ CFormClientDetail::CFormClientDetail() : CFormSwitchWnd(&g_cardTable), m_userFie
     g_cardPages[kPageBilling].form = &m_billing;
     g_cardPages[kPageHours].form = &m_hours;
     g_cardPages[kPageComment].form = &m_comment;
-    g_cardPages[kPagePriceLists].form = &m_priceLists;
+    g_cardPages[kPagePersons].form = &m_persons;
+    g_cardPages[kPageBlocked].form = &m_blocked;
+    g_cardPages[kPageListed].form = &m_listed;
     g_cardPages[kPageOrganisation].form = &g_formClientParent;
     g_cardPages[kPageActivities].form = &g_formClientActivity;
+    g_cardPages[kPagePriceLists].form = &m_priceLists;
 }
 
 CFormClientDetail::~CFormClientDetail() {
@@ -195,6 +198,7 @@ int CFormClientDetail::ExchangeData(int direction) {
         const bool onRow = ClientListCursor.IsOnRow();
         const CString idClient = onRow ? ClientListCursor.GetField(CDbfClient::kIdClient).GetText() : CString();
         const CString idParent = onRow ? ClientListCursor.GetField(CDbfClient::kIdParent).GetText() : CString();
+        m_persons.m_idClient = idClient;
         for (IClientCardPage* provider : g_providers)
             if (provider) provider->SetClient(idClient.Text(), idParent.Text());
     } else if (g_mainFrameForm) {

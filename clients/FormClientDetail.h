@@ -9,6 +9,9 @@
 #include "app/FormUserField.h"
 #include "clients/ClientCardPages.h"
 #include "clients/ClientCardRules.h"
+#include "clients/FormClientBlocked.h"
+#include "clients/FormClientProduct.h"
+#include "clients/FormContactPersonList.h"
 #include "clients/FormClientPriceLists.h"
 #include "framework/FormSwitchWnd.h"
 
@@ -101,6 +104,9 @@ public:
     CFormClientBilling m_billing;
     CFormHours m_hours;
     CFormComment m_comment;
+    CFormContactPersonList m_persons{true};
+    CFormClientBlocked m_blocked;
+    CFormClientProduct m_listed;
     CFormClientPriceLists m_priceLists;
     CFormUserField m_userFields;
 

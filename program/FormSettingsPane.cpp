@@ -10,8 +10,10 @@
 #include "products/FormProductGroupFrame.h"
 #include "clients/FormMapsSettings.h"
 #include "clients/FormActivityType.h"
+#include "clients/FormClientGroupFrame.h"
 #include "program/FormFormSettings.h"
 #include "resources/ActivityIds.h"
+#include "resources/ClientPersonsIds.h"
 #include "resources/GridIds.h"
 #include "resources/SettingsIds.h"
 #include "resources/ShellIds.h"
@@ -32,7 +34,7 @@ SwitchPage g_settingsPages[] = {
     {191, IDS_PAGE_SOUNDS, &g_formSoundSettings, nullptr, nullptr, 0},            // sounds
     {450, IDS_PAGE_USERS, &g_formUserList, nullptr, nullptr, 0},                  // users
     {101, 108, &g_formProductGroupFrame, nullptr, nullptr, 0},                    // product groups
-    {202, 205, nullptr, nullptr, nullptr, 0},                                     // client groups
+    {202, IDS_MODULE_CLIENT_GROUPS, &g_formClientGroupFrame, nullptr, nullptr, 0}, // client groups
     {151, 157, nullptr, nullptr, nullptr, 0},                                     // visit ratings
     {151, 169, nullptr, nullptr, nullptr, 0},                                     // visit types
     {103, 111, nullptr, nullptr, nullptr, 0},                                     // VAT

@@ -126,10 +126,42 @@ protected:
     CFormClientDetail& card = g_formClientDetail;
 };
 
+// Before any test hides a page through its access setting (the page table keeps it).
+TEST_F(ClientCard, EveryPageOfTheTableInItsOrderOnceTheLaterSubsystemsRegister) {
+    // The card's own pages alone: no tab for a page nobody provides, and no empty one.
+    ASSERT_EQ(1, card.ShowRecord(L"K1"));
+    PumpPendingMessages();
+    const std::vector<std::wstring> own = {L"Kontakt", L"Osoby", L"Adresa", L"Organizace", L"Fakturace", L"Ceníky",
+                                           L"Návštěvy", L"Komentář", L"Aktivity", L"Blokace", L"Zalistováno"};
+    EXPECT_EQ(own, Tabs());
+    DestroyWindow(card.m_hWnd);
+    ClearFormHistory();
+
+    StandInPage proposals, receivables, deliveries, history;
+    const struct {
+        int page;
+        StandInPage* provider;
+    } registered[] = {{CFormClientDetail::kPageProposals, &proposals},
+                      {CFormClientDetail::kPageReceivables, &receivables},
+                      {CFormClientDetail::kPageDeliveries, &deliveries},
+                      {CFormClientDetail::kPageHistory, &history}};
+    for (const auto& r : registered) RegisterClientCardPage(r.page, r.provider);
+    ASSERT_EQ(1, card.ShowRecord(L"K1"));
+    PumpPendingMessages();
+    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Osoby", L"Adresa", L"Organizace", L"Fakturace", L"Ceníky",
+                                         L"Návštěvy", L"Komentář", L"Aktivity", L"Návrh", L"Blokace", L"Zalistováno",
+                                         L"Pohledávky", L"Zásilky", L"Historie"}),
+              Tabs());
+    for (const auto& r : registered) RegisterClientCardPage(r.page, nullptr);
+}
+
 TEST_F(ClientCard, PagesOfLaterSubsystemsJoinOnlyWhenRegistered) {
     ASSERT_EQ(1, card.ShowRecord(L"K2"));
     PumpPendingMessages();
-    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Adresa", L"Organizace", L"Fakturace", L"Ceníky", L"Návštěvy", L"Komentář", L"Aktivity"}), Tabs());
+    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Osoby", L"Adresa", L"Organizace", L"Fakturace", L"Ceníky",
+                                         L"Návštěvy",
+                                         L"Komentář", L"Aktivity", L"Blokace", L"Zalistováno"}),
+              Tabs());
     DestroyWindow(card.m_hWnd);
     ClearFormHistory();
 
@@ -138,7 +170,10 @@ TEST_F(ClientCard, PagesOfLaterSubsystemsJoinOnlyWhenRegistered) {
     RegisterClientCardPage(CFormClientDetail::kPageHistory, &history);
     ASSERT_EQ(1, card.ShowRecord(L"K2"));
     PumpPendingMessages();
-    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Adresa", L"Organizace", L"Fakturace", L"Ceníky", L"Návštěvy", L"Komentář", L"Aktivity", L"Návrh", L"Historie"}), Tabs());
+    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Osoby", L"Adresa", L"Organizace", L"Fakturace", L"Ceníky",
+                                         L"Návštěvy",
+                                         L"Komentář", L"Aktivity", L"Návrh", L"Blokace", L"Zalistováno", L"Historie"}),
+              Tabs());
     ASSERT_FALSE(history.keys.empty());
     EXPECT_EQ(L"K2/K1", history.keys.back());
     EXPECT_EQ(L"K2/K1", proposals.keys.back());
@@ -149,7 +184,10 @@ TEST_F(ClientCard, PagesOfLaterSubsystemsJoinOnlyWhenRegistered) {
     ASSERT_TRUE(CSettingValue(L"Forms\\form_client_detail", L"PageAccess9").SetInt(-1));
     ASSERT_EQ(1, card.ShowRecord(L"K1"));
     PumpPendingMessages();
-    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Adresa", L"Organizace", L"Fakturace", L"Ceníky", L"Návštěvy", L"Komentář", L"Aktivity", L"Historie"}), Tabs());
+    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Osoby", L"Adresa", L"Organizace", L"Fakturace", L"Ceníky",
+                                         L"Návštěvy",
+                                         L"Komentář", L"Aktivity", L"Blokace", L"Zalistováno", L"Historie"}),
+              Tabs());
     EXPECT_EQ(L"K1/", history.keys.back());
     EXPECT_EQ(0, card.ShowRecord(L"NIKDO"));
 }
@@ -334,7 +372,8 @@ TEST_F(ClientCard, ActivationAddsTheStockAndUserFieldPagesOfTheClient) {
     // Without the stock module nothing asks for a stock page; the VIP client's fields get theirs.
     ASSERT_EQ(1, card.ShowRecord(L"K5"));
     PumpPendingMessages();
-    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Adresa", L"Organizace", L"Fakturace", L"Ceníky", L"Návštěvy", L"Komentář", L"Aktivity",
+    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Osoby", L"Adresa", L"Organizace", L"Fakturace", L"Ceníky",
+                                         L"Návštěvy", L"Komentář", L"Aktivity", L"Blokace", L"Zalistováno",
                                          L"Uživatelské položky"}),
               Tabs());
     DestroyWindow(card.m_hWnd);
@@ -344,14 +383,16 @@ TEST_F(ClientCard, ActivationAddsTheStockAndUserFieldPagesOfTheClient) {
     RegisterClientStockPages(&stock);
     ASSERT_EQ(1, card.ShowRecord(L"K5"));
     PumpPendingMessages();
-    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Adresa", L"Organizace", L"Fakturace", L"Ceníky", L"Návštěvy", L"Komentář", L"Aktivity",
+    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Osoby", L"Adresa", L"Organizace", L"Fakturace", L"Ceníky",
+                                         L"Návštěvy", L"Komentář", L"Aktivity", L"Blokace", L"Zalistováno",
                                          L"Sklad", L"Uživatelské položky"}),
               Tabs());
     EXPECT_EQ((std::vector<std::wstring>{L"stock K5", L"transfer K5"}), stock.calls);
     // Stepping to a client without stock or fields takes both pages away.
     SendMessageW(card.m_hWnd, WM_COMMAND, 65, 0);  // first: K1
     EXPECT_STREQ(L"K1", ClientListCursor.GetField(7).GetText().Text());
-    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Adresa", L"Organizace", L"Fakturace", L"Ceníky", L"Návštěvy", L"Komentář", L"Aktivity"}),
+    EXPECT_EQ((std::vector<std::wstring>{L"Kontakt", L"Osoby", L"Adresa", L"Organizace", L"Fakturace", L"Ceníky",
+                                         L"Návštěvy", L"Komentář", L"Aktivity", L"Blokace", L"Zalistováno"}),
               Tabs());
     EXPECT_EQ(L"transfer K1", stock.calls.back());
 }

@@ -20,6 +20,7 @@
 #include "app/FormTableEditor.h"
 #include "app/FormUserList.h"
 #include "app/ShellServices.h"
+#include "clients/FormClientGroupFrame.h"
 #include "products/FormProductGroupFrame.h"
 #include "database/Replication.h"
 #include "database/SettingValue.h"
@@ -106,7 +107,7 @@ protected:
     }
     static std::vector<CFormWnd*> Forms() {
         return {&g_formTableEditPane, &g_formReplicationSettings, &g_formUserList, &g_formModuleSettings,
-                &g_formProductGroupFrame, &g_formSettingsPane};
+                &g_formProductGroupFrame, &g_formClientGroupFrame, &g_formSettingsPane};
     }
     void TearDown() override {
         for (CFormWnd* form : Forms())
@@ -147,14 +148,14 @@ TEST_F(Settings, PaneShowsWhatTheUserMayUseAndOpensTheUserList) {
     PumpPendingMessages();
     // The pages whose forms exist, in the pane's order.
     EXPECT_EQ((std::vector<std::wstring>{L"Editor tabulek", L"Databáze", L"Nastavení formulářů", L"Typy aktivit",
-                                         L"Skupiny produktů", L"Přehled uživatelů", L"Nastavení zvuků",
+                                         L"Skupiny zákazníků", L"Skupiny produktů", L"Přehled uživatelů", L"Nastavení zvuků",
                                          L"Konfigurace skeneru", L"Mapa"}),
               PaneItems(g_formSettingsPane));
 
     // Another user logs in: the forms are refreshed and the pane follows his letters.
     LogIn(L"Novák", L"OZ01", L"S");
     EXPECT_EQ(1, g_formSettingsPane.Reload());
-    EXPECT_EQ((std::vector<std::wstring>{L"Nastavení formulářů", L"Typy aktivit", L"Skupiny produktů",
+    EXPECT_EQ((std::vector<std::wstring>{L"Nastavení formulářů", L"Typy aktivit", L"Skupiny zákazníků", L"Skupiny produktů",
                                          L"Přehled uživatelů", L"Nastavení zvuků", L"Konfigurace skeneru", L"Mapa"}),
               PaneItems(g_formSettingsPane));
     // Nor can he open the administrator's forms by name.

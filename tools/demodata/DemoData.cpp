@@ -274,6 +274,66 @@ bool DressProducts() {
     return SUCCEEDED(groups->Save()) && SUCCEEDED(products->Save()) && SUCCEEDED(stockRows->Save());
 }
 
+// The first demo client ("Zelenina Brno 1") is one a representative can try the card's pages on:
+// two contact persons, its own and the common product listing with a product group, and goods
+// blocked for it in the first stock.
+bool DressFirstClient() {
+    CDatabaseFile* clients = FindTableByName(L"CLI");
+    CDatabaseFile* persons = FindTableByName(L"CPER");
+    CDatabaseFile* listing = FindTableByName(L"PRLS");
+    CDatabaseFile* blocked = FindTableByName(L"STBL");
+    if (!clients || !persons || !listing || !blocked) return true;
+    const std::wstring client = KeyText(L"CLI", 0);
+    CRecordsetMaster c(clients);
+    if (c.MoveFirst()) {
+        c.GetField(36).SetInt(1);  // ProductList
+        c.GetField(57).SetInt(1);  // GlobalList
+        if (!c.Update()) return false;
+    }
+    struct Person {
+        const wchar_t* name;
+        const wchar_t* position;
+        const wchar_t* tel;
+        const wchar_t* email;
+    };
+    const Person people[] = {{L"Marie Zelená", L"majitelka", L"+420 541 000 111", L"zelena@example.cz"},
+                             {L"Tomáš Kořínek", L"vedoucí prodejny", L"+420 541 000 112", L"korinek@example.cz"}};
+    CRecordsetMaster p(persons);
+    int i = 0;
+    for (bool on = p.MoveFirst(); on && i < 2; on = p.MoveNext(), ++i) {
+        p.GetField(7).SetText((client + L"_00" + std::to_wstring(i + 1)).c_str());
+        p.GetField(8).SetText(people[i].name);
+        p.GetField(9).SetText(people[i].position);
+        p.GetField(10).SetText(client.c_str());
+        p.GetField(11).SetText(people[i].tel);
+        p.GetField(14).SetText(people[i].email);
+        if (!p.Update()) return false;
+    }
+    // Listing: two products of its own, one common product, and its own group of level 1.
+    const std::wstring owners[] = {client, client, L"", client};
+    const std::wstring keys[] = {KeyText(L"PROD", 0), KeyText(L"PROD", 1), KeyText(L"PROD", 2), KeyText(L"PRG1", 0)};
+    const wchar_t* const numbers[] = {L"", L"", L"", L"1"};
+    CRecordsetMaster l(listing);
+    i = 0;
+    for (bool on = l.MoveFirst(); on && i < 4; on = l.MoveNext(), ++i) {
+        l.GetField(7).SetText(owners[i].c_str());
+        l.GetField(8).SetText(keys[i].c_str());
+        l.GetField(9).SetText(numbers[i]);
+        if (!l.Update()) return false;
+    }
+    CRecordsetMaster b(blocked);
+    i = 0;
+    for (bool on = b.MoveFirst(); on && i < 2; on = b.MoveNext(), ++i) {
+        b.GetField(7).SetText(KeyText(L"STCK", 0).c_str());
+        b.GetField(8).SetText(client.c_str());
+        b.GetField(9).SetText(KeyText(L"PROD", 3 + i).c_str());
+        b.GetField(10).SetDouble(2.0 + 3 * i);
+        if (!b.Update()) return false;
+    }
+    return SUCCEEDED(clients->Save()) && SUCCEEDED(persons->Save()) && SUCCEEDED(listing->Save()) &&
+           SUCCEEDED(blocked->Save());
+}
+
 // The first client is an organisation with the next two as its branches; the others are
 // delivery addresses of their own. Done wherever the client rows are written, so the server's
 // files and a device after its exchange agree.
@@ -415,7 +475,8 @@ int wmain(int argc, wchar_t** argv) {
             if (!ok) break;
             ok = FillTable(*entry.table, RowCount(entry.table->Definition()->code, large));
         }
-        ok = ok && DressProducts() && DressClients() && WriteDirectory() && ExportServerFiles(server);
+        ok = ok && DressProducts() && DressClients() && DressFirstClient() && WriteDirectory() &&
+             ExportServerFiles(server);
         if (!CloseAllTables()) ok = false;
         // Only the text files stay: the tables they came from are no part of the demo.
         if (DeleteFilesByMask((serverTables + L"*.*").c_str()) >= 0) RemoveDirectoryW(serverTables.c_str());
@@ -441,8 +502,8 @@ int wmain(int argc, wchar_t** argv) {
         ok = FillTable(*entry.table, rows);
         if (!ok) fwprintf(stderr, L"cannot fill %hs\n", entry.fileName);
     }
-    if (ok && !DressProducts()) {
-        fwprintf(stderr, L"cannot dress the products\n");
+    if (ok && (!DressProducts() || !DressFirstClient())) {
+        fwprintf(stderr, L"cannot dress the products and the first client\n");
         ok = false;
     }
     if (ok && (!DressClients() || !DressActivities())) {

@@ -1,4 +1,4 @@
-#include "products/StockModuleLink.h"
+#include "clients/StockModuleLink.h"
 
 DEFINE_CLASS_RECORD(CCriteriaPassAll, CCriteria);
 

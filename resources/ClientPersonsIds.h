@@ -1,0 +1,34 @@
+// Resource numbers of the contact and visit persons, the client code lists,
+// the blocked stock and the listed products of a client.
+#pragma once
+
+#define IDS_MODULE_CLIENT_GROUPS 205
+#define IDS_CLIENT_BLOCKED_COLUMNS 216
+#define IDS_CLIENT_PRODUCT_COLUMNS 217
+#define IDS_CLIENT_GROUP_COLUMNS 222
+#define IDS_CLIENT_GROUP_PAGES 224
+#define IDS_CONTACT_PERSON_COLUMNS 228
+#define IDS_VISIT_PERSON_COLUMNS 230
+
+#define IDD_CONTACT_PERSON_DETAIL 226
+#define IDD_CONTACT_PERSON_MODAL 227
+#define IDC_CPERSON_CLIENT 1291
+#define IDC_CPERSON_CLIENT_BLOCK 1292
+#define IDC_CPERSON_ID 1293
+#define IDC_CPERSON_NAME 1294
+#define IDC_CPERSON_POSITION 1201
+#define IDC_CPERSON_TEL 1295
+#define IDC_CPERSON_MOBILE 1296
+#define IDC_CPERSON_FAX 1297
+#define IDC_CPERSON_EMAIL 1298
+
+#define IDD_CLIENT_BLOCKED 218
+#define IDC_CLIENT_BLOCKED_STOCK 1277
+
+#define IDD_CLIENT_PRODUCT 219
+#define IDC_CLIENT_PRODUCT_LISTED 1277
+#define IDC_CLIENT_PRODUCT_GLOBAL 1299
+
+// The client code lists share the tab template of the client card.
+#define IDD_CLIENT_GROUP_FRAME 61
+#define IDC_CLIENT_GROUP_FRAME_TABS 1052
