@@ -100,7 +100,7 @@ void PalvorProcess::CloseMainWindow() const {
     if (HWND window = FindProcessWindow(m_info.dwProcessId, kMainWindowClass)) PostMessageW(window, WM_CLOSE, 0, 0);
 }
 
-std::wstring PalvorProcess::ListItemText(HWND list, int item) const {
+std::wstring PalvorProcess::ListItemText(HWND list, int item, int column) const {
     struct Block {
         LVITEMW lv;
         wchar_t text[128];
@@ -110,6 +110,7 @@ std::wstring PalvorProcess::ListItemText(HWND list, int item) const {
     Block local = {};
     local.lv.mask = LVIF_TEXT;
     local.lv.iItem = item;
+    local.lv.iSubItem = column;
     local.lv.cchTextMax = 128;
     local.lv.pszText = static_cast<Block*>(remote)->text;
     const bool ok = WriteProcessMemory(m_info.hProcess, remote, &local, sizeof local, nullptr) &&
@@ -189,4 +190,29 @@ HWND FindVisibleList(HWND parent, int rows) {
         },
         reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+std::vector<std::wstring> PalvorProcess::TabTexts(HWND tabs) const {
+    struct Block {
+        TCITEMW item;
+        wchar_t text[128];
+    };
+    std::vector<std::wstring> texts;
+    void* remote = VirtualAllocEx(m_info.hProcess, nullptr, sizeof(Block), MEM_COMMIT, PAGE_READWRITE);
+    if (!remote) return texts;
+    const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        Block local = {};
+        local.item.mask = TCIF_TEXT;
+        local.item.cchTextMax = 128;
+        local.item.pszText = static_cast<Block*>(remote)->text;
+        if (!WriteProcessMemory(m_info.hProcess, remote, &local, sizeof local, nullptr) ||
+            !SendMessageW(tabs, TCM_GETITEMW, i, reinterpret_cast<LPARAM>(remote)) ||
+            !ReadProcessMemory(m_info.hProcess, remote, &local, sizeof local, nullptr))
+            break;
+        local.text[127] = 0;
+        texts.push_back(local.text);
+    }
+    VirtualFreeEx(m_info.hProcess, remote, 0, MEM_RELEASE);
+    return texts;
 }

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 // The built program's Windows path.
 std::wstring PalvorExePath();
@@ -37,7 +38,9 @@ public:
     HANDLE Handle() const { return m_info.hProcess; }
     // The text of an item of one of the process's list views, read through its memory
     // (a list view's text messages carry pointers that only its own process can use).
-    std::wstring ListItemText(HWND list, int item) const;
+    std::wstring ListItemText(HWND list, int item, int column = 0) const;
+    // The captions of a tab control of the process, in order.
+    std::vector<std::wstring> TabTexts(HWND tabs) const;
     // The row of the list view whose text is this one; -1 when none.
     int FindListItem(HWND list, const std::wstring& text) const;
     // A visible list view below parent with an item of this text; null after the limit.
