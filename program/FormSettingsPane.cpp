@@ -8,6 +8,7 @@
 #include "app/FormTableEditPane.h"
 #include "app/FormUserList.h"
 #include "products/FormProductGroupFrame.h"
+#include "products/FormVATList.h"
 #include "program/FormFormSettings.h"
 #include "resources/GridIds.h"
 #include "resources/SettingsIds.h"
@@ -32,7 +33,7 @@ SwitchPage g_settingsPages[] = {
     {202, 205, nullptr, nullptr, nullptr, 0},                                     // client groups
     {151, 157, nullptr, nullptr, nullptr, 0},                                     // visit ratings
     {151, 169, nullptr, nullptr, nullptr, 0},                                     // visit types
-    {103, 111, nullptr, nullptr, nullptr, 0},                                     // VAT
+    {103, 111, &g_formVATList, nullptr, nullptr, 0},                              // VAT
     {213, 213, nullptr, nullptr, nullptr, 0},                                     // activity types
     {655, IDS_PAGE_DELIVERY_TYPES, nullptr, nullptr, nullptr, 0},                 // delivery types
     {655, 638, nullptr, nullptr, nullptr, 0},                                     // order types

@@ -20,6 +20,7 @@
 #include "app/FormUserList.h"
 #include "app/ShellServices.h"
 #include "products/FormProductGroupFrame.h"
+#include "products/FormVATList.h"
 #include "database/Replication.h"
 #include "database/SettingValue.h"
 #include "database/SystemTables.h"
@@ -104,7 +105,7 @@ protected:
     }
     static std::vector<CFormWnd*> Forms() {
         return {&g_formTableEditPane, &g_formReplicationSettings, &g_formUserList, &g_formModuleSettings,
-                &g_formProductGroupFrame, &g_formSettingsPane};
+                &g_formProductGroupFrame, &g_formVATList, &g_formSettingsPane};
     }
     void TearDown() override {
         for (CFormWnd* form : Forms())
@@ -145,14 +146,14 @@ TEST_F(Settings, PaneShowsWhatTheUserMayUseAndOpensTheUserList) {
     PumpPendingMessages();
     // The pages whose forms exist, in the pane's order.
     EXPECT_EQ((std::vector<std::wstring>{L"Editor tabulek", L"Databáze", L"Nastavení formulářů",
-                                         L"Skupiny produktů", L"Přehled uživatelů", L"Nastavení zvuků",
+                                         L"DPH", L"Skupiny produktů", L"Přehled uživatelů", L"Nastavení zvuků",
                                          L"Konfigurace skeneru"}),
               PaneItems(g_formSettingsPane));
 
     // Another user logs in: the forms are refreshed and the pane follows his letters.
     LogIn(L"Novák", L"OZ01", L"S");
     EXPECT_EQ(1, g_formSettingsPane.Reload());
-    EXPECT_EQ((std::vector<std::wstring>{L"Nastavení formulářů", L"Skupiny produktů", L"Přehled uživatelů",
+    EXPECT_EQ((std::vector<std::wstring>{L"Nastavení formulářů", L"DPH", L"Skupiny produktů", L"Přehled uživatelů",
                                          L"Nastavení zvuků", L"Konfigurace skeneru"}),
               PaneItems(g_formSettingsPane));
     // Nor can he open the administrator's forms by name.
