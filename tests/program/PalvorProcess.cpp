@@ -127,3 +127,57 @@ int PalvorProcess::FindListItem(HWND list, const std::wstring& text) const {
         if (ListItemText(list, i) == text) return i;
     return -1;
 }
+
+namespace {
+HWND LoginPage(HWND frame) {
+    for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (GetDlgItem(child, 1002)) return child;
+    return nullptr;
+}
+}  // namespace
+
+bool PalvorProcess::LogIn(HWND frame, const wchar_t* name, const wchar_t* password, std::wstring* boxes) const {
+    HWND login = LoginPage(frame);
+    if (!login) return false;
+    SendMessageW(GetDlgItem(login, 1002), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name));
+    SendMessageW(GetDlgItem(login, 1000), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(password));
+    PostMessageW(login, WM_COMMAND, IDOK, 0);
+    for (int i = 0; i < 40 && IsWindowVisible(login); ++i) {
+        const Box box = AnswerMessageBox(IDOK, 250);
+        if (box.shown && boxes) *boxes += box.caption + L": " + box.text + L"\n";
+    }
+    return !IsWindowVisible(login);
+}
+
+bool PalvorProcess::OpenModule(HWND frame, const wchar_t* caption) const {
+    constexpr UINT kMsgSelectPage = WM_USER + 202;  // a switch form's "show page n"
+    for (int i = 0; i < 100; ++i, Sleep(50)) {
+        HWND pane = FindWindowExW(frame, nullptr, L"SysListView32", nullptr);
+        const int item = pane ? FindListItem(pane, caption) : -1;
+        if (item >= 0) return PostMessageW(frame, kMsgSelectPage, static_cast<WPARAM>(item), 0) != FALSE;
+    }
+    return false;
+}
+
+HWND VisibleListWithRows(HWND frame, int rows) {
+    struct Search {
+        int rows;
+        HWND found;
+    } search = {rows, nullptr};
+    EnumChildWindows(
+        frame,
+        [](HWND child, LPARAM lParam) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lParam);
+            wchar_t name[32] = {};
+            GetClassNameW(child, name, 32);
+            if (lstrcmpW(name, L"SysListView32") != 0 || !IsWindowVisible(child)) return TRUE;
+            const LRESULT count = SendMessageW(child, LVM_GETITEMCOUNT, 0, 0);
+            if (s->rows < 0 ? count > 0 : count == s->rows) {
+                s->found = child;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}

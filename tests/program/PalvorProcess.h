@@ -40,10 +40,18 @@ public:
     std::wstring ListItemText(HWND list, int item) const;
     // The row of the list view whose text is this one; -1 when none.
     int FindListItem(HWND list, const std::wstring& text) const;
+    // Logs in through the login page of the main window; the message boxes shown meanwhile
+    // (answered with OK) are added to boxes. False when the login page is still there.
+    bool LogIn(HWND frame, const wchar_t* name, const wchar_t* password, std::wstring* boxes) const;
+    // Opens the module pane's item with this caption; false when the pane has none.
+    bool OpenModule(HWND frame, const wchar_t* caption) const;
 
 private:
     PROCESS_INFORMATION m_info = {};
 };
+
+// A visible list view below the frame with this many rows (-1: any number but none); null when none.
+HWND VisibleListWithRows(HWND frame, int rows);
 
 // The class of the program's main window.
 constexpr wchar_t kMainWindowClass[] = L"HalverdinePalvorCls";
