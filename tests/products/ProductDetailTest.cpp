@@ -80,7 +80,8 @@ protected:
         data.Row(g_dbfVAT, {{"IDVAT", L"1"}, {"PercentVAT", L"21"}});
         data.Row(g_dbfGroup1, {{"IDGroup", L"G1"}, {"Name", L"Nápoje"}});
         data.Row(g_dbfProduct, {{"IDProduct", L"P1"}, {"Name", L"Mléko"}, {"Flags", L"B"}, {"Group1", L"G1"},
-                                {"Packaging", L"krabice"}, {"EUPrice", L"19.90"}, {"Code", L"8590001"}});
+                                {"Packaging", L"krabice"}, {"EUPrice", L"19.90"}, {"Code", L"8590001"},
+                                {"WeightPerUnit", L"0.75"}, {"PcsPerOrder", L"6"}});
         data.Row(g_dbfProduct, {{"IDProduct", L"P2"}, {"Name", L"Sýr"}, {"Packaging", L"kus"}});
         data.Row(g_dbfProduct, {{"IDProduct", L"SET"}, {"Name", L"Snídaně"}, {"Flags", L"T"}});
         data.Row(g_dbfProduct, {{"IDProduct", L"MAC"}, {"Name", L"Karta"}, {"Flags", L"M"}});
@@ -189,6 +190,9 @@ TEST_F(ProductDetail, TheSetPageComesAndGoesWithTheFlags) {
                                        ListCellText(g_formProductSet.m_list.m_hWnd, 1, 1)};
     std::sort(names.begin(), names.end());
     EXPECT_EQ((std::vector<std::wstring>{L"Mléko", L"Sýr"}), names);
+    // "Min. prodej" shows the weight per unit, not the allowed quantities.
+    const int milk = names[0] == ListCellText(g_formProductSet.m_list.m_hWnd, 0, 1) ? 0 : 1;
+    EXPECT_EQ(L"0.750", ListCellText(g_formProductSet.m_list.m_hWnd, milk, 7));
     Show(L"MAC");
     EXPECT_EQ(withSet, Tabs());
     ShowTab(L"Sada");

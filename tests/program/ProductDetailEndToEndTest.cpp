@@ -1,8 +1,9 @@
 // A product tried as a new user would: the demo device after its first
 // exchange, the administrator logs in, opens "Produkty", opens a product with
 // a double click and looks at its pages: its data, its picture from the demo
-// synchronised files, its stock and its prices. A picture of each is kept
-// (artifacts\product_detail_demo_*.bmp).
+// synchronised files, its stock and its prices; and in "Nastavení" the product
+// groups and the VAT rates each get a new row. Pictures are kept
+// (artifacts\product_detail_demo_*.bmp, settings_demo_*.bmp).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -123,6 +124,77 @@ TEST(ProductDetailEndToEnd, ANewUserOpensAProductAndReadsItsPages) {
     ASSERT_TRUE(prices) << "no price-list rows";
     Sleep(300);
     driver.SaveScreenshot(frame, L"product_detail_demo_prices.bmp");
+}
+
+// The visible list view of the process's windows below the frame that has an item with this text.
+HWND ListWithItem(const PalvorProcess& palvor, HWND frame, const wchar_t* text, int* item) {
+    struct Search {
+        const PalvorProcess* palvor;
+        const wchar_t* text;
+        HWND found;
+        int item;
+    } search = {&palvor, text, nullptr, -1};
+    EnumChildWindows(
+        frame,
+        [](HWND child, LPARAM lParam) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lParam);
+            wchar_t name[32] = {};
+            GetClassNameW(child, name, 32);
+            if (lstrcmpW(name, L"SysListView32") != 0 || !IsWindowVisible(child)) return TRUE;
+            const int found = s->palvor->FindListItem(child, s->text);
+            if (found < 0) return TRUE;
+            s->found = child;
+            s->item = found;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (item) *item = search.item;
+    return search.found;
+}
+
+// "Nastavení": the product groups and the VAT rates open from the settings pane, and a new row is added to each.
+TEST(ProductDetailEndToEnd, TheSettingsPaneEditsProductGroupsAndVatRates) {
+    ScratchDir dir;
+    {
+        PalvorProcess demo;
+        ASSERT_TRUE(demo.Start(dir.Path() + L" --after-exchange", dir.Path(), DemoDataExe()));
+        ASSERT_EQ(0, demo.WaitForExit(120000));
+    }
+    struct ValueRemover {
+        ~ValueRemover() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update"); }
+    } updateRemover;
+    DWORD zero = 0;
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update", REG_DWORD, &zero,
+                                             sizeof zero));
+    PalvorProcess palvor;
+    ASSERT_TRUE(palvor.Start(dir.File(L"PalvorCfg.txt"), dir.Path()));
+    HWND frame = palvor.WaitForWindow(kMainWindowClass);
+    ASSERT_TRUE(frame);
+    std::wstring boxes;
+    ASSERT_TRUE(palvor.LogIn(frame, L"Admin", L"admin", &boxes)) << std::string(boxes.begin(), boxes.end());
+    boxes.clear();
+    ASSERT_TRUE(palvor.OpenModule(frame, L"Nastavení")) << "no Nastavení in the module pane";
+
+    for (const wchar_t* page : {L"Skupiny produktů", L"DPH"}) {
+        int item = -1;
+        HWND pane = WaitFor([&] { return ListWithItem(palvor, frame, page, &item); });
+        ASSERT_TRUE(pane) << "a settings page is missing";
+        PostMessageW(GetParent(pane), kMsgSelectPage, static_cast<WPARAM>(item), 0);
+        // The demo has four groups of each level and four rates.
+        HWND rows = WaitFor([&] { return VisibleListWithRows(frame, 4); });
+        ASSERT_TRUE(rows) << "the list of four rows did not open";
+        PostMessageW(GetParent(rows), WM_COMMAND, 61, 0);  // new row
+        HWND grown = WaitFor([&] { return SendMessageW(rows, LVM_GETITEMCOUNT, 0, 0) == 5 ? rows : nullptr; });
+        EXPECT_TRUE(grown) << "no new row";
+        WindowDriver().SaveScreenshot(frame, std::wstring(L"settings_demo_") + (page[0] == L'D' ? L"vat" : L"groups") + L".bmp");
+        // Back to the pane, the new row kept.
+        PostMessageW(GetParent(rows), WM_COMMAND, IDOK, 0);
+        for (int i = 0; i < 20; ++i) {
+            const PalvorProcess::Box box = palvor.AnswerMessageBox(IDYES, 100);
+            if (box.shown) boxes += box.caption + L": " + box.text + L"\n";
+        }
+    }
+    EXPECT_TRUE(boxes.empty()) << std::string(boxes.begin(), boxes.end());
 }
 
 }  // namespace
