@@ -14,6 +14,7 @@
 #include "foundation/DX.h"
 #include "framework/LookupTable.h"
 #include "framework/PropertyFrame.h"
+#include "products/FormProductDetail.h"
 #include "products/ProductIdSettings.h"
 #include "products/ProductRowStyle.h"
 #include "products/StockModuleLink.h"
@@ -85,7 +86,8 @@ void RestrictStock(CRecordsetMaster& stock, const CString& idStock) {
 
 CFormProductList g_formProductList;
 
-CFormProductList::CFormProductList() : CFormRecordsetFilter(&g_listGrid, &g_rsProductList) {
+CFormProductList::CFormProductList()
+    : CFormRecordsetFilter(&g_listGrid, &g_rsProductList, nullptr, &g_formProductDetail) {
     StampClassRecord();
     m_contextName = "form_product_list";
     m_mode |= kModeRowsOpenDetail;

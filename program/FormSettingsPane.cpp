@@ -11,6 +11,7 @@
 #include "clients/FormMapsSettings.h"
 #include "clients/FormActivityType.h"
 #include "clients/FormClientGroupFrame.h"
+#include "products/FormVATList.h"
 #include "program/FormFormSettings.h"
 #include "resources/ActivityIds.h"
 #include "resources/ClientPersonsIds.h"
@@ -37,7 +38,7 @@ SwitchPage g_settingsPages[] = {
     {202, IDS_MODULE_CLIENT_GROUPS, &g_formClientGroupFrame, nullptr, nullptr, 0}, // client groups
     {151, 157, nullptr, nullptr, nullptr, 0},                                     // visit ratings
     {151, 169, nullptr, nullptr, nullptr, 0},                                     // visit types
-    {103, 111, nullptr, nullptr, nullptr, 0},                                     // VAT
+    {103, 111, &g_formVATList, nullptr, nullptr, 0},                              // VAT
     {213, IDS_ACTIVITY_TYPE_MODULE, &g_formActivityType, nullptr, nullptr, 0},    // activity types
     {655, IDS_PAGE_DELIVERY_TYPES, nullptr, nullptr, nullptr, 0},                 // delivery types
     {655, 638, nullptr, nullptr, nullptr, 0},                                     // order types

@@ -22,38 +22,6 @@ std::wstring DemoDataExePath() {
     return path;
 }
 
-constexpr UINT kMsgSelectPage = WM_USER + 202;  // a switch form's "show page n"
-
-HWND LoginDialog(HWND frame) {
-    for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (GetDlgItem(child, 1002)) return child;
-    return nullptr;
-}
-
-// A visible list view below the frame with this many rows (-1: any number but none); null when none.
-HWND ListWithRows(HWND frame, int rows) {
-    struct Search {
-        int rows;
-        HWND found;
-    } search = {rows, nullptr};
-    EnumChildWindows(
-        frame,
-        [](HWND child, LPARAM lParam) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lParam);
-            wchar_t name[32] = {};
-            GetClassNameW(child, name, 32);
-            const LRESULT count = SendMessageW(child, LVM_GETITEMCOUNT, 0, 0);
-            if (lstrcmpW(name, L"SysListView32") == 0 && IsWindowVisible(child) &&
-                (s->rows < 0 ? count > 0 : count == s->rows)) {
-                s->found = child;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 TEST(ClientListEndToEnd, TheAdministratorSeesTheDemoClients) {
     ScratchDir dir;
     {
@@ -87,29 +55,13 @@ TEST(ClientListEndToEnd, TheAdministratorSeesTheDemoClients) {
     ASSERT_TRUE(palvor.Start(dir.File(L"PalvorCfg.txt"), dir.Path()));
     HWND frame = palvor.WaitForWindow(kMainWindowClass);
     ASSERT_TRUE(frame);
-    HWND login = LoginDialog(frame);
-    ASSERT_TRUE(login);
-    SendMessageW(GetDlgItem(login, 1002), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Admin"));
-    SendMessageW(GetDlgItem(login, 1000), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"admin"));
-    PostMessageW(login, WM_COMMAND, IDOK, 0);
     std::wstring boxes;
-    for (int i = 0; i < 40 && IsWindowVisible(login); ++i) {
-        const PalvorProcess::Box box = palvor.AnswerMessageBox(IDOK, 250);
-        if (box.shown) boxes += box.caption + L": " + box.text + L"\n";
-    }
-    ASSERT_FALSE(IsWindowVisible(login)) << std::string(boxes.begin(), boxes.end());
+    ASSERT_TRUE(palvor.LogIn(frame, L"Admin", L"admin", &boxes)) << std::string(boxes.begin(), boxes.end());
 
     // The module pane holds "Zákazníci" among the other modules; selecting it opens the list.
-    HWND pane = nullptr;
-    int clientsItem = -1;
-    for (int i = 0; i < 100 && clientsItem < 0; ++i, Sleep(50)) {
-        pane = FindWindowExW(frame, nullptr, L"SysListView32", nullptr);
-        if (pane) clientsItem = palvor.FindListItem(pane, L"Zákazníci");
-    }
-    ASSERT_GE(clientsItem, 0) << "no Zákazníci in the module pane";
-    PostMessageW(frame, kMsgSelectPage, clientsItem, 0);
+    ASSERT_TRUE(palvor.OpenModule(frame, L"Zákazníci")) << "no Zákazníci in the module pane";
     HWND clients = nullptr;
-    for (int i = 0; i < 200 && !clients; ++i, Sleep(50)) clients = ListWithRows(frame, 24);
+    for (int i = 0; i < 200 && !clients; ++i, Sleep(50)) clients = VisibleListWithRows(frame, 24);
     ASSERT_TRUE(clients) << "the client list with the 24 demo clients did not appear";
     Sleep(300);
     WindowDriver driver;

@@ -170,6 +170,16 @@ HWND FindLoginDialog(HWND frame) {
     return nullptr;
 }
 
+bool PalvorProcess::OpenModule(HWND frame, const wchar_t* caption) const {
+    constexpr UINT kMsgSelectPage = WM_USER + 202;  // a switch form's "show page n"
+    for (int i = 0; i < 100; ++i, Sleep(50)) {
+        HWND pane = FindWindowExW(frame, nullptr, L"SysListView32", nullptr);
+        const int item = pane ? FindListItem(pane, caption) : -1;
+        if (item >= 0) return PostMessageW(frame, kMsgSelectPage, static_cast<WPARAM>(item), 0) != FALSE;
+    }
+    return false;
+}
+
 HWND FindVisibleList(HWND parent, int rows) {
     struct Search {
         int rows;
@@ -181,8 +191,9 @@ HWND FindVisibleList(HWND parent, int rows) {
             auto* s = reinterpret_cast<Search*>(lParam);
             wchar_t name[32] = {};
             GetClassNameW(child, name, 32);
-            if (lstrcmpW(name, L"SysListView32") == 0 && IsWindowVisible(child) &&
-                SendMessageW(child, LVM_GETITEMCOUNT, 0, 0) == s->rows) {
+            if (lstrcmpW(name, L"SysListView32") != 0 || !IsWindowVisible(child)) return TRUE;
+            const LRESULT count = SendMessageW(child, LVM_GETITEMCOUNT, 0, 0);
+            if (s->rows < 0 ? count > 0 : count == s->rows) {
                 s->found = child;
                 return FALSE;
             }

@@ -48,6 +48,8 @@ public:
     // Types the name and password into the login form inside the frame and logs in; true when the
     // login form went away. The message boxes shown meanwhile are answered with OK and added to boxes.
     bool LogIn(HWND frame, const wchar_t* name, const wchar_t* password, std::wstring* boxes = nullptr) const;
+    // Opens the module pane's item with this caption; false when the pane has none.
+    bool OpenModule(HWND frame, const wchar_t* caption) const;
 
 private:
     PROCESS_INFORMATION m_info = {};
@@ -55,8 +57,9 @@ private:
 
 // The login form: the dialog inside the main window that holds the name box; null when none.
 HWND FindLoginDialog(HWND frame);
-// A visible list view below parent with this many rows; null when none.
+// A visible list view below parent with this many rows (-1: any number but none); null when none.
 HWND FindVisibleList(HWND parent, int rows);
+inline HWND VisibleListWithRows(HWND frame, int rows) { return FindVisibleList(frame, rows); }
 
 // The class of the program's main window.
 constexpr wchar_t kMainWindowClass[] = L"HalverdinePalvorCls";

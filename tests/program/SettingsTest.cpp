@@ -22,6 +22,7 @@
 #include "app/ShellServices.h"
 #include "clients/FormClientGroupFrame.h"
 #include "products/FormProductGroupFrame.h"
+#include "products/FormVATList.h"
 #include "database/Replication.h"
 #include "database/SettingValue.h"
 #include "database/SystemTables.h"
@@ -107,7 +108,7 @@ protected:
     }
     static std::vector<CFormWnd*> Forms() {
         return {&g_formTableEditPane, &g_formReplicationSettings, &g_formUserList, &g_formModuleSettings,
-                &g_formProductGroupFrame, &g_formClientGroupFrame, &g_formSettingsPane};
+                &g_formProductGroupFrame, &g_formClientGroupFrame, &g_formVATList, &g_formSettingsPane};
     }
     void TearDown() override {
         for (CFormWnd* form : Forms())
@@ -147,7 +148,7 @@ TEST_F(Settings, PaneShowsWhatTheUserMayUseAndOpensTheUserList) {
     ASSERT_EQ(1, frame.Navigate(&g_formSettingsPane, 0, nullptr));
     PumpPendingMessages();
     // The pages whose forms exist, in the pane's order.
-    EXPECT_EQ((std::vector<std::wstring>{L"Editor tabulek", L"Databáze", L"Nastavení formulářů", L"Typy aktivit",
+    EXPECT_EQ((std::vector<std::wstring>{L"Editor tabulek", L"Databáze", L"Nastavení formulářů", L"Typy aktivit", L"DPH",
                                          L"Skupiny zákazníků", L"Skupiny produktů", L"Přehled uživatelů", L"Nastavení zvuků",
                                          L"Konfigurace skeneru", L"Mapa"}),
               PaneItems(g_formSettingsPane));
@@ -155,8 +156,9 @@ TEST_F(Settings, PaneShowsWhatTheUserMayUseAndOpensTheUserList) {
     // Another user logs in: the forms are refreshed and the pane follows his letters.
     LogIn(L"Novák", L"OZ01", L"S");
     EXPECT_EQ(1, g_formSettingsPane.Reload());
-    EXPECT_EQ((std::vector<std::wstring>{L"Nastavení formulářů", L"Typy aktivit", L"Skupiny zákazníků", L"Skupiny produktů",
-                                         L"Přehled uživatelů", L"Nastavení zvuků", L"Konfigurace skeneru", L"Mapa"}),
+    EXPECT_EQ((std::vector<std::wstring>{L"Nastavení formulářů", L"Typy aktivit", L"DPH", L"Skupiny zákazníků",
+                                         L"Skupiny produktů", L"Přehled uživatelů", L"Nastavení zvuků",
+                                         L"Konfigurace skeneru", L"Mapa"}),
               PaneItems(g_formSettingsPane));
     // Nor can he open the administrator's forms by name.
     EXPECT_EQ(0, frame.Navigate(&g_formReplicationSettings, 0, nullptr));

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -240,6 +241,10 @@ bool ExportServerFiles(const std::wstring& server) {
     return true;
 }
 
+constexpr int kProductPictureColumn = 23;
+// Relative to the synchronised files, as the server names pictures.
+constexpr const wchar_t kDemoPicture[] = L"produkty\\mleko.bmp";
+
 // The product groups carry colours in their Value ("#text#background") and parents, the
 // products realistic flag letters, and the stock rows name the demo's stocks, so the product
 // list and the pickers show what a representative meets.
@@ -261,6 +266,8 @@ bool DressProducts() {
     i = 0;
     for (bool on = p.MoveFirst(); on; on = p.MoveNext(), ++i) {
         p.GetField(8).SetText(flags[static_cast<size_t>(i) % 12]);
+        // The first product has a picture in the synchronised files; the others have none.
+        p.GetField(kProductPictureColumn).SetText(i == 0 ? kDemoPicture : L"");
         if (!p.Update()) return false;
     }
     const int stocks = g_written[FindTableByName(L"STCK")];
@@ -390,6 +397,51 @@ bool DressActivities() {
     return SUCCEEDED(activities->Save()) && SUCCEEDED(types->Save()) && SUCCEEDED(settings->Save());
 }
 
+// The demo picture: a milk carton on a light background, as a 24-bit bitmap, written into the
+// synchronised files unless one is there already.
+bool WriteDemoPicture(const std::wstring& syncFolder) {
+    const std::wstring path = syncFolder + L"\\" + kDemoPicture;
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    const size_t slash = path.find_last_of(L'\\');
+    if (!CreateFolderPath(path.substr(0, slash).c_str())) return false;
+    const int width = 160, height = 120, stride = (width * 3 + 3) & ~3;
+    BITMAPFILEHEADER file = {};
+    BITMAPINFOHEADER info = {};
+    info.biSize = sizeof(info);
+    info.biWidth = width;
+    info.biHeight = height;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(file) + sizeof(info);
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(stride * height);
+    std::vector<unsigned char> bytes(file.bfSize);
+    memcpy(bytes.data(), &file, sizeof(file));
+    memcpy(bytes.data() + sizeof(file), &info, sizeof(info));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int top = height - 1 - y;  // rows are stored bottom up
+            COLORREF colour = RGB(235, 242, 250);
+            const bool carton = x >= 55 && x < 105 && top >= 25 && top < 110;
+            const bool roof = top >= 10 && top < 25 && x >= 55 + (25 - top) && x < 105 - (25 - top);
+            if (carton || roof) colour = RGB(250, 250, 250);
+            if (carton && top >= 55 && top < 80) colour = RGB(30, 90, 200);
+            if (x == 55 || x == 104) colour = (carton ? RGB(60, 60, 60) : colour);
+            unsigned char* px = bytes.data() + file.bfOffBits + y * stride + x * 3;
+            px[0] = GetBValue(colour);
+            px[1] = GetGValue(colour);
+            px[2] = GetRValue(colour);
+        }
+    }
+    HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                    written == bytes.size();
+    CloseHandle(out);
+    return ok;
+}
+
 bool WriteUsers(CDatabaseFile& users) {
     CRecordsetMaster master(&users);
     for (const DemoUser& user : kUsers) {
@@ -512,6 +564,10 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (!CloseAllTables()) ok = false;
     if (ok) ok = WriteConfiguration(folder);
+    if (ok && !WriteDemoPicture(folder + L"\\sync")) {
+        fwprintf(stderr, L"cannot write the demo picture\n");
+        ok = false;
+    }
     if (!ok) return 1;
     wprintf(L"%ls\\PalvorCfg.txt\n", folder.c_str());
     return 0;

@@ -1,0 +1,200 @@
+// A product tried as a new user would: the demo device after its first
+// exchange, the administrator logs in, opens "Produkty", opens a product with
+// a double click and looks at its pages: its data, its picture from the demo
+// synchronised files, its stock and its prices; and in "Nastavení" the product
+// groups and the VAT rates each get a new row. Pictures are kept
+// (artifacts\product_detail_demo_*.bmp, settings_demo_*.bmp).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "foundation/Context.h"
+#include "tests/program/PalvorProcess.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/WindowDriver.h"
+
+namespace {
+
+constexpr UINT kMsgSelectPage = WM_USER + 202;       // a switch form's "show page n"
+constexpr UINT kMsgCellDoubleClick = WM_USER + 301;  // a list form's double click on (row, column)
+
+std::wstring DemoDataExe() {
+    std::wstring path = L"Z:";
+    for (const char* p = PALVOR_DEMO_DATA_EXE; *p; ++p) path.push_back(*p == '/' ? L'\\' : static_cast<wchar_t>(*p));
+    return path;
+}
+
+// A visible window below the frame with this control id; null when none.
+HWND VisibleById(HWND frame, int id) {
+    struct Search {
+        int id;
+        HWND found;
+    } search = {id, nullptr};
+    EnumChildWindows(
+        frame,
+        [](HWND child, LPARAM lParam) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lParam);
+            if (GetDlgCtrlID(child) != s->id || !IsWindowVisible(child)) return TRUE;
+            s->found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+template <class F>
+auto WaitFor(F find) {
+    decltype(find()) found{};
+    for (int i = 0; i < 200 && !found; ++i, Sleep(50)) found = find();
+    return found;
+}
+
+TEST(ProductDetailEndToEnd, ANewUserOpensAProductAndReadsItsPages) {
+    ScratchDir dir;
+    {
+        PalvorProcess demo;
+        ASSERT_TRUE(demo.Start(dir.Path() + L" --after-exchange", dir.Path(), DemoDataExe()));
+        ASSERT_EQ(0, demo.WaitForExit(120000));
+    }
+    struct ValueRemover {
+        ~ValueRemover() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update"); }
+    } updateRemover;
+    DWORD zero = 0;
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update", REG_DWORD, &zero,
+                                             sizeof zero));
+
+    PalvorProcess palvor;
+    ASSERT_TRUE(palvor.Start(dir.File(L"PalvorCfg.txt"), dir.Path()));
+    HWND frame = palvor.WaitForWindow(kMainWindowClass);
+    ASSERT_TRUE(frame);
+    std::wstring boxes;
+    ASSERT_TRUE(palvor.LogIn(frame, L"Admin", L"admin", &boxes)) << std::string(boxes.begin(), boxes.end());
+    ASSERT_TRUE(palvor.OpenModule(frame, L"Produkty")) << "no Produkty in the module pane";
+    HWND products = WaitFor([&] { return VisibleListWithRows(frame, 24); });
+    ASSERT_TRUE(products) << "the product list with the 24 demo products did not appear";
+
+    // A double click on the first product opens its detail.
+    PostMessageW(GetParent(products), kMsgCellDoubleClick, 0, 0);
+    HWND id = WaitFor([&] { return VisibleById(frame, 1105); });
+    ASSERT_TRUE(id) << "the product detail did not open";
+    WindowDriver driver;
+    EXPECT_EQ(L"PROD000001", driver.Text(id));
+    HWND name = VisibleById(frame, 1100);
+    ASSERT_TRUE(name);
+    EXPECT_EQ(L"Mléko polotučné 1", driver.Text(name));
+    EXPECT_EQ(driver.Text(name), driver.Text(frame));  // the main window is titled with the product
+    driver.SaveScreenshot(frame, L"product_detail_demo_detail.bmp");
+
+    // The pages by their places: Obrázek 4, Sklad 6, Ceník 7.
+    HWND detail = GetParent(VisibleById(frame, 1052));
+    ASSERT_TRUE(detail);
+    PostMessageW(detail, kMsgSelectPage, 4, 0);
+    HWND picture = WaitFor([&] { return VisibleById(frame, 1139); });
+    ASSERT_TRUE(picture) << "no picture page";
+    Sleep(300);
+    // The picture area as the main window shows it: more than white (the carton is drawn).
+    const Screenshot shot = driver.SaveScreenshot(frame, L"product_detail_demo_picture.bmp");
+    RECT window, area;
+    GetWindowRect(frame, &window);
+    GetWindowRect(picture, &area);
+    std::set<uint32_t> colours;
+    for (int y = area.top - window.top + 4; y < area.bottom - window.top - 4 && y < shot.height; y += 2)
+        for (int x = area.left - window.left + 4; x < area.right - window.left - 4 && x < shot.width; x += 2)
+            colours.insert(shot.pixels[static_cast<size_t>(y * shot.width + x)] & 0xFFFFFF);
+    EXPECT_GT(colours.size(), 2u) << "the demo picture was not drawn";
+    EXPECT_TRUE(colours.count(0x1E5AC8)) << "no blue stripe of the demo carton";
+
+    PostMessageW(detail, kMsgSelectPage, 6, 0);
+    HWND stock = WaitFor([&] { return VisibleListWithRows(frame, -1); });
+    ASSERT_TRUE(stock) << "no stock rows";
+    Sleep(300);
+    driver.SaveScreenshot(frame, L"product_detail_demo_stock.bmp");
+
+    PostMessageW(detail, kMsgSelectPage, 7, 0);
+    Sleep(300);
+    HWND prices = WaitFor([&] {
+        HWND list = VisibleListWithRows(frame, -1);
+        return list != stock ? list : nullptr;
+    });
+    ASSERT_TRUE(prices) << "no price-list rows";
+    Sleep(300);
+    driver.SaveScreenshot(frame, L"product_detail_demo_prices.bmp");
+}
+
+// The visible list view of the process's windows below the frame that has an item with this text.
+HWND ListWithItem(const PalvorProcess& palvor, HWND frame, const wchar_t* text, int* item) {
+    struct Search {
+        const PalvorProcess* palvor;
+        const wchar_t* text;
+        HWND found;
+        int item;
+    } search = {&palvor, text, nullptr, -1};
+    EnumChildWindows(
+        frame,
+        [](HWND child, LPARAM lParam) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lParam);
+            wchar_t name[32] = {};
+            GetClassNameW(child, name, 32);
+            if (lstrcmpW(name, L"SysListView32") != 0 || !IsWindowVisible(child)) return TRUE;
+            const int found = s->palvor->FindListItem(child, s->text);
+            if (found < 0) return TRUE;
+            s->found = child;
+            s->item = found;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (item) *item = search.item;
+    return search.found;
+}
+
+// "Nastavení": the product groups and the VAT rates open from the settings pane, and a new row is added to each.
+TEST(ProductDetailEndToEnd, TheSettingsPaneEditsProductGroupsAndVatRates) {
+    ScratchDir dir;
+    {
+        PalvorProcess demo;
+        ASSERT_TRUE(demo.Start(dir.Path() + L" --after-exchange", dir.Path(), DemoDataExe()));
+        ASSERT_EQ(0, demo.WaitForExit(120000));
+    }
+    struct ValueRemover {
+        ~ValueRemover() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update"); }
+    } updateRemover;
+    DWORD zero = 0;
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update", REG_DWORD, &zero,
+                                             sizeof zero));
+    PalvorProcess palvor;
+    ASSERT_TRUE(palvor.Start(dir.File(L"PalvorCfg.txt"), dir.Path()));
+    HWND frame = palvor.WaitForWindow(kMainWindowClass);
+    ASSERT_TRUE(frame);
+    std::wstring boxes;
+    ASSERT_TRUE(palvor.LogIn(frame, L"Admin", L"admin", &boxes)) << std::string(boxes.begin(), boxes.end());
+    boxes.clear();
+    ASSERT_TRUE(palvor.OpenModule(frame, L"Nastavení")) << "no Nastavení in the module pane";
+
+    for (const wchar_t* page : {L"Skupiny produktů", L"DPH"}) {
+        int item = -1;
+        HWND pane = WaitFor([&] { return ListWithItem(palvor, frame, page, &item); });
+        ASSERT_TRUE(pane) << "a settings page is missing";
+        PostMessageW(GetParent(pane), kMsgSelectPage, static_cast<WPARAM>(item), 0);
+        // The demo has four groups of each level and four rates.
+        HWND rows = WaitFor([&] { return VisibleListWithRows(frame, 4); });
+        ASSERT_TRUE(rows) << "the list of four rows did not open";
+        PostMessageW(GetParent(rows), WM_COMMAND, 61, 0);  // new row
+        HWND grown = WaitFor([&] { return SendMessageW(rows, LVM_GETITEMCOUNT, 0, 0) == 5 ? rows : nullptr; });
+        EXPECT_TRUE(grown) << "no new row";
+        WindowDriver().SaveScreenshot(frame, std::wstring(L"settings_demo_") + (page[0] == L'D' ? L"vat" : L"groups") + L".bmp");
+        // Back to the pane, the new row kept.
+        PostMessageW(GetParent(rows), WM_COMMAND, IDOK, 0);
+        for (int i = 0; i < 20; ++i) {
+            const PalvorProcess::Box box = palvor.AnswerMessageBox(IDYES, 100);
+            if (box.shown) boxes += box.caption + L": " + box.text + L"\n";
+        }
+    }
+    EXPECT_TRUE(boxes.empty()) << std::string(boxes.begin(), boxes.end());
+}
+
+}  // namespace
