@@ -49,7 +49,7 @@ constexpr int kUserFieldCount = 10;
 constexpr int kVatPercentColumn = 8;
 constexpr int kPriceListDetailListColumn = 7;
 constexpr int kPriceListDetailProductColumn = 8;
-constexpr int kPriceListIdColumn = 7;
+constexpr int kPriceListIdColumn = 8;  // PRLI.IDPriceList (7 is the kind letter)
 
 constexpr uint16_t Lookup(int selector, int field) { return static_cast<uint16_t>((selector << 8) | field); }
 constexpr int kProductLookup = 0xFF;

@@ -40,6 +40,8 @@ public:
     std::wstring ListItemText(HWND list, int item) const;
     // The row of the list view whose text is this one; -1 when none.
     int FindListItem(HWND list, const std::wstring& text) const;
+    // Makes the item the one selected and focused item of the process's list view.
+    bool SelectListItem(HWND list, int item) const;
 
 private:
     PROCESS_INFORMATION m_info = {};
