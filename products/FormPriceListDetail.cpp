@@ -356,7 +356,6 @@ void* const* CFormPriceListDetailBase::CFormList::GetDependentTable(int kind) {
 void CFormPriceListDetailBase::CFormList::ResetFilter() {
     const CString list = CurrentListId();
     pricelists::FilterListRows(list.Text());
-    SharedPriceListRowCursor.SelectSortSlot(CRecordsetMaster::kNaturalOrder);
 }
 
 CString CFormPriceListDetailBase::CFormList::FormatCellText(CRecordset* recordset, CRecordset* value, int position) {

@@ -95,7 +95,8 @@ void PrepareSharedPriceListCursors() {
 
 void FilterListRows(const wchar_t* idPriceList) {
     const wchar_t* list = idPriceList ? idPriceList : L"";
-    replication::ResetRecordsetCriteria(SharedPriceListRowCursor, true);
+    // The row list keeps its own sorted views of the rows: only the criteria change.
+    replication::ResetRecordsetCriteria(SharedPriceListRowCursor, false);
     SharedPriceListRowCursor.SetCriteria(Row::kIdPriceList, std::make_unique<CCriteriaString>(list), 0, true);
     CRecordsetMaster& tiers = SharedPriceListTierCursor;
     replication::ResetRecordsetCriteria(tiers, true);

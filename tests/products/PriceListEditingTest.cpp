@@ -4,13 +4,19 @@
 // the item page reads and writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "database/Criteria.h"
 #include "database/Replication.h"
+#include "database/SettingValue.h"
 #include "foundation/AppName.h"
+#include "products/FormPriceListDetail.h"
+#include "products/FormPriceListFrame.h"
+#include "products/FormProductSelect.h"
+#include "products/ModPriceList.h"
 #include "products/PriceListEditing.h"
 #include "tables/SharedRecordsets.h"
 #include "tests/support/MessageBoxRecorder.h"
@@ -313,6 +319,131 @@ TEST(PriceListTiers, EmptyEditsAddNoTierRowAndOneQuantityAddsOne) {
     EXPECT_EQ(before + 1, TierRowCount());
     ASSERT_TRUE(pricelists::FindTierOfRow(SharedPriceListRowCursor));
     EXPECT_DOUBLE_EQ(7.5, SharedPriceListTierCursor.GetField(Tier::TierColumn(1) + 1).GetDouble());
+}
+
+// The row list of list V over the tier fixture, its view built as when it is shown.
+struct RowList {
+    CFormPriceListDetailBase::CFormList list;
+    CRecordset row{&SharedPriceListRowCursor};
+
+    RowList() {
+        OpenList(L"V");
+        list.ResetFilter();
+        (void)list.ApplyColumnFilters(false);
+    }
+    int RowOf(const wchar_t* product, const wchar_t* package = L"") {
+        for (int r = 0; r < list.GetRowCount(); ++r)
+            if (list.MoveToRow(&row, r) && row.GetField(Row::kIdProduct).GetText().Equals(product) &&
+                row.GetField(Row::kIdPackage).GetText().Equals(package))
+                return r;
+        return -1;
+    }
+    std::wstring Cell(int r, int column) {
+        if (!list.MoveToRow(&row, r)) return L"####";
+        // A negative position names the descriptor column itself, shown or not.
+        return list.FormatCellText(&row, nullptr, -column).Text();
+    }
+};
+
+TEST(PriceListRowList, TierCellsComeFromTheTierOfTheRowsProductAndPackage) {
+    SalesData data;
+    TierFixture(data);
+    RowList rows;
+    using L = CFormPriceListDetailBase::CFormList;
+    const int x2 = rows.RowOf(L"X2");
+    const int x1k = rows.RowOf(L"X1", L"K");
+    const int x1 = rows.RowOf(L"X1");
+    ASSERT_GE(x2, 0);
+    EXPECT_EQ(L"12", rows.Cell(x2, L::kColFirstTier));
+    EXPECT_EQ(L"18", rows.Cell(x2, L::kColFirstTier + 1));
+    EXPECT_EQ(L"", rows.Cell(x2, L::kColFirstTier + 3));
+    EXPECT_EQ(L"5", rows.Cell(x1k, L::kColFirstTier));
+    // X1 without a package has no tier in V (the one of list W is not its).
+    EXPECT_EQ(L"", rows.Cell(x1, L::kColFirstTier));
+}
+
+TEST(PriceListRowList, APriceTypedInPlaceIsKeptByHandWhereverTheColumnStands) {
+    SalesData data;
+    TierFixture(data);
+    RowList rows;
+    using L = CFormPriceListDetailBase::CFormList;
+    rows.list.m_columns.SetOrder({L::kColProduct, 3, L::kColPrice, L::kColManual});
+    const int position = rows.list.m_columns.FindPosition(L::kColPrice);
+    ASSERT_EQ(2, position);
+    const int x2 = rows.RowOf(L"X2");
+    rows.list.SetCellText(x2, position, L"12,5");
+    ASSERT_TRUE(rows.list.MoveToRow(&rows.row, x2));
+    EXPECT_DOUBLE_EQ(12.5, rows.row.GetField(Row::kPriceUnit).GetDouble());
+    EXPECT_EQ(1, rows.row.GetField(Row::kManualUpdate).GetInt());
+    // Another column edited in place leaves the flag as it was.
+    const int x1 = rows.RowOf(L"X1");
+    rows.list.SetCellText(x1, rows.list.m_columns.FindPosition(L::kColManual), L"0");
+    ASSERT_TRUE(rows.list.MoveToRow(&rows.row, x1));
+    EXPECT_EQ(0, rows.row.GetField(Row::kManualUpdate).GetInt());
+}
+
+TEST(PriceListRowList, PickedProductsGetRowsOfTheOpenListAndUntickedOnesGo) {
+    MessageBoxRecorder boxes;
+    SalesData data;
+    TierFixture(data);
+    data.Product(L"X3");
+    data.Commit();
+    RowList rows;
+    CFormProductSelect picker(nullptr, 0, L"", 0, 0, 1, 0);
+    picker.LoadSelection(&SharedPriceListRowCursor, Row::kIdProduct, -1, 0);
+    CRecordset selection(&picker.Selection());
+    for (int r = 0; r < picker.GetRowCount(); ++r) {
+        ASSERT_TRUE(picker.MoveToRow(&selection, r));
+        const CString product = selection.GetField(CFormProductSelect::kSelProduct).GetText();
+        // X1 loses its tick, X3 gets one, X2 keeps its own.
+        if (product.Equals(L"X1") || product.Equals(L"X3")) {
+            selection.GetField(CFormProductSelect::kSelTicked).SetInt(product.Equals(L"X3") ? 1 : 0);
+            ASSERT_TRUE(selection.Update());
+        }
+    }
+    picker.ApplySelectionToPriceList(nullptr);
+
+    std::vector<std::wstring> listed;
+    CRecordsetMaster all(&g_dbfPriceListDetail);
+    for (bool on = all.MoveFirst(); on; on = all.MoveNext())
+        listed.push_back(std::wstring(all.GetField(Row::kIdPriceList).GetText().Text()) + L"/" +
+                         all.GetField(Row::kIdProduct).GetText().Text());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ((std::vector<std::wstring>{L"V/X2", L"V/X3"}), listed);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST(PriceListActionOptions, GlobalActionsApplyToEveryListOnceStored) {
+    SalesData data;
+    data.Product(L"X1");
+    List(data, L"P1");
+    data.Row(g_dbfPriceList, {{"IDType", L"A"}, {"IDPriceList", L"A1"}, {"Coefficient", L"10"}, {"Offset", L"0"},
+                              {"DateStart", L"1.12.2026"}, {"DateEnd", L"31.12.2026"}, {"Name", L"Akce"}});
+    Price(data, L"P1", L"X1", L"100");
+    // The action holds a row of another product: X1 gets the action's discount off its price.
+    data.Product(L"X9");
+    Price(data, L"A1", L"X9", L"50");
+    data.Commit();
+    struct OptionsReset {
+        ~OptionsReset() { (void)CSettingValue(L"Forms\\mod_price_list", L"Options").SetString(L""); }
+    } reset;
+    (void)CSettingValue(L"Forms\\mod_price_list", L"Options").SetString(L"");
+    ModPriceList().PreparePriceListCursors();
+    const CDateTime today = CDateTime::Zero();
+    double price = 0;
+    CString action;
+    EXPECT_FALSE(ModPriceList().GetActionPrice(L"P1", &price, nullptr, &action, L"X1", 100, today, 1));
+
+    CFormPriceListFrame::CActionList::CPropertyPageList page;
+    page.PersistSettings(0);
+    EXPECT_TRUE(page.m_engineOptions.IsEmpty());
+    page.m_engineOptions = L"G";
+    page.PersistSettings(1);
+
+    EXPECT_STREQ(L"G", CSettingValue(L"Forms\\mod_price_list", L"Options").GetString().Text());
+    ASSERT_TRUE(ModPriceList().GetActionPrice(L"P1", &price, nullptr, &action, L"X1", 100, today, 1));
+    EXPECT_DOUBLE_EQ(90, price);
+    EXPECT_STREQ(L"A1", action.Text());
 }
 
 }  // namespace

@@ -266,14 +266,14 @@ bool DressPriceLists() {
     CDatabaseFile* rows = FindTableByName(L"PRLD");
     CDatabaseFile* tiers = FindTableByName(L"PRDI");
     if (!lists || !rows || !tiers) return true;
-    struct ListSpec {
+    struct DemoList {
         const wchar_t* type;
         const wchar_t* name;
         int base;  // the list index of the base, -1 none
         double coefficient;
         double offset;
     };
-    const ListSpec kLists[] = {{L"P", L"Základní ceník", -1, 0, 0},
+    const DemoList kLists[] = {{L"P", L"Základní ceník", -1, 0, 0},
                                {L"P", L"Velkoobchod", 0, 10, 5},
                                {L"A", L"Vánoční akce", -1, 0, 0},
                                {L"D", L"Sleva 5 %", -1, 95, 0}};
@@ -281,19 +281,19 @@ bool DressPriceLists() {
     CRecordsetMaster l(lists);
     int i = 0;
     for (bool on = l.MoveFirst(); on && i < 4; on = l.MoveNext(), ++i) {
-        const ListSpec& spec = kLists[i];
-        l.GetField(7).SetText(spec.type);
+        const DemoList& demo = kLists[i];
+        l.GetField(7).SetText(demo.type);
         l.GetField(8).SetText(KeyText(L"PRLI", i).c_str());
-        l.GetField(9).SetText(spec.base >= 0 ? KeyText(L"PRLI", spec.base).c_str() : L"");
-        l.GetField(10).SetDouble(spec.coefficient);
-        l.GetField(11).SetDouble(spec.offset);
+        l.GetField(9).SetText(demo.base >= 0 ? KeyText(L"PRLI", demo.base).c_str() : L"");
+        l.GetField(10).SetDouble(demo.coefficient);
+        l.GetField(11).SetDouble(demo.offset);
         CDateTime start = CDateTime::Now();
         start.AddDays(-30);
         CDateTime end = CDateTime::Now();
         end.AddDays(335);
         l.GetField(12).SetDateTime(start);
         l.GetField(13).SetDateTime(end);
-        l.GetField(14).SetText(spec.name);
+        l.GetField(14).SetText(demo.name);
         if (!l.Update()) return false;
     }
     // Rows 0-23: the basic list; 24-35: the derived list (stale prices, the last kept by hand);
