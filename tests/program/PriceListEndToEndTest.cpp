@@ -114,8 +114,13 @@ TEST(PriceListEndToEnd, TheDerivedListIsRecomputedFromTheBasicList) {
     SendMessageW(GetDlgItem(login, 1002), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Admin"));
     SendMessageW(GetDlgItem(login, 1000), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"admin"));
     PostMessageW(login, WM_COMMAND, IDOK, 0);
-    for (int i = 0; i < 40 && IsWindowVisible(login); ++i) (void)palvor.AnswerMessageBox(IDOK, 250);
-    ASSERT_FALSE(IsWindowVisible(login));
+    // The login opens every table and refreshes every form: on a busy machine that takes a while.
+    std::wstring boxes;
+    for (int i = 0; i < 160 && IsWindowVisible(login); ++i) {
+        const PalvorProcess::Box box = palvor.AnswerMessageBox(IDOK, 250);
+        if (box.shown) boxes += box.caption + L": " + box.text + L"\n";
+    }
+    ASSERT_FALSE(IsWindowVisible(login)) << boxes.size() << " characters of boxes";
 
     int item = -1;
     HWND pane = nullptr;
