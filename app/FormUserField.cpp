@@ -109,23 +109,25 @@ void CFormUserField::ResetFilter() {
     replication::ResetRecordsetCriteria(m_definitions, false);
     const CDatabaseFile* entity = m_binding->Entity() ? m_binding->Entity()->Table() : nullptr;
     const wchar_t* code = entity && entity->Definition() ? entity->Definition()->code : L"";
-    m_definitions.SetCriteria(CModUserField::kDefTable, new CCriteriaString(code), 0, false);
+    m_definitions.SetCriteria(CModUserField::kDefTable, std::make_unique<CCriteriaString>(code), 0, false);
     // The same fields as the binding's: IDKey empty or one of its keys.
     const CString& list = m_binding->IdKeyList();
-    CCriteria* alternatives = nullptr;
+    std::unique_ptr<CCriteria> alternatives;
     const int n = list.Length();
     if (n > 0 && list[n - 1] == L';') {
         int start = 0;
         for (int i = 0; i < n; ++i) {
             if (list[i] != L';') continue;
             if (i > start)
-                alternatives = new CCriteriaString(CString(list.Text() + start, i - start).Text(), CCriteria::kEqual, 0, alternatives);
+                alternatives = std::make_unique<CCriteriaString>(CString(list.Text() + start, i - start).Text(), CCriteria::kEqual, 0,
+                                                                       std::move(alternatives));
             start = i + 1;
         }
     } else if (n > 0) {
-        alternatives = new CCriteriaString(list.Text(), CCriteria::kEqual, 0, nullptr);
+        alternatives = std::make_unique<CCriteriaString>(list.Text(), CCriteria::kEqual, 0, nullptr);
     }
-    m_definitions.SetCriteria(CModUserField::kDefKey, new CCriteriaString(L"", CCriteria::kEqual, 0, alternatives), 0, false);
+    m_definitions.SetCriteria(CModUserField::kDefKey, std::make_unique<CCriteriaString>(L"", CCriteria::kEqual, 0, std::move(alternatives)),
+                              0, false);
 }
 
 int CFormUserField::ApplyColumnFilters(bool) {

@@ -39,9 +39,9 @@ void FilterUsersForDevice(CRecordsetMaster& users) {
     CString mask(L"*");
     mask.AppendString(GetDeviceId());
     mask.AppendText(L",*");
-    auto* forDevice = new CCriteriaString(mask.Text(), CCriteria::kMatches);
-    auto* unmarked = new CCriteriaString(L"", CCriteria::kEqual, 0, forDevice);
-    users.SetCriteria(CDbfUser::kHasPda, new CCriteriaString(L"1", CCriteria::kEqual, 0, unmarked), 0, true);
+    auto forDevice = std::make_unique<CCriteriaString>(mask.Text(), CCriteria::kMatches);
+    auto unmarked = std::make_unique<CCriteriaString>(L"", CCriteria::kEqual, 0, std::move(forDevice));
+    users.SetCriteria(CDbfUser::kHasPda, std::make_unique<CCriteriaString>(L"1", CCriteria::kEqual, 0, std::move(unmarked)), 0, true);
 }
 
 CFormUserList::CFormUserList() : CFormRecordsetFilter(&g_userGrid, &g_rsUser, nullptr, &g_formUserDetail) {
@@ -61,7 +61,7 @@ void CFormUserList::ResetFilter() {
     // Anybody but an administrator sees only himself.
     if (!UserHasRights(L"A"))
         g_rsUser.SetCriteria(CDbfUser::kUserUid,
-                             new CCriteriaString(g_currentUser.m_userUid.Text(), CCriteria::kEqual), 0, false);
+                             std::make_unique<CCriteriaString>(g_currentUser.m_userUid.Text(), CCriteria::kEqual), 0, false);
 }
 
 INT_PTR CFormUserList::OnInitDialog(WPARAM wParam, DialogCreation* creation) {

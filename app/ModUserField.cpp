@@ -38,21 +38,23 @@ CString TableCode(const CRecordsetMaster* master) {
 }
 
 // IDKey empty, or one of the keys of the list (split at ";" when it ends with one).
-CCriteria* KeyCriterion(const CString& list) {
-    CCriteria* alternatives = nullptr;
+std::unique_ptr<CCriteria> KeyCriterion(const CString& list) {
+    std::unique_ptr<CCriteria> alternatives;
     const wchar_t* text = list.Text();
     const int n = list.Length();
     if (n > 0 && text[n - 1] == L';') {
         int start = 0;
         for (int i = 0; i < n; ++i) {
             if (text[i] != L';') continue;
-            if (i > start) alternatives = new CCriteriaString(CString(text + start, i - start).Text(), CCriteria::kEqual, 0, alternatives);
+            if (i > start)
+                alternatives = std::make_unique<CCriteriaString>(CString(text + start, i - start).Text(),
+                                                                 CCriteria::kEqual, 0, std::move(alternatives));
             start = i + 1;
         }
     } else if (n > 0) {
-        alternatives = new CCriteriaString(text, CCriteria::kEqual, 0, nullptr);
+        alternatives = std::make_unique<CCriteriaString>(text, CCriteria::kEqual, 0, nullptr);
     }
-    return new CCriteriaString(L"", CCriteria::kEqual, 0, alternatives);
+    return std::make_unique<CCriteriaString>(L"", CCriteria::kEqual, 0, std::move(alternatives));
 }
 
 bool CheckUserFieldDelete(CDbfUserField* table, CRecordset* recordset) {
@@ -155,14 +157,14 @@ void CModUserField::LoadDefinitions(const wchar_t* idKeyList) {
     const CString code = TableCode(m_entity);
 
     replication::ResetRecordsetCriteria(m_definitions, false);
-    m_definitions.SetCriteria(kDefTable, new CCriteriaString(code.Text()), 0, false);
+    m_definitions.SetCriteria(kDefTable, std::make_unique<CCriteriaString>(code.Text()), 0, false);
     if (idKeyList) m_idKeyList = idKeyList;
     m_definitions.SetCriteria(kDefKey, KeyCriterion(m_idKeyList), 0, false);
     m_definitions.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder);
     m_definitions.SortSlotByColumn(0, kDefId, 0);
 
     replication::ResetRecordsetCriteria(m_choices, false);
-    m_choices.SetCriteria(kSelTable, new CCriteriaString(code.Text()), 0, false);
+    m_choices.SetCriteria(kSelTable, std::make_unique<CCriteriaString>(code.Text()), 0, false);
     m_choices.BuildSortSlot(1, CRecordsetMaster::kNaturalOrder);
     m_choices.SortSlotByColumn(1, kSelField, 0);
 
@@ -388,8 +390,8 @@ int CModUserField::GetFieldCount() {
 CRecordsetMaster* CModUserField::GetSelectionList(const wchar_t* idField) {
     if (!EnsureLoaded()) return nullptr;
     replication::ResetRecordsetCriteria(m_choices, false);
-    m_choices.SetCriteria(kSelTable, new CCriteriaString(TableCode(m_entity).Text()), 0, false);
-    m_choices.SetCriteria(kSelField, new CCriteriaString(idField ? idField : L""), 0, false);
+    m_choices.SetCriteria(kSelTable, std::make_unique<CCriteriaString>(TableCode(m_entity).Text()), 0, false);
+    m_choices.SetCriteria(kSelField, std::make_unique<CCriteriaString>(idField ? idField : L""), 0, false);
     m_choices.BuildSortSlot(0, 1);
     m_choices.SortSlotByColumn(0, kSelName, 0);
     return &m_choices;
@@ -418,7 +420,7 @@ bool CModUserField::Validate(HWND owner) {
 void CModUserField::PurgeEmptyValues() {
     if (!m_values.Table()) return;
     EnsureValueView();
-    m_values.SetCriteria(kValRowKey, new CCriteriaString(m_boundKey.Text()), 0, false);
+    m_values.SetCriteria(kValRowKey, std::make_unique<CCriteriaString>(m_boundKey.Text()), 0, false);
     bool deleted = false;
     if (m_values.BuildSortSlot(1, CRecordsetMaster::kNaturalOrder) > 0) {
         for (bool on = m_values.MoveFirst(); on; on = m_values.MoveNext()) {

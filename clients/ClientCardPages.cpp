@@ -76,7 +76,7 @@ void CClientCardPage::FillCombo(const ComboField& combo) {
     codes.push_back(CString());
     if (!combo.codes || !combo.codes->Table() || !combo.codes->Table()->IsOpen()) return;
     CRecordsetMaster rows(combo.codes->Table());
-    if (combo.onlyType) rows.SetCriteria(7, new CCriteriaString(combo.onlyType), 0, true);
+    if (combo.onlyType) rows.SetCriteria(7, std::make_unique<CCriteriaString>(combo.onlyType), 0, true);
     if (rows.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder) < 0) return;
     if (combo.sortColumn >= 0) rows.SortSlotByColumn(0, ColumnKey(combo.sortColumn), 0);
     for (bool on = rows.MoveFirst(); on; on = rows.MoveNext()) {

@@ -42,12 +42,12 @@ CModClient::CCriteriaProductList::CCriteriaProductList(const wchar_t* idClient, 
     }
 
     replication::ResetRecordsetCriteria(m_rows, true);
-    CCriteria* owners = nullptr;
-    if (useOwn) owners = new CCriteriaString(client.Text(), kEqual, 0, owners);
-    if (useParent) owners = new CCriteriaString(parent.Text(), kEqual, 0, owners);
-    if (useCommon) owners = new CCriteriaString(L"", kEqual, 0, owners);
+    std::unique_ptr<CCriteria> owners;
+    if (useOwn) owners = std::make_unique<CCriteriaString>(client.Text(), kEqual, 0, std::move(owners));
+    if (useParent) owners = std::make_unique<CCriteriaString>(parent.Text(), kEqual, 0, std::move(owners));
+    if (useCommon) owners = std::make_unique<CCriteriaString>(L"", kEqual, 0, std::move(owners));
     if (!owners) return;
-    m_rows.SetCriteria(CDbfProductList::kIdClient, owners, 0, false);
+    m_rows.SetCriteria(CDbfProductList::kIdClient, std::move(owners), 0, false);
 
     // A list counts only when it has rows.
     m_rows.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder);
@@ -134,7 +134,7 @@ bool ClientAsksForRestriction(const wchar_t* idClient) {
 
 void AddClientProductListCriteria(const wchar_t* idClient, CRecordsetMaster* recordset, int column, int direct) {
     if (!idClient || !recordset || !ClientAsksForRestriction(idClient)) return;
-    recordset->SetCriteria(column, new CModClient::CCriteriaProductList(idClient, direct), 1, false);
+    recordset->SetCriteria(column, std::make_unique<CModClient::CCriteriaProductList>(idClient, direct), 1, false);
 }
 
 int IsProductAllowedForClient(const CString& idClient, const CString& idProduct) {

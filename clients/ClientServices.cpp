@@ -46,11 +46,11 @@ double SumOverdueReceivables(const wchar_t* idClient) {
     CDatabaseFile* table = g_tableLookup ? g_tableLookup(L"RECV") : FindTableByName(L"RECV");
     if (!table || !table->IsOpen()) return 0;
     CRecordsetMaster receivables(table);  // every owner's rows
-    receivables.SetCriteria(kReceivableClient, new CCriteriaString(idClient ? idClient : L"", CCriteria::kEqual), 0,
+    receivables.SetCriteria(kReceivableClient, std::make_unique<CCriteriaString>(idClient ? idClient : L"", CCriteria::kEqual), 0,
                             true);
-    receivables.SetCriteria(kReceivableNotPaid, new CCriteriaDouble(0.0, CCriteria::kGreater), 0, false);
+    receivables.SetCriteria(kReceivableNotPaid, std::make_unique<CCriteriaDouble>(0.0, CCriteria::kGreater), 0, false);
     // An empty due date reads as earlier than any day, so a receivable without one counts.
-    receivables.SetCriteria(kReceivableDue, new CCriteriaDate(CDateTime::Now(), 0, CCriteria::kLess), 0, false);
+    receivables.SetCriteria(kReceivableDue, std::make_unique<CCriteriaDate>(CDateTime::Now(), 0, CCriteria::kLess), 0, false);
     double sum = 0;
     if (receivables.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder) <= 0) return 0;
     for (bool on = receivables.MoveFirst(); on; on = receivables.MoveNext())

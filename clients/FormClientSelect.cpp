@@ -108,19 +108,21 @@ void CFormClientSelect::ResetFilter() {
     CRecordsetMaster* clients = &m_clients;
     if (!m_single) {
         // A selection row passes when its client passes the search among the visible clients.
-        auto* inner = new CCriteriaRecordset(&g_dbfClient, ColumnKey(CDbfClient::kIdClient));
-        clients = inner->m_ownMaster;
+        auto inner = std::make_unique<CCriteriaRecordset>(&g_dbfClient, ColumnKey(CDbfClient::kIdClient));
+        clients = inner->m_ownMaster.get();
         replication::ResetRecordsetCriteria(*clients, true);
-        m_selection.SetCriteria(kSelIdClient, inner, 0, true);
+        m_selection.SetCriteria(kSelIdClient, std::move(inner), 0, true);
     }
     for (int i = 0; i < kSearchComboCount; ++i)
         if (!m_searchCodes[i].IsEmpty())
-            clients->SetCriteria(kSearchCombos[i].clientColumn, new CCriteriaString(m_searchCodes[i].Text()), 1, false);
+            clients->SetCriteria(kSearchCombos[i].clientColumn, std::make_unique<CCriteriaString>(m_searchCodes[i].Text()), 1, false);
     if (m_parents) {
-        clients->SetCriteria(kCliAddressType, new CCriteriaString(L"F"), 1, false);
+        clients->SetCriteria(kCliAddressType, std::make_unique<CCriteriaString>(L"F"), 1, false);
     } else if (g_formClientList.m_onlyBranches) {
         clients->SetCriteria(kCliAddressType,
-                             new CCriteriaString(L"D", CCriteria::kEqual, 0, new CCriteriaString(L"")), 1, false);
+                             std::make_unique<CCriteriaString>(L"D", CCriteria::kEqual, 0,
+                                                               std::make_unique<CCriteriaString>(L"")),
+                             1, false);
     }
     if (!m_single && clients->BuildSortSlot(0, CRecordsetMaster::kNaturalOrder) >= 0)
         clients->SortSlotByColumn(0, ColumnKey(CDbfClient::kIdClient), 0);

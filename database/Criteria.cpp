@@ -46,10 +46,10 @@ DEFINE_CLASS_RECORD(CCriteriaDistinct, CCriteria);
 
 // ---------------------------------------------------------------------------
 
-CCriteriaString::CCriteriaString(const wchar_t* text, int op, int, CCriteria* orAlternative)
+CCriteriaString::CCriteriaString(const wchar_t* text, int op, int, std::unique_ptr<CCriteria> orAlternative)
     : CCriteria(op), m_text(text ? text : L"") {
     StampClassRecord();
-    m_or.reset(orAlternative);
+    m_or = std::move(orAlternative);
 }
 
 bool CCriteriaString::Test(CField& value, CRecordset*) { return TestText(value.GetText()); }
@@ -76,11 +76,12 @@ bool CCriteriaDouble::Test(CField& value, CRecordset*) { return Holds(m_operator
 
 // ---------------------------------------------------------------------------
 
-CCriteriaDate::CCriteriaDate(const CDateTime& date, int, int op, CCriteria* andChained) : CCriteria(op), m_date(date) {
+CCriteriaDate::CCriteriaDate(const CDateTime& date, int, int op, std::unique_ptr<CCriteria> andChained)
+    : CCriteria(op), m_date(date) {
     StampClassRecord();
     // Only the day counts: the parts mask keeps year, month and day whatever the kind.
     m_date.SetKind(CDateTime::kDate);
-    m_and.reset(andChained);
+    m_and = std::move(andChained);
 }
 
 bool CCriteriaDate::Test(CField& value, CRecordset*) { return TestDate(value); }
@@ -111,11 +112,11 @@ CCriteriaRecordset::CCriteriaRecordset(CRecordset* other, const ColumnKey& key)
 CCriteriaRecordset::CCriteriaRecordset(CDatabaseFile* table, const ColumnKey& key)
     : CCriteria(kMatches), m_other(nullptr), m_key(key) {
     StampClassRecord();
-    m_ownMaster = new CRecordsetMaster(table);
-    m_other = m_ownMaster;
+    m_ownMaster = std::make_unique<CRecordsetMaster>(table);
+    m_other = m_ownMaster.get();
 }
 
-CCriteriaRecordset::~CCriteriaRecordset() { delete m_ownMaster; }
+CCriteriaRecordset::~CCriteriaRecordset() = default;
 
 bool CCriteriaRecordset::Test(CField& value, CRecordset* recordset) {
     // Find checks the row it stands on against the filter: the lookup would move its own cursor.

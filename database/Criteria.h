@@ -59,7 +59,8 @@ public:
 class CCriteriaString : public CCriteria {
     DECLARE_CLASS_RECORD()
 public:
-    CCriteriaString(const wchar_t* text, int op = kEqual, int ignored = 0, CCriteria* orAlternative = nullptr);
+    CCriteriaString(const wchar_t* text, int op = kEqual, int ignored = 0,
+                    std::unique_ptr<CCriteria> orAlternative = nullptr);
     bool Test(CField& value, CRecordset* recordset) override;
     // The test of a text the caller has (the same rules as a column's text).
     bool TestText(const CString& text) const;
@@ -91,7 +92,8 @@ public:
 class CCriteriaDate : public CCriteria {
     DECLARE_CLASS_RECORD()
 public:
-    CCriteriaDate(const CDateTime& date, int ignored = 0, int op = kEqual, CCriteria* andChained = nullptr);
+    CCriteriaDate(const CDateTime& date, int ignored = 0, int op = kEqual,
+                  std::unique_ptr<CCriteria> andChained = nullptr);
     bool Test(CField& value, CRecordset* recordset) override;
 
 protected:
@@ -124,7 +126,7 @@ public:
 
     CRecordset* m_other;
     ColumnKey m_key;
-    CRecordsetMaster* m_ownMaster = nullptr;  // owned when built over a table
+    std::unique_ptr<CRecordsetMaster> m_ownMaster;  // when built over a table
 };
 
 // The per-key record of a distinct criterion: the first row of the key and the aggregate.

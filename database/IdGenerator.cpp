@@ -318,9 +318,9 @@ bool CModIDGenerator::CanKeep(const wchar_t* tableCode, const wchar_t* key) {
 bool CModIDGenerator::FindCounterRow(const wchar_t* tableCode, const wchar_t* key) {
     if (!CanKeep(tableCode, key)) return false;
     SetCriteria(-1, nullptr, 0, false);
-    SetCriteria(kAid, new CCriteriaString(replication::CurrentUserAID().Text()), 0, false);
-    SetCriteria(kTableName, new CCriteriaString(tableCode), 0, false);
-    SetCriteria(kTemplate, new CCriteriaString(key), 0, false);
+    SetCriteria(kAid, std::make_unique<CCriteriaString>(replication::CurrentUserAID().Text()), 0, false);
+    SetCriteria(kTableName, std::make_unique<CCriteriaString>(tableCode), 0, false);
+    SetCriteria(kTemplate, std::make_unique<CCriteriaString>(key), 0, false);
     SelectSortSlot(kNaturalOrder);
     return MoveFirst(true);
 }

@@ -27,9 +27,9 @@ CModRelation::~CModRelation() { m_master.Attach(nullptr); }
 bool CModRelation::SelectRelations(const wchar_t* leftRowId) {
     if (!m_master.Table()) return false;
     replication::ResetRecordsetCriteria(m_master, true);
-    m_master.SetCriteria(kRowidRelation, new CCriteriaString(kVisitJourney, CCriteria::kEqual), 0, false);
+    m_master.SetCriteria(kRowidRelation, std::make_unique<CCriteriaString>(kVisitJourney, CCriteria::kEqual), 0, false);
     if (leftRowId)
-        m_master.SetCriteria(kRowidLeft, new CCriteriaString(CanonicalRowId(leftRowId).Text(), CCriteria::kEqual), 0,
+        m_master.SetCriteria(kRowidLeft, std::make_unique<CCriteriaString>(CanonicalRowId(leftRowId).Text(), CCriteria::kEqual), 0,
                              false);
     return m_master.MoveFirst(true);
 }

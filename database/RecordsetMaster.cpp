@@ -93,17 +93,14 @@ void CRecordsetMaster::RemoveAllCriteria() {
     m_primaryFilterColumn = 0;
 }
 
-void CRecordsetMaster::SetCriteria(int column, CCriteria* criterion, int mode, bool primary) {
-    std::unique_ptr<CCriteria> owned(criterion);
+void CRecordsetMaster::SetCriteria(int column, std::unique_ptr<CCriteria> owned, int mode, bool primary) {
     if (column == -1) {
         RemoveAllCriteria();
         return;
     }
     if (column < 0 || column >= static_cast<int>(m_criteria.size())) return;
     std::unique_ptr<CCriteria>& slot = m_criteria[static_cast<size_t>(column)];
-    if (owned && owned.get() == slot.get()) {
-        (void)owned.release();  // already this column's
-    } else if (owned && (mode == 1 || mode == 2)) {
+    if (owned && (mode == 1 || mode == 2)) {
         // The old criterion joins the end of the new one's chain, which may have links of its own.
         CCriteria* tail = owned.get();
         while ((mode == 1 ? tail->m_and : tail->m_or)) tail = (mode == 1 ? tail->m_and : tail->m_or).get();
@@ -402,20 +399,17 @@ void CDatabaseFile::DeleteUserFieldRows(CRecordset* recordset) {
     constexpr int kRecRowIdColumn = 7;
     CRecordsetMaster values(m_userFieldTable);
     values.m_recordChange = !recordset->Master() || recordset->Master()->m_recordChange;
-    values.SetCriteria(kOwnerColumn, new CCriteriaString(recordset->GetField(kOwnerColumn).GetText().Text()), 0, false);
+    values.SetCriteria(kOwnerColumn, std::make_unique<CCriteriaString>(recordset->GetField(kOwnerColumn).GetText().Text()), 0, false);
     values.SetCriteria(kRecRowIdColumn,
-                       new CCriteriaString(recordset->GetField(m_userFieldKeyColumn).GetText().Text()), 0, false);
+                       std::make_unique<CCriteriaString>(recordset->GetField(m_userFieldKeyColumn).GetText().Text()), 0, false);
     for (bool on = values.MoveFirst(true); on; on = values.MoveNext(true)) (void)values.Delete();
 }
 
-int CRecordsetMaster::SetColumnForAll(int column, const wchar_t* text, int criterionColumn, CCriteria* criterion) {
-    if (!m_table || column < 0 || column >= FieldCount()) {
-        if (criterionColumn < 0) delete criterion;
-        return 0;
-    }
+int CRecordsetMaster::SetColumnForAll(int column, const wchar_t* text, int criterionColumn,
+                                      std::unique_ptr<CCriteria> criterion) {
+    if (!m_table || column < 0 || column >= FieldCount()) return 0;
     const bool filter = criterion != nullptr;
-    if (criterionColumn >= 0) SetCriteria(criterionColumn, criterion, 0, false);
-    else delete criterion;  // nobody would own it
+    if (criterionColumn >= 0) SetCriteria(criterionColumn, std::move(criterion), 0, false);
     int count = 0;
     for (bool on = MoveFirst(filter); on; on = MoveNext(filter)) {
         GetField(column).SetText(text ? text : L"");

@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "database/Criteria.h"
 #include "database/Recordset.h"
 #include "foundation/String.h"
 #include "foundation/Tree.h"
 
-class CCriteria;
 class CSortContextCmpFn;
 struct SlotKeyIndex;
 // A caller's comparison of two rows for SortSlotByCallback; the context hands through its data and value.
@@ -58,10 +58,7 @@ public:
     // mode 0 replaces the column's criterion, 1 ANDs the old one to the new, 2 ORs it. Column -1
     // removes every criterion (one object cannot test every column: a criterion given with it is
     // destroyed). The master owns the criterion from then on.
-    void SetCriteria(int column, CCriteria* criterion, int mode, bool primary);
-    void SetCriteria(int column, std::unique_ptr<CCriteria> criterion, int mode, bool primary) {
-        SetCriteria(column, criterion.release(), mode, primary);
-    }
+    void SetCriteria(int column, std::unique_ptr<CCriteria> criterion, int mode, bool primary);
 
     // Fills a slot with the rows of sourceView that pass the filter, in its order, and makes it current.
     // The number of rows, or -1 when memory runs out.
@@ -92,10 +89,8 @@ public:
     bool AddNew(const wchar_t* keyText = nullptr);
     // Sets a text column of every row that passes the filter (after setting criterion on
     // criterionColumn when that is >= 0, the master taking it); the number of rows written.
-    int SetColumnForAll(int column, const wchar_t* text, int criterionColumn = -1, CCriteria* criterion = nullptr);
-    int SetColumnForAll(int column, const wchar_t* text, int criterionColumn, std::unique_ptr<CCriteria> criterion) {
-        return SetColumnForAll(column, text, criterionColumn, criterion.release());
-    }
+    int SetColumnForAll(int column, const wchar_t* text, int criterionColumn = -1,
+                        std::unique_ptr<CCriteria> criterion = nullptr);
 
     int CurrentView() const { return m_currentView; }
     const SortSlot& Slot(int slot) const { return m_slots[slot]; }

@@ -96,8 +96,8 @@ int StampRecord(CRecordset* recordset, int action) {
 void ResetRecordsetCriteria(CRecordsetMaster& master, bool dropSorting) {
     if (dropSorting) master.FreeSortSlot(-1);
     master.SetCriteria(-1, nullptr, 0, false);
-    auto* shared = new CCriteriaString(kSharedOwner, CCriteria::kEqual);
-    master.SetCriteria(kOwner, new CCriteriaString(CurrentUserAID().Text(), CCriteria::kEqual, 0, shared), 0, false);
+    auto shared = std::make_unique<CCriteriaString>(kSharedOwner, CCriteria::kEqual);
+    master.SetCriteria(kOwner, std::make_unique<CCriteriaString>(CurrentUserAID().Text(), CCriteria::kEqual, 0, std::move(shared)), 0, false);
 }
 
 void InstallRecordStamping() { g_stampRecord = StampRecord; }

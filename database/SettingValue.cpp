@@ -94,11 +94,11 @@ bool CSettingValue::FindLayers(CBookmark* global, CBookmark* representative, CBo
             // Rows of the logged-in representative and global rows; of those, the logged-in user's
             // rows and rows of no user.
             rs.SetCriteria(-1, nullptr, 0, false);
-            rs.SetCriteria(kAid, new CCriteriaString(aid.Text(), CCriteria::kEqual, 0,
-                                                     new CCriteriaString(replication::kSharedOwner)),
+            rs.SetCriteria(kAid, std::make_unique<CCriteriaString>(aid.Text(), CCriteria::kEqual, 0,
+                                                     std::make_unique<CCriteriaString>(replication::kSharedOwner)),
                            0, false);
-            rs.SetCriteria(kUserUid, new CCriteriaString(replication::CurrentUserUID().Text(), CCriteria::kEqual, 0,
-                                                         new CCriteriaString(L"")),
+            rs.SetCriteria(kUserUid, std::make_unique<CCriteriaString>(replication::CurrentUserUID().Text(), CCriteria::kEqual, 0,
+                                                         std::make_unique<CCriteriaString>(L"")),
                            0, false);
             if (rs.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder) >= 0) {
                 rs.SortSlotByColumn(0, keyColumn, 0);

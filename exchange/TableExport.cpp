@@ -54,7 +54,7 @@ HRESULT ExportOne(const wchar_t* code, const wchar_t* path, bool full, bool* wri
         lines.m_recordChange = false;
         if (!full) {
             const wchar_t sent[2] = {replication::kStateSent, 0};
-            rows.SetCriteria(replication::kSyncState, new CCriteriaString(sent, CCriteria::kNotEqual), 0, false);
+            rows.SetCriteria(replication::kSyncState, std::make_unique<CCriteriaString>(sent, CCriteria::kNotEqual), 0, false);
         }
         const int columns = lines.FieldCount() < rows.FieldCount() ? lines.FieldCount() : rows.FieldCount();
         int count = 0;
@@ -71,7 +71,7 @@ HRESULT ExportOne(const wchar_t* code, const wchar_t* path, bool full, bool* wri
         // The deletion records of the table: the deleted row's header, every other column empty.
         CRecordsetMaster* log = &replication::ObjectRecordset();
         CRecordsetMaster deletions(log->Table());
-        deletions.SetCriteria(replication::kObjectTableCode, new CCriteriaString(code, CCriteria::kEqual), 0, false);
+        deletions.SetCriteria(replication::kObjectTableCode, std::make_unique<CCriteriaString>(code, CCriteria::kEqual), 0, false);
         const int header = replication::kObjectTableCode < columns ? replication::kObjectTableCode : columns;
         for (bool on = SUCCEEDED(hr) && deletions.MoveFirst(); on && SUCCEEDED(hr); on = deletions.MoveNext()) {
             if (!lines.AddNew()) {
@@ -100,7 +100,7 @@ HRESULT MarkTableSent(CDatabaseFile* table) {
     rows.m_recordChange = false;
     const wchar_t sent[2] = {replication::kStateSent, 0};
     const int changed = rows.SetColumnForAll(replication::kSyncState, sent, replication::kSyncState,
-                                             new CCriteriaString(sent, CCriteria::kNotEqual));
+                                             std::make_unique<CCriteriaString>(sent, CCriteria::kNotEqual));
     return changed > 0 ? rows.SaveTable() : S_OK;
 }
 

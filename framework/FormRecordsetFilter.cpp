@@ -306,7 +306,7 @@ int CFormRecordsetFilter::ApplyColumnFilters(bool resort) {
         const bool picked = combo && SendMessageW(combo, CB_GETCURSEL, 0, 0) != CB_ERR;
         const ColumnFilterSpec spec = MakeColumnFilter(column->filterText, picked, filterType);
         if (column->Kind() & 4) {
-            m_master->SetCriteria(0, new CCriteriaUDF(spec.text.Text(), this, i, spec.op), 1, false);
+            m_master->SetCriteria(0, std::make_unique<CCriteriaUDF>(spec.text.Text(), this, i, spec.op), 1, false);
         } else if (IsLookupFieldWord(column->field)) {
             const LookupEntry* entry = GetLookupEntry(column->field >> 8);
             if (entry && entry->recordset && entry->keyField >= 0)

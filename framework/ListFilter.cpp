@@ -28,17 +28,17 @@ ColumnFilterSpec MakeColumnFilter(const wchar_t* text, bool picked, int filterTy
 }
 
 void AddOwnColumnFilter(CRecordsetMaster& master, int field, const ColumnFilterSpec& filter) {
-    master.SetCriteria(field, new CCriteriaString(filter.text.Text(), filter.op), 1, false);
+    master.SetCriteria(field, std::make_unique<CCriteriaString>(filter.text.Text(), filter.op), 1, false);
 }
 
 void AddLookupColumnFilter(CRecordsetMaster& master, int keyColumn, CDatabaseFile* lookupTable, int lookupKeyField,
                            int shownField, const ColumnFilterSpec& filter) {
     if (!lookupTable) return;
-    auto* occurs = new CCriteriaRecordset(lookupTable, ColumnKey(lookupKeyField));
+    auto occurs = std::make_unique<CCriteriaRecordset>(lookupTable, ColumnKey(lookupKeyField));
     CRecordsetMaster& matching = *occurs->m_ownMaster;
-    matching.SetCriteria(shownField, new CCriteriaString(filter.text.Text(), filter.op), 0, false);
+    matching.SetCriteria(shownField, std::make_unique<CCriteriaString>(filter.text.Text(), filter.op), 0, false);
     // Sorted by the key, each row's lookup is a binary search.
     matching.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder);
     matching.SortSlotByColumn(0, ColumnKey(lookupKeyField), 0);
-    master.SetCriteria(keyColumn, occurs, 1, false);
+    master.SetCriteria(keyColumn, std::move(occurs), 1, false);
 }

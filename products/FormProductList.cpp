@@ -77,7 +77,7 @@ GridDescriptor g_listGrid = {IDS_PRODUCT_LIST_COLUMNS, 29, g_listColumns, kListO
 
 void RestrictStock(CRecordsetMaster& stock, const CString& idStock) {
     if (!stock.Table()) stock.Attach(&g_dbfStockDetail);
-    stock.SetCriteria(kStockIdColumn, new CCriteriaString(idStock.Text(), CCriteria::kEqual), 0, false);
+    stock.SetCriteria(kStockIdColumn, std::make_unique<CCriteriaString>(idStock.Text(), CCriteria::kEqual), 0, false);
     stock.FreeSortSlot(-1);
 }
 

@@ -148,7 +148,7 @@ CDatabaseFile* GroupTable(int level) {
 }
 
 // A criterion no row passes: nothing orders before the empty text.
-CCriteria* NoRow() { return new CCriteriaString(L"", CCriteria::kLess); }
+std::unique_ptr<CCriteria> NoRow() { return std::make_unique<CCriteriaString>(L"", CCriteria::kLess); }
 
 CString BeginsWith(const CString& id) {
     CString pattern(id);
@@ -217,7 +217,7 @@ void CFormProductSelect::SetupGroupLevels() {
     // the third table is empty too) walk down it and all of them filter Group1.
     if (!m_groups[1].MoveFirst(true)) {
         m_hierarchical[0] = true;
-        m_groups[0].SetCriteria(kGroupParentColumn, new CCriteriaString(L"", CCriteria::kEqual), 0, false);
+        m_groups[0].SetCriteria(kGroupParentColumn, std::make_unique<CCriteriaString>(L"", CCriteria::kEqual), 0, false);
         m_groups[1].Attach(&g_dbfGroup1);
         m_groups[1].SetCriteria(kGroupIdColumn, NoRow(), 0, false);
         if (!m_groups[2].MoveFirst(true)) {
@@ -249,9 +249,9 @@ void CFormProductSelect::SelectGroup(int level, const wchar_t* idGroup) {
         if (id.IsEmpty())
             second.SetCriteria(kGroupIdColumn, NoRow(), 0, false);
         else if (m_hierarchical[1])
-            second.SetCriteria(kGroupParentColumn, new CCriteriaString(id.Text(), CCriteria::kEqual), 0, false);
+            second.SetCriteria(kGroupParentColumn, std::make_unique<CCriteriaString>(id.Text(), CCriteria::kEqual), 0, false);
         else
-            second.SetCriteria(kGroupParentColumn, new CCriteriaString(BeginsWith(id).Text(), CCriteria::kMatches), 0,
+            second.SetCriteria(kGroupParentColumn, std::make_unique<CCriteriaString>(BeginsWith(id).Text(), CCriteria::kMatches), 0,
                                false);
         m_selectedGroup[1].Empty();
         FillGroupCombo(2);
@@ -267,7 +267,7 @@ void CFormProductSelect::SelectGroup(int level, const wchar_t* idGroup) {
         if (id.IsEmpty())
             third.SetCriteria(kGroupIdColumn, NoRow(), 0, false);
         else
-            third.SetCriteria(kGroupParentColumn, new CCriteriaString(BeginsWith(id).Text(), CCriteria::kMatches), 0,
+            third.SetCriteria(kGroupParentColumn, std::make_unique<CCriteriaString>(BeginsWith(id).Text(), CCriteria::kMatches), 0,
                               false);
         m_selectedGroup[2].Empty();
         FillGroupCombo(3);
@@ -319,8 +319,9 @@ void CFormProductSelect::AddToggleCriteria(CRecordsetMaster& master, int column)
     if (flags.hideNotInPriceList) {
         const CString priceList = DocumentPriceList();
         master.SetCriteria(column,
-                           new CModPriceList::CCriteriaProductInPriceList(priceList.Text(), m_idClient, true, true), 1,
-                           false);
+                           std::make_unique<CModPriceList::CCriteriaProductInPriceList>(priceList.Text(),
+                                                                                        m_idClient, true, true),
+                           1, false);
     }
 }
 
@@ -338,14 +339,16 @@ void CFormProductSelect::ResetFilter() {
         bool primarySet = false;
         if (m_searchColumn >= 0 && m_searchColumn < products.FieldCount() && !m_searchText.IsEmpty() &&
             !m_searchText.Equals(L"*")) {
-            products.SetCriteria(m_searchColumn, new CCriteriaString(m_searchText.Text(), CCriteria::kMatches), 1, true);
+            products.SetCriteria(m_searchColumn,
+                                 std::make_unique<CCriteriaString>(m_searchText.Text(), CCriteria::kMatches), 1, true);
             primarySet = true;
         }
         for (int level = kGroupLevels; level >= 1; --level) {
             const CString& id = m_selectedGroup[level - 1];
             if (id.IsEmpty()) continue;
-            products.SetCriteria(LevelColumn(level), new CCriteriaString(BeginsWith(id).Text(), CCriteria::kMatches), 1,
-                                 !primarySet);
+            products.SetCriteria(LevelColumn(level),
+                             std::make_unique<CCriteriaString>(BeginsWith(id).Text(), CCriteria::kMatches), 1,
+                             !primarySet);
             primarySet = true;
         }
         if (m_category) AddOrderTypeCategoryCriteria(&products, CDbfProduct::kIdProduct, !primarySet);
@@ -355,25 +358,26 @@ void CFormProductSelect::ResetFilter() {
     CRecordsetMaster& selection = m_selection;
     selection.SetCriteria(-1, nullptr, 0, false);
     if (!m_idStock.IsEmpty()) {
-        auto* onStock = new CCriteriaRecordset(&g_dbfStockDetail, ColumnKey(kStockProductColumn));
-        onStock->m_ownMaster->SetCriteria(kStockIdColumn, new CCriteriaString(m_idStock.Text(), CCriteria::kEqual), 0,
+        auto onStock = std::make_unique<CCriteriaRecordset>(&g_dbfStockDetail, ColumnKey(kStockProductColumn));
+        onStock->m_ownMaster->SetCriteria(kStockIdColumn,
+                                          std::make_unique<CCriteriaString>(m_idStock.Text(), CCriteria::kEqual), 0,
                                           false);
         (void)onStock->m_ownMaster->BuildSortSlot(0, CRecordsetMaster::kNaturalOrder);
         onStock->m_ownMaster->SortSlotByColumn(0, ColumnKey(kStockProductColumn), 0);
-        selection.SetCriteria(kSelProduct, onStock, 1, false);
+        selection.SetCriteria(kSelProduct, std::move(onStock), 1, false);
     }
-    CCriteriaRecordset* inGroups = nullptr;
+    std::unique_ptr<CCriteriaRecordset> inGroups;
     for (int level = kGroupLevels; level >= 1; --level) {
         const CString& id = m_selectedGroup[level - 1];
         if (id.IsEmpty()) continue;
-        if (!inGroups) inGroups = new CCriteriaRecordset(&g_dbfProduct, ColumnKey(CDbfProduct::kIdProduct));
+        if (!inGroups) inGroups = std::make_unique<CCriteriaRecordset>(&g_dbfProduct, ColumnKey(CDbfProduct::kIdProduct));
         inGroups->m_ownMaster->SetCriteria(LevelColumn(level),
-                                           new CCriteriaString(BeginsWith(id).Text(), CCriteria::kMatches), 1, false);
+                                           std::make_unique<CCriteriaString>(BeginsWith(id).Text(), CCriteria::kMatches), 1, false);
     }
     if (inGroups) {
         (void)inGroups->m_ownMaster->BuildSortSlot(0, CRecordsetMaster::kNaturalOrder);
         inGroups->m_ownMaster->SortSlotByColumn(0, ColumnKey(CDbfProduct::kIdProduct), 0);
-        selection.SetCriteria(kSelProduct, inGroups, 1, false);
+        selection.SetCriteria(kSelProduct, std::move(inGroups), 1, false);
     }
     AddToggleCriteria(selection, kSelProduct);
     if (m_category) AddOrderTypeCategoryCriteria(&selection, kSelProduct, false);
@@ -441,8 +445,8 @@ void CFormProductSelect::RestrictStocks() {
     if (m_stocksReady) return;
     const CString global = GetGlobalStockId();
     const CString mobile = GetMobileStockId();
-    m_mainStock.SetCriteria(kStockIdColumn, new CCriteriaString(global.Text(), CCriteria::kEqual), 0, false);
-    m_mobileStock.SetCriteria(kStockIdColumn, new CCriteriaString(mobile.Text(), CCriteria::kEqual), 0, false);
+    m_mainStock.SetCriteria(kStockIdColumn, std::make_unique<CCriteriaString>(global.Text(), CCriteria::kEqual), 0, false);
+    m_mobileStock.SetCriteria(kStockIdColumn, std::make_unique<CCriteriaString>(mobile.Text(), CCriteria::kEqual), 0, false);
     m_mainStock.FreeSortSlot(-1);
     m_mobileStock.FreeSortSlot(-1);
     m_stocksReady = true;
@@ -545,7 +549,7 @@ void CFormProductSelect::LoadSelection(CRecordset* callerRows, int keyColumn, in
     }
     replication::ResetRecordsetCriteria(m_products, false);
     if (!m_includeServices)
-        m_products.SetCriteria(CDbfProduct::kFlags, new CCriteriaString(L"*V*", CCriteria::kNotMatches), 1, false);
+        m_products.SetCriteria(CDbfProduct::kFlags, std::make_unique<CCriteriaString>(L"*V*", CCriteria::kNotMatches), 1, false);
     int position = 0;
     for (bool on = m_products.MoveFirst(true); on; on = m_products.MoveNext(true), ++position) {
         if (!m_selection.AddNew()) break;

@@ -148,7 +148,7 @@ CModPriceList& ModPriceList() {
 void CModPriceList::PreparePriceListCursors() {
     if (m_prepared && RowCursor.Slot(0).IsValid()) return;
     replication::ResetRecordsetCriteria(PriceListCursor, true);
-    PriceListCursor.SetCriteria(List::kIdType, new CCriteriaString(L"P"), 0, false);
+    PriceListCursor.SetCriteria(List::kIdType, std::make_unique<CCriteriaString>(L"P"), 0, false);
     for (CRecordsetMaster* cursor : {&RowCursor, &TierCursor}) {
         replication::ResetRecordsetCriteria(*cursor, true);
         cursor->BuildSortSlot(0, CRecordsetMaster::kNaturalOrder);
@@ -157,7 +157,7 @@ void CModPriceList::PreparePriceListCursors() {
     PriceListCursor.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder);
     PriceListCursor.SortSlotByColumn(0, List::kIdPriceList, 0);
     replication::ResetRecordsetCriteria(DiscountListCursor, true);
-    DiscountListCursor.SetCriteria(List::kIdType, new CCriteriaString(L"D"), 0, false);
+    DiscountListCursor.SetCriteria(List::kIdType, std::make_unique<CCriteriaString>(L"D"), 0, false);
     DiscountListCursor.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder);
     DiscountListCursor.SortSlotByColumn(0, List::kIdPriceList, 0);
     CRecordsetMaster& vat = ModVAT().Cursor();
@@ -177,7 +177,7 @@ void CModPriceList::EmptyActionCursors() {
     for (CRecordsetMaster* cursor :
          {&ActionRowCursor, &ActionTierCursor, &PackageActionRowCursor, &PackageActionTierCursor}) {
         for (int slot = 0; slot < kActionSourceSlot; ++slot) cursor->FreeSortSlot(slot);
-        cursor->SetCriteria(Row::kIdPriceList, new CCriteriaRecordset(&ActionListCursor, List::kIdPriceList), 0, true);
+        cursor->SetCriteria(Row::kIdPriceList, std::make_unique<CCriteriaRecordset>(&ActionListCursor, List::kIdPriceList), 0, true);
     }
 }
 
@@ -188,13 +188,13 @@ void CModPriceList::PrepareActionSource(CRecordsetMaster& cursor, int packageCol
     CRecordsetMaster& actions = m_allActionLists;
     if (!actions.Slot(0).IsValid()) {
         actions.SetCriteria(-1, nullptr, 0, false);
-        actions.SetCriteria(List::kIdType, new CCriteriaString(L"A"), 0, false);
+        actions.SetCriteria(List::kIdType, std::make_unique<CCriteriaString>(L"A"), 0, false);
         actions.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder);
         actions.SortSlotByColumn(0, List::kIdPriceList, 0);
     }
     cursor.SetCriteria(-1, nullptr, 0, false);
-    cursor.SetCriteria(Row::kIdPriceList, new CCriteriaRecordset(&actions, List::kIdPriceList), 0, true);
-    cursor.SetCriteria(packageColumn, new CCriteriaString(L"", packaged ? CCriteria::kNotEqual : CCriteria::kEqual), 0,
+    cursor.SetCriteria(Row::kIdPriceList, std::make_unique<CCriteriaRecordset>(&actions, List::kIdPriceList), 0, true);
+    cursor.SetCriteria(packageColumn, std::make_unique<CCriteriaString>(L"", packaged ? CCriteria::kNotEqual : CCriteria::kEqual), 0,
                        false);
     cursor.BuildSortSlot(kActionSourceSlot, CRecordsetMaster::kNaturalOrder);
 }
@@ -210,18 +210,18 @@ void CModPriceList::SetPriceContext(const wchar_t* priceList, const CDateTime& d
     ++m_actionRebuilds;
 
     replication::ResetRecordsetCriteria(ActionListCursor, true);
-    ActionListCursor.SetCriteria(List::kIdType, new CCriteriaString(L"A"), 0, false);
-    ActionListCursor.SetCriteria(List::kDateStart, new CCriteriaDate(day, 0, CCriteria::kLessOrEqual), 0, false);
-    ActionListCursor.SetCriteria(List::kDateEnd, new CCriteriaDate(day, 0, CCriteria::kGreaterOrEqual), 0, false);
+    ActionListCursor.SetCriteria(List::kIdType, std::make_unique<CCriteriaString>(L"A"), 0, false);
+    ActionListCursor.SetCriteria(List::kDateStart, std::make_unique<CCriteriaDate>(day, 0, CCriteria::kLessOrEqual), 0, false);
+    ActionListCursor.SetCriteria(List::kDateEnd, std::make_unique<CCriteriaDate>(day, 0, CCriteria::kGreaterOrEqual), 0, false);
     CString* path = GetSettingsPath();
     const bool general =
         CSettingValue(CStringFromRegistryPath(path ? path->Text() : L"").Text(), L"Options").GetString().FindChar(L'G') >=
         0;
     // Which actions apply to documents of the context list: its own, those open to every list, or both.
-    CCriteria* base = nullptr;
-    if (!ContextPriceList.IsEmpty()) base = new CCriteriaString(ContextPriceList.Text());
-    if (general) base = new CCriteriaString(L"", CCriteria::kEqual, 0, base);
-    if (base) ActionListCursor.SetCriteria(List::kIdPriceListBase, base, 0, false);
+    std::unique_ptr<CCriteria> base;
+    if (!ContextPriceList.IsEmpty()) base = std::make_unique<CCriteriaString>(ContextPriceList.Text());
+    if (general) base = std::make_unique<CCriteriaString>(L"", CCriteria::kEqual, 0, std::move(base));
+    if (base) ActionListCursor.SetCriteria(List::kIdPriceListBase, std::move(base), 0, false);
 
     HasActionRows = 0;
     HasPackageActionRows = 0;
@@ -237,7 +237,8 @@ void CModPriceList::SetPriceContext(const wchar_t* priceList, const CDateTime& d
     // first row of a product in the table wins.
     auto collect = [this](CRecordsetMaster& cursor, int packageColumn, bool packaged) {
         PrepareActionSource(cursor, packageColumn, packaged);
-        cursor.SetCriteria(Row::kIdPriceList, new CCriteriaRecordset(&ActionListCursor, List::kIdPriceList), 0, true);
+        cursor.SetCriteria(Row::kIdPriceList,
+                           std::make_unique<CCriteriaRecordset>(&ActionListCursor, List::kIdPriceList), 0, true);
         return cursor.BuildSortSlot(0, kActionSourceSlot);
     };
     HasActionRows = collect(ActionRowCursor, Row::kIdPackage, false) > 0;
@@ -349,7 +350,7 @@ bool CModPriceList::GetSetPrice(double* price, int* inclVAT, const wchar_t* idPr
 
     CRecordsetMaster components(&g_dbfProductSet);
     replication::ResetRecordsetCriteria(components, true);
-    components.SetCriteria(CDbfProductSet::kIdSet, new CCriteriaString(idProduct), 0, true);
+    components.SetCriteria(CDbfProductSet::kIdSet, std::make_unique<CCriteriaString>(idProduct), 0, true);
     AddClientProductListCriteria(idClient, &components, CDbfProductSet::kIdProduct, 0);
     double sum = 0;
     bool priced = false;
@@ -511,13 +512,14 @@ bool CModPriceList::GetProductBonus(const wchar_t* idProduct, const wchar_t* idP
 
 CModPriceList::CCriteriaProductInPriceList::CCriteriaProductInPriceList(const wchar_t* idPriceList,
                                                                         const wchar_t* idClient, bool useBase,
-                                                                        bool useUnit, CCriteria* andCriterion,
-                                                                        CCriteria* orCriterion)
+                                                                        bool useUnit,
+                                                                        std::unique_ptr<CCriteria> andCriterion,
+                                                                        std::unique_ptr<CCriteria> orCriterion)
     : CCriteria(kEqual), m_priceList(idPriceList ? idPriceList : L""), m_client(idClient ? idClient : L""),
       m_useBase(useBase), m_useUnit(useUnit) {
     StampClassRecord();
-    m_and.reset(andCriterion);
-    m_or.reset(orCriterion);
+    m_and = std::move(andCriterion);
+    m_or = std::move(orCriterion);
 }
 
 bool CModPriceList::CCriteriaProductInPriceList::Test(CField& value, CRecordset* /*recordset*/) {

@@ -70,7 +70,8 @@ public:
         DECLARE_CLASS_RECORD()
     public:
         CCriteriaProductInPriceList(const wchar_t* idPriceList, const wchar_t* idClient, bool useBase, bool useUnit,
-                                    CCriteria* andCriterion = nullptr, CCriteria* orCriterion = nullptr);
+                                    std::unique_ptr<CCriteria> andCriterion = nullptr,
+                                    std::unique_ptr<CCriteria> orCriterion = nullptr);
         bool Test(CField& value, CRecordset* recordset) override;
 
         CString m_priceList;

@@ -20,7 +20,7 @@ CString DocumentPriceList() { return g_documentContext ? g_documentContext->Docu
 void AddOrderTypeCategoryCriteria(CRecordsetMaster* recordset, int column, bool primary) {
     if (!recordset) return;
     if (!(CurrentOrderTypeFlags() & (kOrderTypeOptionB | kOrderTypeOptionO))) return;
-    recordset->SetCriteria(column, new CCriteriaProductCategory, 1, primary);
+    recordset->SetCriteria(column, std::make_unique<CCriteriaProductCategory>(), 1, primary);
 }
 
 OrderHideFlags& OrderHideSwitches() {

@@ -14,9 +14,10 @@ CString GetGlobalStockId() { return g_stockModule ? g_stockModule->GetGlobalStoc
 
 CString GetMobileStockId() { return g_stockModule ? g_stockModule->GetMobileStockId() : CString(); }
 
-CCriteria* NewProductOnStockCriterion(const wchar_t* idClient) {
-    CCriteria* criterion = g_stockModule ? g_stockModule->NewProductOnStockCriterion(idClient) : nullptr;
-    return criterion ? criterion : new CCriteriaPassAll;
+std::unique_ptr<CCriteria> NewProductOnStockCriterion(const wchar_t* idClient) {
+    std::unique_ptr<CCriteria> criterion = g_stockModule ? g_stockModule->NewProductOnStockCriterion(idClient) : nullptr;
+    if (!criterion) criterion = std::make_unique<CCriteriaPassAll>();
+    return criterion;
 }
 
 CCriteriaPassAll::CCriteriaPassAll() { StampClassRecord(); }

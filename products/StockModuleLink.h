@@ -4,6 +4,8 @@
 // start-up; until then the stocks are unknown (empty IDs) and every product
 // counts as available.
 #pragma once
+#include <memory>
+
 #include "database/Criteria.h"
 #include "foundation/String.h"
 
@@ -12,8 +14,8 @@ public:
     virtual CString GetGlobalStockId() = 0;
     virtual CString GetMobileStockId() = 0;
     // A new criterion over an IDProduct column passing the products available for the client
-    // (null: no client); the caller owns it.
-    virtual CCriteria* NewProductOnStockCriterion(const wchar_t* idClient) = 0;
+    // (null: no client).
+    virtual std::unique_ptr<CCriteria> NewProductOnStockCriterion(const wchar_t* idClient) = 0;
 
 protected:
     ~IStockModule() = default;
@@ -23,7 +25,7 @@ protected:
 void RegisterStockModule(IStockModule* module);
 CString GetGlobalStockId();
 CString GetMobileStockId();
-CCriteria* NewProductOnStockCriterion(const wchar_t* idClient);
+std::unique_ptr<CCriteria> NewProductOnStockCriterion(const wchar_t* idClient);
 
 // A criterion every row passes (the answer while no stock module is registered).
 class CCriteriaPassAll : public CCriteria {

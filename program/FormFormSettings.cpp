@@ -105,7 +105,7 @@ void CFormFormSettings::RestoreDefaults() {
     // Every user's own settings rows; the rows that hold for everyone (no
     // UserUID) stay.
     CRecordsetMaster& settings = SettingsRecordset();
-    settings.SetCriteria(CSettingValue::kUserUid, new CCriteriaString(L"", CCriteria::kNotEqual), 0, false);
+    settings.SetCriteria(CSettingValue::kUserUid, std::make_unique<CCriteriaString>(L"", CCriteria::kNotEqual), 0, false);
     // Over the whole table: the store's sorted view holds only the logged-in
     // user's own rows, and a sorted view is not filtered again.
     settings.SelectSortSlot(-1);

@@ -217,7 +217,7 @@ int CDbfClient::OnRecordChange(CRecordset* recordset, int action) {
         // Every activity of the client goes, whoever owns it: the cursor has no visibility filter.
         const CString id = recordset->GetField(kIdClient).GetText();
         CRecordsetMaster activities(&g_dbfActivity);
-        activities.SetCriteria(CDbfActivity::kIdClient, new CCriteriaString(id.Text(), CCriteria::kEqual), 0, true);
+        activities.SetCriteria(CDbfActivity::kIdClient, std::make_unique<CCriteriaString>(id.Text(), CCriteria::kEqual), 0, true);
         while (activities.MoveFirst(true)) {
             if (!activities.Delete()) break;  // a row that stays would be met again
         }

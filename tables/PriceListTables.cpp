@@ -142,13 +142,13 @@ int CDbfPriceList::OnRecordChange(CRecordset* recordset, int action) {
         for (CDatabaseFile* table : details) {
             // Both detail tables keep the list's key in column 7.
             CRecordsetMaster rows(table);
-            auto* ofList = new CCriteriaString(id.Text(), CCriteria::kEqual);
+            auto ofList = std::make_unique<CCriteriaString>(id.Text(), CCriteria::kEqual);
             if (action == 1) {
                 // The rows keep their content; writing the key back stamps them as changed.
                 rows.SetColumnForAll(CDbfPriceListDetail::kIdPriceList, id.Text(), CDbfPriceListDetail::kIdPriceList,
-                                     ofList);
+                                     std::move(ofList));
             } else {
-                rows.SetCriteria(CDbfPriceListDetail::kIdPriceList, ofList, 0, true);
+                rows.SetCriteria(CDbfPriceListDetail::kIdPriceList, std::move(ofList), 0, true);
                 while (rows.MoveFirst(true)) {
                     if (!rows.Delete()) break;
                 }

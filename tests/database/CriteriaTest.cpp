@@ -31,14 +31,22 @@ protected:
     }
 };
 
-using Make = std::function<CCriteria*()>;
+using Make = std::function<std::unique_ptr<CCriteria>()>;
 
 TEST_F(CriteriaTest, EveryOperatorOfEveryKind) {
     Add(L"R1", {{kName, L"ABC"}, {kQty, L"5"}, {kRate, L"1.5"}, {kCreated, L"5.3.2014 15:30:00"}});
-    auto S = [](const wchar_t* t, int op) -> Make { return [=] { return new CCriteriaString(t, op); }; };
-    auto I = [](int v, int op) -> Make { return [=] { return new CCriteriaInt(v, op); }; };
-    auto D = [](double v, int op) -> Make { return [=] { return new CCriteriaDouble(v, op); }; };
-    auto T = [](CDateTime v, int op) -> Make { return [=] { return new CCriteriaDate(v, 0, op); }; };
+    auto S = [](const wchar_t* t, int op) -> Make {
+        return [=]() -> std::unique_ptr<CCriteria> { return std::make_unique<CCriteriaString>(t, op); };
+    };
+    auto I = [](int v, int op) -> Make {
+        return [=]() -> std::unique_ptr<CCriteria> { return std::make_unique<CCriteriaInt>(v, op); };
+    };
+    auto D = [](double v, int op) -> Make {
+        return [=]() -> std::unique_ptr<CCriteria> { return std::make_unique<CCriteriaDouble>(v, op); };
+    };
+    auto T = [](CDateTime v, int op) -> Make {
+        return [=]() -> std::unique_ptr<CCriteria> { return std::make_unique<CCriteriaDate>(v, 0, op); };
+    };
     struct Case {
         const char* what;
         int column;
@@ -107,11 +115,11 @@ TEST_F(CriteriaTest, AndChainsAndOrAlternatives) {
     Add(L"APR", {{kCreated, L"1.4.2014 00:00:00"}, {kName, L"XY"}});
     // From 1.3. AND to 31.3.
     CCriteriaDate march(Day(31, 3, 2014), 0, CCriteria::kLessOrEqual,
-                        new CCriteriaDate(Day(1, 3, 2014), 0, CCriteria::kGreaterOrEqual));
+                        std::make_unique<CCriteriaDate>(Day(1, 3, 2014), 0, CCriteria::kGreaterOrEqual));
     EXPECT_TRUE(MatchOn(L"MAR", kCreated, march));
     EXPECT_FALSE(MatchOn(L"APR", kCreated, march));
     // The own code OR the shared mark.
-    CCriteriaString own(L"AB0012", CCriteria::kEqual, 0, new CCriteriaString(L"*", CCriteria::kEqual));
+    CCriteriaString own(L"AB0012", CCriteria::kEqual, 0, std::make_unique<CCriteriaString>(L"*", CCriteria::kEqual));
     EXPECT_TRUE(MatchOn(L"MAR", kName, own));
     EXPECT_FALSE(MatchOn(L"APR", kName, own));
 }
@@ -178,9 +186,9 @@ TEST_F(CriteriaTest, LookupInAnotherTable) {
         EXPECT_EQ(c.expected, MatchOn(c.row, kIdClient, criterion));
     }
     // As a filter: only the rows whose key is not in the other table.
-    auto* absent = new CCriteriaRecordset(&keys, kIdClient);
+    auto absent = std::make_unique<CCriteriaRecordset>(&keys, kIdClient);
     absent->m_operator = CCriteria::kNotMatches;
-    master.SetCriteria(kIdClient, absent, 0, false);
+    master.SetCriteria(kIdClient, std::move(absent), 0, false);
     EXPECT_EQ((Ids{L"Z", L"K5", L"A"}), Walk());
     // Find accepts the row it stands on without the lookup (which would move nothing of its own).
     int p = -10;  // below the lowest appended position
@@ -204,8 +212,9 @@ TEST_F(CriteriaTest, DistinctRowsAndTheirAggregates) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.aggregate);
-        auto* distinct = new CCriteriaDistinct(c.aggregate, c.column);
-        master.SetCriteria(kName, distinct, 0, false);
+        auto owned = std::make_unique<CCriteriaDistinct>(c.aggregate, c.column);
+        const CCriteriaDistinct* distinct = owned.get();  // the master owns it until the next criterion
+        master.SetCriteria(kName, std::move(owned), 0, false);
         // The filter passes the first A and the B, in natural order (appended rows newest first).
         Ids names;
         for (bool on = master.MoveFirst(); on; on = master.MoveNext()) names.push_back(Text(master, kName));

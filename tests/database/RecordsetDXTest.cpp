@@ -531,7 +531,7 @@ TEST_F(RecordsetDXTest, FillComboListsRowsWithTheirBookmarks) {
 
     // The filter holds in natural order always, in a sorted view only when asked for.
     ASSERT_EQ(4, rows.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder));
-    rows.SetCriteria(kName, new CCriteriaString(L"B", CCriteria::kNotEqual), 0, false);
+    rows.SetCriteria(kName, std::make_unique<CCriteriaString>(L"B", CCriteria::kNotEqual), 0, false);
     EXPECT_EQ(4, rows.FillCombo(load, combo, kName, 0, CRecordset::kFillEmptyFirst));
     EXPECT_EQ(2, rows.FillCombo(load, combo, kName, 0, CRecordset::kFillEmptyFirst | CRecordset::kFillFilterAlways));
     EXPECT_EQ((std::vector<std::wstring>{L"A", L""}), Items(combo));

@@ -46,8 +46,8 @@ TEST_F(RecordsetMasterTest, CriteriaOfColumnsCombineAndThePrimaryGoesFirst) {
     Add(L"R2", {{kName, L"A"}, {kQty, L"2"}});
     Add(L"R3", {{kName, L"B"}, {kQty, L"1"}});
     std::vector<int> log;
-    master.SetCriteria(kName, new Logged(L"A", kName, &log), 0, false);
-    master.SetCriteria(kQty, new Logged(L"1", kQty, &log), 0, true);
+    master.SetCriteria(kName, std::make_unique<Logged>(L"A", kName, &log), 0, false);
+    master.SetCriteria(kQty, std::make_unique<Logged>(L"1", kQty, &log), 0, true);
     EXPECT_EQ((Ids{L"R1"}), Walk());
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(kQty, log[0]) << "the primary column is tested first";
@@ -60,20 +60,15 @@ TEST_F(RecordsetMasterTest, CriteriaOfColumnsCombineAndThePrimaryGoesFirst) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         master.SetCriteria(-1, nullptr, 0, false);
-        master.SetCriteria(kName, new CCriteriaString(L"A"), 0, false);
-        master.SetCriteria(kName, new CCriteriaString(L"B"), c.mode, false);
+        master.SetCriteria(kName, std::make_unique<CCriteriaString>(L"A"), 0, false);
+        master.SetCriteria(kName, std::make_unique<CCriteriaString>(L"B"), c.mode, false);
         EXPECT_EQ(c.rows, Walk());
     }
     master.SetCriteria(-1, nullptr, 0, false);
     EXPECT_EQ((Ids{L"R3", L"R2", L"R1"}), Walk());
 
-    // The column's own criterion given again, to AND with itself, stays one link (no loop).
-    auto* a = new CCriteriaString(L"A");
-    master.SetCriteria(kName, a, 0, false);
-    master.SetCriteria(kName, a, 1, false);
-    EXPECT_EQ((Ids{L"R2", L"R1"}), Walk());
     // Column -1 only removes: one object cannot test every column.
-    master.SetCriteria(-1, new CCriteriaString(L"A"), 0, false);
+    master.SetCriteria(-1, std::make_unique<CCriteriaString>(L"A"), 0, false);
     EXPECT_EQ((Ids{L"R3", L"R2", L"R1"}), Walk());
 }
 
@@ -84,7 +79,7 @@ TEST_F(RecordsetMasterTest, BuildingSlots) {
     EXPECT_FALSE(master.MoveFirst());
 
     AddSaved(3);
-    master.SetCriteria(kIdClient, new CCriteriaString(L"R2", CCriteria::kNotEqual), 0, false);
+    master.SetCriteria(kIdClient, std::make_unique<CCriteriaString>(L"R2", CCriteria::kNotEqual), 0, false);
     EXPECT_EQ(2, master.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder)) << "only rows passing the filter";
     master.SetCriteria(-1, nullptr, 0, false);
     // Rows appended while slot 0 is current join its appended list; slot 1 built from slot 0 names them too.
@@ -374,7 +369,7 @@ TEST_F(RecordsetMasterTest, SetColumnForAllWritesThePassingRows) {
     AddSaved(5);
     Set(L"R2", kQty, L"7");
     Set(L"R4", kQty, L"7");
-    EXPECT_EQ(2, master.SetColumnForAll(kName, L"seven", kQty, new CCriteriaInt(7)));
+    EXPECT_EQ(2, master.SetColumnForAll(kName, L"seven", kQty, std::make_unique<CCriteriaInt>(7)));
     master.SetCriteria(-1, nullptr, 0, false);
     Ids named;
     for (bool on = master.MoveFirst(); on; on = master.MoveNext())

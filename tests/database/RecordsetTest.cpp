@@ -253,7 +253,7 @@ TEST_F(RecordsetTest, FindOnTheCurrentRowAndWithAFilter) {
 
     // The filter keeps only F0's name: the current row fails it, the search goes on.
     TextIs::sawFinding = false;
-    m.SetCriteria(kIdClient, new TextIs(L"F0"), 0, false);
+    m.SetCriteria(kIdClient, std::make_unique<TextIs>(L"F0"), 0, false);
     ASSERT_TRUE(m.Move(2));
     EXPECT_TRUE(m.Find(L"Ann", kName));
     EXPECT_EQ(0, m.Position());
@@ -264,7 +264,7 @@ TEST_F(RecordsetTest, FindOnTheCurrentRowAndWithAFilter) {
     m.SetCriteria(-1, nullptr, 0, false);
     ASSERT_EQ(3, m.BuildSortSlot(0, -1));
     m.SortSlotByColumn(0, kName, 0);
-    m.SetCriteria(kIdClient, new TextIs(L"F0"), 0, false);
+    m.SetCriteria(kIdClient, std::make_unique<TextIs>(L"F0"), 0, false);
     EXPECT_TRUE(m.Find(L"Bob", kName));
     EXPECT_EQ(L"F1", Text(m, kIdClient));
 }

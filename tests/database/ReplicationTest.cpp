@@ -206,7 +206,7 @@ TEST(ReplicationTest, RepresentativesSeeTheirOwnRowsAndTheSharedOnes) {
         SCOPED_TRACE(cp1250::Narrow(c.aid));
         login = TestUser{c.aid};
         // A filter of an earlier list goes with the reset.
-        rs.SetCriteria(7, new CCriteriaString(L"x"), 0, true);
+        rs.SetCriteria(7, std::make_unique<CCriteriaString>(L"x"), 0, true);
         ResetRecordsetCriteria(rs, false);
         EXPECT_EQ(std::wstring(c.visible), VisibleNames(rs));
     }

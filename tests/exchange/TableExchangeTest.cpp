@@ -425,7 +425,7 @@ TEST_F(TableExchangeTest, OnlyWhatWentOutIsMarkedSentAndOnlyAfterSuccess) {
     }
     // B's file cannot be created; a form's filter hides C's directory row.
     ASSERT_TRUE(CreateDirectoryW(Up(L"tb.txt").c_str(), nullptr));
-    replication::TablesRecordset().SetCriteria(7, new CCriteriaString(L"TC", CCriteria::kNotEqual), 0, false);
+    replication::TablesRecordset().SetCriteria(7, std::make_unique<CCriteriaString>(L"TC", CCriteria::kNotEqual), 0, false);
 
     ASSERT_EQ(S_OK, ExportTables(nullptr, false));
     ASSERT_EQ(1u, boxes.Shown().size());

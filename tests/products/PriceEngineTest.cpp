@@ -287,7 +287,7 @@ TEST(PriceEngineTest, BasePricesTiersSetsAndNetPrices) {
     // The criterion passes exactly the products that have a base price in the list.
     CRecordsetMaster products(&g_dbfProduct);
     products.SetCriteria(CDbfProduct::kIdProduct,
-                         new CModPriceList::CCriteriaProductInPriceList(L"P2", L"ANY", true, true), 0, false);
+                         std::make_unique<CModPriceList::CCriteriaProductInPriceList>(L"P2", L"ANY", true, true), 0, false);
     std::wstring passing;
     for (bool on = products.MoveFirst(true); on; on = products.MoveNext(true))
         passing += std::wstring(products.GetField(CDbfProduct::kIdProduct).GetText().Text()) + L" ";

@@ -50,7 +50,7 @@ TEST(ProductCriteriaTest, CategoryFollowsTheOrderTypeOptions) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flags);
         options.flags = c.flags;
-        products.SetCriteria(CDbfProduct::kIdProduct, new CCriteriaProductCategory, 0, false);
+        products.SetCriteria(CDbfProduct::kIdProduct, std::make_unique<CCriteriaProductCategory>(), 0, false);
         EXPECT_EQ(c.passing, Passing(products, CDbfProduct::kIdProduct));
     }
     RegisterOrderTypeOptions(nullptr);
@@ -87,9 +87,9 @@ TEST(ProductCriteriaTest, FullTextByKind) {
     CRecordsetMaster products(&g_dbfProduct);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << " " << testing::PrintToString(std::wstring(c.text)));
-        auto* criterion = new CCriteriaProductFulltext(c.text);
+        auto criterion = std::make_unique<CCriteriaProductFulltext>(c.text);
         criterion->m_operator = c.kind;
-        products.SetCriteria(CDbfProduct::kIdProduct, criterion, 0, false);
+        products.SetCriteria(CDbfProduct::kIdProduct, std::move(criterion), 0, false);
         EXPECT_EQ(c.passing, Passing(products, CDbfProduct::kIdProduct));
     }
     EXPECT_TRUE(boxes.Shown().empty());
@@ -112,11 +112,11 @@ TEST(ProductCriteriaTest, OnASelectionFileTheProductIsLookedUp) {
         selection.GetField(1).SetText(id);
         ASSERT_TRUE(selection.Update());
     }
-    selection.SetCriteria(1, new CCriteriaProductFulltext(L"mýdlo*"), 0, false);
+    selection.SetCriteria(1, std::make_unique<CCriteriaProductFulltext>(L"mýdlo*"), 0, false);
     EXPECT_EQ(L"AB ", Passing(selection, 1));
     Options options;
     RegisterOrderTypeOptions(&options);
-    selection.SetCriteria(1, new CCriteriaProductCategory, 0, false);
+    selection.SetCriteria(1, std::make_unique<CCriteriaProductCategory>(), 0, false);
     EXPECT_EQ(L"", Passing(selection, 1));  // a set would pass, but the set is gone
     RegisterOrderTypeOptions(nullptr);
     selection.Attach(nullptr);

@@ -80,9 +80,9 @@ struct Document : IOrderDocumentContext {
 struct Stock : IStockModule {
     CString GetGlobalStockId() override { return CString(L"S1"); }
     CString GetMobileStockId() override { return CString(L"S2"); }
-    CCriteria* NewProductOnStockCriterion(const wchar_t*) override {
-        auto* onStock = new CCriteriaRecordset(&g_dbfStockDetail, ColumnKey(9));
-        onStock->m_ownMaster->SetCriteria(7, new CCriteriaString(L"S1", CCriteria::kEqual), 0, false);
+    std::unique_ptr<CCriteria> NewProductOnStockCriterion(const wchar_t*) override {
+        auto onStock = std::make_unique<CCriteriaRecordset>(&g_dbfStockDetail, ColumnKey(9));
+        onStock->m_ownMaster->SetCriteria(7, std::make_unique<CCriteriaString>(L"S1", CCriteria::kEqual), 0, false);
         (void)onStock->m_ownMaster->BuildSortSlot(0, CRecordsetMaster::kNaturalOrder);
         onStock->m_ownMaster->SortSlotByColumn(0, ColumnKey(9), 0);
         return onStock;

@@ -163,13 +163,13 @@ TEST(SharedRecordsetsTest, MarkAllRowsFollowsTheSelectionFilter) {
         for (const std::wstring& name : marked) out += name + L" ";
         return out;
     };
-    rs.SetCriteria(1, new CCriteriaString(L"Alf*", CCriteria::kMatches), 0, true);
+    rs.SetCriteria(1, std::make_unique<CCriteriaString>(L"Alf*", CCriteria::kMatches), 0, true);
     MarkAllRows(rs, kCommandMarkAll);
     EXPECT_EQ(L"Alfa Alfons ", marks());
     rs.SetCriteria(-1, nullptr, 0, false);
     MarkAllRows(rs, kCommandMarkAll);
     EXPECT_EQ(L"Alfa Alfons Beta Gama ", marks());
-    rs.SetCriteria(1, new CCriteriaString(L"Beta"), 0, true);
+    rs.SetCriteria(1, std::make_unique<CCriteriaString>(L"Beta"), 0, true);
     MarkAllRows(rs, 70);
     EXPECT_EQ(L"Alfa Alfons Gama ", marks());
     all.Attach(nullptr);

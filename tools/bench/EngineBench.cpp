@@ -88,9 +88,9 @@ double Median(std::vector<double> v) {
 }
 
 // A view of the table's rows that pass the criterion (none: all), sorted by the column when >= 0.
-long View(CDatabaseFile& table, int filterColumn, CCriteria* criterion, int sortColumn) {
+long View(CDatabaseFile& table, int filterColumn, std::unique_ptr<CCriteria> criterion, int sortColumn) {
     CRecordsetMaster m(&table);
-    if (criterion) m.SetCriteria(filterColumn, criterion, 0, false);
+    if (criterion) m.SetCriteria(filterColumn, std::move(criterion), 0, false);
     const int n = m.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder);
     if (sortColumn >= 0) m.SortSlotByColumn(0, sortColumn, 0);
     return n;
@@ -157,17 +157,17 @@ TEST(Bench, TableEngineBesideSQLiteOnTheLargeDataSet) {
             timings[name].engineRows = rows;
         };
         time("client_filter", [] {
-            return View(g_dbfClient, CDbfClient::kName, new CCriteriaString(L"*brno*", CCriteria::kMatches), -1);
+            return View(g_dbfClient, CDbfClient::kName, std::make_unique<CCriteriaString>(L"*brno*", CCriteria::kMatches), -1);
         });
         time("client_sort", [] { return View(g_dbfClient, -1, nullptr, CDbfClient::kName); });
         time("price_filter", [] {
             return View(g_dbfPriceListDetail, CDbfPriceListDetail::kIdProduct,
-                        new CCriteriaString(L"*0012*", CCriteria::kMatches), -1);
+                        std::make_unique<CCriteriaString>(L"*0012*", CCriteria::kMatches), -1);
         });
         time("price_sort", [] { return View(g_dbfPriceListDetail, -1, nullptr, CDbfPriceListDetail::kIdProduct); });
         time("line_sort", [] { return View(g_dbfOrderDetail, -1, nullptr, kLineProduct); });
         time("line_filter", [] {
-            return View(g_dbfOrderDetail, kOrderPcs, new CCriteriaDouble(10, CCriteria::kGreater), -1);
+            return View(g_dbfOrderDetail, kOrderPcs, std::make_unique<CCriteriaDouble>(10, CCriteria::kGreater), -1);
         });
         ASSERT_TRUE(CloseAllTables());
 

@@ -106,7 +106,7 @@ TEST(Bench, ListFormFiltersAsTheUserTypesAndSorts100000Rows) {
     for (int round = 0; round < 3; ++round) {
         CRecordsetMaster m(&table);
         double start = Now();
-        m.SetCriteria(kName, new CCriteriaString(L"*dvo*", CCriteria::kMatches), 0, false);
+        m.SetCriteria(kName, std::make_unique<CCriteriaString>(L"*dvo*", CCriteria::kMatches), 0, false);
         const int n = m.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder);
         masterFilter = std::min(masterFilter, Now() - start);
         EXPECT_EQ(kRows / 7 + (kRows % 7 > 2 ? 1 : 0), n);

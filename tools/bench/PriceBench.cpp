@@ -181,7 +181,7 @@ TEST(PriceBench, OrderLinesAndTheInPriceListFilter) {
     EXPECT_EQ(beforeSame, engine.ActionRebuildCount());  // an unchanged context rebuilds nothing
 
     CRecordsetMaster products(&g_dbfProduct);
-    products.SetCriteria(CDbfProduct::kIdProduct, new CModPriceList::CCriteriaProductInPriceList(L"V25", L"", true, true),
+    products.SetCriteria(CDbfProduct::kIdProduct, std::make_unique<CModPriceList::CCriteriaProductInPriceList>(L"V25", L"", true, true),
                          0, false);
     const double filterStart = Now();
     int passing = products.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder);
