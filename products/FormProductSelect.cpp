@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "app/CommandBarButtons.h"
 #include "app/ModUserField.h"
@@ -49,7 +50,7 @@ constexpr int kUserFieldCount = 10;
 constexpr int kVatPercentColumn = 8;
 constexpr int kPriceListDetailListColumn = 7;
 constexpr int kPriceListDetailProductColumn = 8;
-constexpr int kPriceListIdColumn = 7;
+constexpr int kPriceListIdColumn = 8;  // PRLI.IDPriceList (7 is the kind letter)
 
 constexpr uint16_t Lookup(int selector, int field) { return static_cast<uint16_t>((selector << 8) | field); }
 constexpr int kProductLookup = 0xFF;
@@ -583,12 +584,10 @@ void CFormProductSelect::ApplySelection(CFormWnd* caller, FillCallback fill, CRe
     // Every selection row, not only the visible ones.
     m_selection.SetCriteria(-1, nullptr, 0, false);
     m_selection.FreeSortSlot(-1);
-    // The caller's rows by product, read once.
-    std::unordered_map<std::wstring, CBookmark> rows;
-    for (bool on = target->MoveFirst(true); on; on = target->MoveNext(true)) {
-        const std::wstring key = target->GetField(keyColumn).GetText().Text();
-        if (!rows.count(key)) rows.emplace(key, target->GetBookmark());
-    }
+    // The caller's rows by product, read once; a product may have several (one per package).
+    std::unordered_map<std::wstring, std::vector<CBookmark>> rows;
+    for (bool on = target->MoveFirst(true); on; on = target->MoveNext(true))
+        rows[target->GetField(keyColumn).GetText().Text()].push_back(target->GetBookmark());
     // Products are found by IDProduct in a view of all products: the filters of the run do not matter here.
     m_products.SetCriteria(-1, nullptr, 0, false);
     m_products.FreeSortSlot(-1);
@@ -597,10 +596,14 @@ void CFormProductSelect::ApplySelection(CFormWnd* caller, FillCallback fill, CRe
         const bool ticked = m_selection.GetField(kSelTicked).GetInt() != 0;
         const auto found = rows.find(std::wstring(id.Text()));
         if (found != rows.end()) {
-            if (!target->SetBookmark(found->second)) continue;
             if (!ticked) {
-                (void)target->Delete();
-            } else if (m_withQuantity && std::fabs(m_selection.GetField(kSelQuantity).GetDouble()) >= 0.001) {
+                // An unticked product leaves the caller's table with every row it had there.
+                for (const CBookmark& row : found->second)
+                    if (target->SetBookmark(row)) (void)target->Delete();
+                continue;
+            }
+            if (!target->SetBookmark(found->second.front())) continue;
+            if (m_withQuantity && std::fabs(m_selection.GetField(kSelQuantity).GetDouble()) >= 0.001) {
                 if (!PositionProduct(id)) continue;
                 if (fill) fill(caller, target, &m_productRow, &m_selection);
                 (void)target->Update();

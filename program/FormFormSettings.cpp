@@ -15,6 +15,7 @@
 #include "framework/FrameworkState.h"
 #include "framework/PropertyFrame.h"
 #include "program/FormSettingsPane.h"
+#include "products/FormPriceListFrame.h"
 #include "program/PalvorFrame.h"
 #include "resources/SettingsIds.h"
 #include "resources/ShellIds.h"
@@ -60,6 +61,7 @@ CFormFormSettings::CFormFormSettings() : CFormIconPane(&g_modulePane) {
 INT_PTR CFormFormSettings::OnInitDialog(WPARAM wParam, DialogCreation* creation) {
     // The parameter is read back as the interface it is stored as.
     g_modulePages[0].parameter = static_cast<IDependentObjects*>(&MainFrame());
+    g_modulePages[7].parameter = static_cast<IDependentObjects*>(&g_formPriceListFrame);
     const INT_PTR result = CFormIconPane::OnInitDialog(wParam, creation);
     DropAbsentPages(*this, true);
     return result;

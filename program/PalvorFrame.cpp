@@ -15,6 +15,7 @@
 #include "framework/FrameworkState.h"
 #include "framework/PropertyFrame.h"
 #include "program/FormSettingsPane.h"
+#include "products/FormPriceListFrame.h"
 #include "products/FormProductList.h"
 #include "resources/ShellIds.h"
 
@@ -36,7 +37,7 @@ SwitchPage g_modulePages[] = {
     {500, IDS_MODULE_VISIT_PLAN, nullptr, nullptr, nullptr, 0},      // 7 Plán návštěv
     {1600, IDS_MODULE_CASH, nullptr, nullptr, nullptr, 0},    // 8 Pokladna
     {601, IDS_MODULE_DOCUMENTS, nullptr, nullptr, nullptr, 0},      // 9 Doklady
-    {550, IDS_MODULE_PRICE_LISTS, nullptr, nullptr, nullptr, 0},     // 10 Ceníky
+    {550, IDS_MODULE_PRICE_LISTS, &g_formPriceListFrame, nullptr, nullptr, 0},     // 10 Ceníky: price-list frame
     {100, IDS_MODULE_PRODUCTS, &g_formProductList, nullptr, nullptr, 0},      // 11 Produkty
     {904, IDS_MODULE_STOCK, nullptr, nullptr, nullptr, 0},      // 12 Sklady
     {202, IDS_MODULE_CLIENTS, &g_formClientList, nullptr, nullptr, 0},      // 13 Zákazníci

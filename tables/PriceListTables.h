@@ -7,7 +7,7 @@ class CDbfPriceList : public CDatabaseFileDBF {
 public:
     enum Column : int {
         kIdType = 7, kIdPriceList = 8, kIdPriceListBase = 9, kCoefficient = 10, kOffset = 11, kDateStart = 12,
-        kDateEnd = 13, kName = 14,
+        kDateEnd = 13, kName = 14, kComment = 15,
     };
     static const TABLE_DEFINITION s_definition;
     CDbfPriceList() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }

@@ -122,6 +122,21 @@ std::wstring PalvorProcess::ListItemText(HWND list, int item, int column) const 
     return local.text;
 }
 
+bool PalvorProcess::SelectListItem(HWND list, int item) const {
+    void* remote = VirtualAllocEx(m_info.hProcess, nullptr, sizeof(LVITEMW), MEM_COMMIT, PAGE_READWRITE);
+    if (!remote) return false;
+    LVITEMW local = {};
+    local.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    // Nothing selected first, then the one item.
+    bool ok = WriteProcessMemory(m_info.hProcess, remote, &local, sizeof local, nullptr) &&
+              SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(remote));
+    local.state = LVIS_SELECTED | LVIS_FOCUSED;
+    ok = ok && WriteProcessMemory(m_info.hProcess, remote, &local, sizeof local, nullptr) &&
+         SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(remote));
+    VirtualFreeEx(m_info.hProcess, remote, 0, MEM_RELEASE);
+    return ok;
+}
+
 int PalvorProcess::FindListItem(HWND list, const std::wstring& text) const {
     const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < count; ++i)

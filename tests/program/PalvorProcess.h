@@ -50,6 +50,8 @@ public:
     bool LogIn(HWND frame, const wchar_t* name, const wchar_t* password, std::wstring* boxes = nullptr) const;
     // Opens the module pane's item with this caption; false when the pane has none.
     bool OpenModule(HWND frame, const wchar_t* caption) const;
+    // Makes the item the one selected and focused item of the process's list view.
+    bool SelectListItem(HWND list, int item) const;
 
 private:
     PROCESS_INFORMATION m_info = {};

@@ -442,6 +442,78 @@ bool WriteDemoPicture(const std::wstring& syncFolder) {
     return ok;
 }
 
+// The price lists a representative meets: the basic price list with a price for every product,
+// a wholesale list derived from it (10 % off, 5 less) whose prices the virtual update recomputes,
+// an action running now and a discount list; the rows point at those lists and at distinct
+// products, the tiers give the basic list's first products a quantity discount.
+bool DressPriceLists() {
+    CDatabaseFile* lists = FindTableByName(L"PRLI");
+    CDatabaseFile* rows = FindTableByName(L"PRLD");
+    CDatabaseFile* tiers = FindTableByName(L"PRDI");
+    if (!lists || !rows || !tiers) return true;
+    struct DemoList {
+        const wchar_t* type;
+        const wchar_t* name;
+        int base;  // the list index of the base, -1 none
+        double coefficient;
+        double offset;
+    };
+    const DemoList kLists[] = {{L"P", L"Základní ceník", -1, 0, 0},
+                               {L"P", L"Velkoobchod", 0, 10, 5},
+                               {L"A", L"Vánoční akce", -1, 0, 0},
+                               {L"D", L"Sleva 5 %", -1, 95, 0}};
+    const int products = g_written[FindTableByName(L"PROD")];
+    CRecordsetMaster l(lists);
+    int i = 0;
+    for (bool on = l.MoveFirst(); on && i < 4; on = l.MoveNext(), ++i) {
+        const DemoList& demo = kLists[i];
+        l.GetField(7).SetText(demo.type);
+        l.GetField(8).SetText(KeyText(L"PRLI", i).c_str());
+        l.GetField(9).SetText(demo.base >= 0 ? KeyText(L"PRLI", demo.base).c_str() : L"");
+        l.GetField(10).SetDouble(demo.coefficient);
+        l.GetField(11).SetDouble(demo.offset);
+        CDateTime start = CDateTime::Now();
+        start.AddDays(-30);
+        CDateTime end = CDateTime::Now();
+        end.AddDays(335);
+        l.GetField(12).SetDateTime(start);
+        l.GetField(13).SetDateTime(end);
+        l.GetField(14).SetText(demo.name);
+        if (!l.Update()) return false;
+    }
+    // Rows 0-23: the basic list; 24-35: the derived list (stale prices, the last kept by hand);
+    // 36 and on: the action.
+    CRecordsetMaster r(rows);
+    i = 0;
+    for (bool on = r.MoveFirst(); on; on = r.MoveNext(), ++i) {
+        const int list = i < 24 ? 0 : i < 36 ? 1 : 2;
+        const int product = i < 24 ? i : i < 36 ? i - 24 : i - 36;
+        r.GetField(7).SetText(KeyText(L"PRLI", list).c_str());
+        if (products > 0) r.GetField(8).SetText(KeyText(L"PROD", product % products).c_str());
+        r.GetField(9).SetText(list == 1 && i == 35 ? L"1" : L"0");
+        r.GetField(10).SetDouble(list == 0 ? 100 + 10.0 * product : list == 1 ? 1 : 80 + 10.0 * product);
+        r.GetField(11).SetInt(0);
+        r.GetField(12).SetText(L"");
+        r.GetField(13).SetText(L"");
+        r.GetField(14).SetDouble(0);
+        r.GetField(15).SetDouble(0);
+        if (!r.Update()) return false;
+    }
+    CRecordsetMaster t(tiers);
+    i = 0;
+    for (bool on = t.MoveFirst(); on; on = t.MoveNext(), ++i) {
+        t.GetField(7).SetText(KeyText(L"PRLI", 0).c_str());
+        if (products > 0) t.GetField(8).SetText(KeyText(L"PROD", i % products).c_str());
+        for (int column = 9; column <= 36; ++column)
+            if (column != 27) t.GetField(column).SetText(L"");
+        t.GetField(27).SetText(L"");
+        t.GetField(9).SetDouble(10);   // from 10 pieces
+        t.GetField(11).SetDouble(5);   // 5 % off
+        if (!t.Update()) return false;
+    }
+    return SUCCEEDED(lists->Save()) && SUCCEEDED(rows->Save()) && SUCCEEDED(tiers->Save());
+}
+
 bool WriteUsers(CDatabaseFile& users) {
     CRecordsetMaster master(&users);
     for (const DemoUser& user : kUsers) {
@@ -527,7 +599,7 @@ int wmain(int argc, wchar_t** argv) {
             if (!ok) break;
             ok = FillTable(*entry.table, RowCount(entry.table->Definition()->code, large));
         }
-        ok = ok && DressProducts() && DressClients() && DressFirstClient() && WriteDirectory() &&
+        ok = ok && DressProducts() && DressPriceLists() && DressClients() && DressFirstClient() && WriteDirectory() &&
              ExportServerFiles(server);
         if (!CloseAllTables()) ok = false;
         // Only the text files stay: the tables they came from are no part of the demo.
@@ -554,8 +626,8 @@ int wmain(int argc, wchar_t** argv) {
         ok = FillTable(*entry.table, rows);
         if (!ok) fwprintf(stderr, L"cannot fill %hs\n", entry.fileName);
     }
-    if (ok && (!DressProducts() || !DressFirstClient())) {
-        fwprintf(stderr, L"cannot dress the products and the first client\n");
+    if (ok && (!DressProducts() || !DressFirstClient() || (!large && !DressPriceLists()))) {
+        fwprintf(stderr, L"cannot dress the products, the price lists and the first client\n");
         ok = false;
     }
     if (ok && (!DressClients() || !DressActivities())) {
