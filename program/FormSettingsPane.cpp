@@ -7,6 +7,7 @@
 #include "app/FormSoundSettings.h"
 #include "app/FormTableEditPane.h"
 #include "app/FormUserList.h"
+#include "products/FormProductGroupFrame.h"
 #include "program/FormFormSettings.h"
 #include "resources/GridIds.h"
 #include "resources/SettingsIds.h"
@@ -27,7 +28,7 @@ SwitchPage g_settingsPages[] = {
     {102, IDS_MODULE_BACKUP, nullptr, nullptr, nullptr, 0},                       // backup
     {191, IDS_PAGE_SOUNDS, &g_formSoundSettings, nullptr, nullptr, 0},            // sounds
     {450, IDS_PAGE_USERS, &g_formUserList, nullptr, nullptr, 0},                  // users
-    {101, 108, nullptr, nullptr, nullptr, 0},                                     // product groups
+    {101, 108, &g_formProductGroupFrame, nullptr, nullptr, 0},                    // product groups
     {202, 205, nullptr, nullptr, nullptr, 0},                                     // client groups
     {151, 157, nullptr, nullptr, nullptr, 0},                                     // visit ratings
     {151, 169, nullptr, nullptr, nullptr, 0},                                     // visit types

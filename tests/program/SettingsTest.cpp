@@ -2,6 +2,7 @@
 // folder: the pages each user sees and in which order, the user list reached
 // from it, the module settings' reset of every setting with the restart, the
 // replication settings and the table editor over the catalogue.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -18,6 +19,7 @@
 #include "app/FormTableEditor.h"
 #include "app/FormUserList.h"
 #include "app/ShellServices.h"
+#include "products/FormProductGroupFrame.h"
 #include "database/Replication.h"
 #include "database/SettingValue.h"
 #include "database/SystemTables.h"
@@ -102,7 +104,7 @@ protected:
     }
     static std::vector<CFormWnd*> Forms() {
         return {&g_formTableEditPane, &g_formReplicationSettings, &g_formUserList, &g_formModuleSettings,
-                &g_formSettingsPane};
+                &g_formProductGroupFrame, &g_formSettingsPane};
     }
     void TearDown() override {
         for (CFormWnd* form : Forms())
@@ -142,15 +144,16 @@ TEST_F(Settings, PaneShowsWhatTheUserMayUseAndOpensTheUserList) {
     ASSERT_EQ(1, frame.Navigate(&g_formSettingsPane, 0, nullptr));
     PumpPendingMessages();
     // The pages whose forms exist, in the pane's order.
-    EXPECT_EQ((std::vector<std::wstring>{L"Editor tabulek", L"Databáze", L"Nastavení formulářů", L"Přehled uživatelů",
-                                         L"Nastavení zvuků", L"Konfigurace skeneru"}),
+    EXPECT_EQ((std::vector<std::wstring>{L"Editor tabulek", L"Databáze", L"Nastavení formulářů",
+                                         L"Skupiny produktů", L"Přehled uživatelů", L"Nastavení zvuků",
+                                         L"Konfigurace skeneru"}),
               PaneItems(g_formSettingsPane));
 
     // Another user logs in: the forms are refreshed and the pane follows his letters.
     LogIn(L"Novák", L"OZ01", L"S");
     EXPECT_EQ(1, g_formSettingsPane.Reload());
-    EXPECT_EQ((std::vector<std::wstring>{L"Nastavení formulářů", L"Přehled uživatelů", L"Nastavení zvuků",
-                                         L"Konfigurace skeneru"}),
+    EXPECT_EQ((std::vector<std::wstring>{L"Nastavení formulářů", L"Skupiny produktů", L"Přehled uživatelů",
+                                         L"Nastavení zvuků", L"Konfigurace skeneru"}),
               PaneItems(g_formSettingsPane));
     // Nor can he open the administrator's forms by name.
     EXPECT_EQ(0, frame.Navigate(&g_formReplicationSettings, 0, nullptr));
@@ -160,7 +163,10 @@ TEST_F(Settings, PaneShowsWhatTheUserMayUseAndOpensTheUserList) {
     boxes.Clear();
 
     // The user list is a page of the pane.
-    g_formSettingsPane.OnItemActivate(1, 0);
+    const std::vector<std::wstring> items = PaneItems(g_formSettingsPane);
+    const auto users = std::find(items.begin(), items.end(), L"Přehled uživatelů");
+    ASSERT_NE(items.end(), users);
+    g_formSettingsPane.OnItemActivate(static_cast<int>(users - items.begin()), 0);
     PumpPendingMessages();
     EXPECT_EQ(&g_formUserList, g_activeForm);
 }
