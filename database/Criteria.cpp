@@ -52,7 +52,13 @@ CCriteriaString::CCriteriaString(const wchar_t* text, int op, int, std::unique_p
     m_or = std::move(orAlternative);
 }
 
-bool CCriteriaString::Test(CField& value, CRecordset*) { return TestText(value.GetText()); }
+bool CCriteriaString::Test(CField& value, CRecordset*) {
+    if ((m_operator == kMatches || m_operator == kNotMatches) && value.IsPlainStoredText()) {
+        const int match = MatchWildcardCp1250(value.Data(), value.Length(), m_text.Text());
+        if (match >= 0) return (match == 1) == (m_operator == kMatches);
+    }
+    return TestText(value.GetText());
+}
 
 bool CCriteriaString::TestText(const CString& text) const {
     switch (m_operator) {

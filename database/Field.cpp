@@ -212,6 +212,12 @@ bool CField::TextFromCaches() {
     return true;
 }
 
+bool CField::IsPlainStoredText() const {
+    if (!m_data || m_length <= 0 || m_flags != 0 || Type() != FT_TEXT) return false;
+    const TABLE_DEFINITION* def = m_table ? m_table->Definition() : nullptr;
+    return !(def && def->quote);
+}
+
 bool CField::DirectNumberAllowed() const {
     if (!m_data || m_length <= 0) return false;
     if ((m_flags & ~(kIntValid | kDoubleValid | kNumberFromBytes)) != 0) return false;

@@ -60,6 +60,9 @@ public:
     int Decimals() const { return m_decimals; }
     BYTE* Data() const { return m_data; }
     int Length() const { return m_length; }
+    // True when the text is just the stored bytes (a text column of a table without quotes,
+    // nothing cached or set): they can be tested without making the text.
+    bool IsPlainStoredText() const;
 
     // Reading; each result is cached.
     const CString& GetText();

@@ -104,6 +104,10 @@ private:
 int FindStringInList(const CString& s, const wchar_t* const* list, int n);
 // Whole-text, case-insensitive; "*" any run, "_" one character.
 bool MatchWildcard(const wchar_t* text, const wchar_t* mask);
+// MatchWildcard over the text that Windows-1250 bytes stand for once zero bytes are dropped and
+// blanks trimmed (a plain text column's stored form): 1 or 0, -1 when the text is too long for
+// this shortcut (the caller matches the text itself then).
+int MatchWildcardCp1250(const unsigned char* bytes, int length, const wchar_t* mask);
 // The text begins with the mask, case-insensitive; "#" one character.
 bool MatchMaskPrefix(const wchar_t* text, const wchar_t* mask);
 // Every unit a decimal digit or "."; the empty text is numeric.

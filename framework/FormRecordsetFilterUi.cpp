@@ -72,7 +72,16 @@ LRESULT CALLBACK FilterComboEditProc(HWND edit, UINT message, WPARAM wParam, LPA
 // ---- Helpers ----------------------------------------------------------------
 
 void CFormRecordsetFilter::SetItemCount(int count) {
-    if (m_list.m_hWnd) SendMessageW(m_list.m_hWnd, LVM_SETITEMCOUNT, std::max(count, 0), LVSICF_NOSCROLL);
+    if (!m_list.m_hWnd) return;
+    // The list view sets its scroll bar more than once for a new count, and each setting
+    // paints it at once: with drawing held back it is painted once, with the rows.
+    const bool visible = IsWindowVisible(m_list.m_hWnd) != FALSE;
+    if (visible) DefWindowProcW(m_list.m_hWnd, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(m_list.m_hWnd, LVM_SETITEMCOUNT, std::max(count, 0), LVSICF_NOSCROLL);
+    if (visible) {
+        DefWindowProcW(m_list.m_hWnd, WM_SETREDRAW, TRUE, 0);
+        RedrawWindow(m_list.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
+    }
 }
 
 void CFormRecordsetFilter::SelectOnly(int row) {

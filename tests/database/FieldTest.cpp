@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "database/Criteria.h"
 #include "database/DatabaseFile.h"
 #include "database/Field.h"
 #include "foundation/Cp1250.h"
@@ -150,6 +151,52 @@ TEST(FieldRead, NumbersFromTheBytesAnswerAsTheirTexts) {
         EXPECT_EQ(fromBytes, intDirect.field.GetDouble());
         EXPECT_EQ(text, W(intDirect.field.GetText()));
     }
+}
+
+// A text mask tested on a plain text column's bytes answers as it does on the column's text:
+// padding and zero bytes dropped, Czech letters folded, "_" one letter, "*" any run.
+TEST(FieldRead, TextMasksOnTheStoredBytesAnswerAsOnTheText) {
+    const std::string bytes[] = {
+        "      Dvo\xF8\xE1k a syn",  // right-aligned, with padding
+        "\xC8" "apek  ",                    // left-aligned, trailing blanks
+        std::string("Ko\0t\0", 6),      // zero bytes inside and at the end
+        "  ",                             // nothing but padding
+        "a_b*c",                          // the mask's own characters as text
+        std::string(600, 'x'),            // longer than the shortcut takes
+    };
+    const wchar_t* masks[] = {L"*dvo*",  L"*DVOŘ*", L"dvořák*", L"*syn", L"č*",  L"ČAPEK", L"_apek",
+                              L"kot",    L"k_t",    L"*",       L"",      L"a_b*c", L"a?b*",  L"*x",
+                              L"*o*o*", L"*ák a*"};
+    for (const std::string& b : bytes) {
+        for (const wchar_t* mask : masks) {
+            for (int op : {CCriteria::kMatches, CCriteria::kNotMatches}) {
+                SCOPED_TRACE(testing::Message() << "bytes \"" << b.substr(0, 30) << "\" mask "
+                                                << testing::PrintToString(std::wstring(mask)) << " op " << op);
+                Cell byText(&g_rightTable, FT_TEXT, 0, b);
+                const bool expected = MatchWildcard(byText.field.GetText().Text(), mask) == (op == CCriteria::kMatches);
+                Cell fresh(&g_rightTable, FT_TEXT, 0, b);
+                ASSERT_TRUE(fresh.field.IsPlainStoredText());
+                CCriteriaString criterion(mask, op);
+                EXPECT_EQ(expected, criterion.Test(fresh.field, nullptr));
+            }
+        }
+    }
+    // The shortcut's answers themselves, for the cases that show the folding and the trimming.
+    EXPECT_EQ(1, MatchWildcardCp1250(reinterpret_cast<const unsigned char*>("  \xC8" "apek "), 9, L"čapek"));
+    EXPECT_EQ(1, MatchWildcardCp1250(reinterpret_cast<const unsigned char*>("K\0ot"), 4, L"kot"));
+    EXPECT_EQ(0, MatchWildcardCp1250(reinterpret_cast<const unsigned char*>(" ab "), 4, L"ab_"));
+    EXPECT_EQ(-1, MatchWildcardCp1250(reinterpret_cast<const unsigned char*>(std::string(600, 'x').data()), 600, L"*"));
+    // A value set, cached as text or in a quoted file is never read from its bytes.
+    Cell set(&g_rightTable, FT_TEXT, 0, "abc");
+    set.field.SetText(L"xyz");
+    EXPECT_FALSE(set.field.IsPlainStoredText());
+    EXPECT_TRUE(CCriteriaString(L"x*", CCriteria::kMatches).Test(set.field, nullptr));
+    TABLE_DEFINITION quoted = Definition(FT_ALIGN_LEFT, 'Q', 0);
+    DelimitedLike delimited(&quoted);
+    Cell inQuotes(&delimited, FT_TEXT, 0, "QabQ");
+    EXPECT_FALSE(inQuotes.field.IsPlainStoredText());
+    Cell number(&g_rightTable, FT_INTEGER, 0, "  12");
+    EXPECT_FALSE(number.field.IsPlainStoredText());
 }
 
 TEST(FieldRead, DatesAndIdentifiers) {
