@@ -21,12 +21,6 @@ namespace {
 constexpr UINT kMsgSelectPage = WM_USER + 202;      // a switch form's "show page n"
 constexpr UINT kMsgCellDoubleClick = WM_USER + 301;  // a list form's double click on (row, position)
 
-std::wstring DemoDataExePath() {
-    std::wstring path = L"Z:";
-    for (const char* p = PALVOR_DEMO_DATA_EXE; *p; ++p) path.push_back(*p == '/' ? L'\\' : static_cast<wchar_t>(*p));
-    return path;
-}
-
 HWND LoginDialog(HWND frame) {
     for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
         if (GetDlgItem(child, 1002)) return child;
@@ -88,17 +82,9 @@ int FindTab(const PalvorProcess& palvor, HWND tabs, const wchar_t* caption) {
 
 TEST(ActivityEndToEnd, TodaysActivityGreetsTheLoginAndTheCardShowsBranchesAndActivities) {
     ScratchDir dir;
-    {
-        PalvorProcess demo;
-        ASSERT_TRUE(demo.Start(dir.Path() + L" --after-exchange", dir.Path(), DemoDataExePath()));
-        ASSERT_EQ(0, demo.WaitForExit(120000));
-    }
-    struct ValueRemover {
-        ~ValueRemover() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update"); }
-    } updateRemover;
-    DWORD zero = 0;
-    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update", REG_DWORD, &zero,
-                                             sizeof zero));
+    ASSERT_TRUE(WriteDemoDevice(dir.Path(), WindowsPathOf(PALVOR_DEMO_DATA_EXE)));
+    const DeviceSetUp setUp;
+    ASSERT_TRUE(setUp.Written());
 
     PalvorProcess palvor;
     ASSERT_TRUE(palvor.Start(dir.File(L"PalvorCfg.txt"), dir.Path()));

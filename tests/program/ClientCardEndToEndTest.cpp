@@ -26,12 +26,6 @@ constexpr int kPersonId = 1293;
 constexpr int kPersonName = 1294;
 constexpr int kStockCombo = 1277;
 
-std::wstring DemoDataExePath() {
-    std::wstring path = L"Z:";
-    for (const char* p = PALVOR_DEMO_DATA_EXE; *p; ++p) path.push_back(*p == '/' ? L'\\' : static_cast<wchar_t>(*p));
-    return path;
-}
-
 // The first visible window below the frame of the class that passes the test; null when none.
 HWND FindChild(HWND frame, const wchar_t* className, const std::function<bool(HWND)>& test) {
     struct Search {
@@ -97,18 +91,10 @@ std::vector<std::wstring> TabCaptions(const PalvorProcess& palvor, HWND tabs) {
 
 TEST(ClientCardEndToEnd, PersonsListingAndBlockedStockOfADemoClient) {
     ScratchDir dir;
-    {
-        PalvorProcess demo;
-        ASSERT_TRUE(demo.Start(dir.Path() + L" --after-exchange", dir.Path(), DemoDataExePath()));
-        ASSERT_EQ(0, demo.WaitForExit(120000));
-    }
+    ASSERT_TRUE(WriteDemoDevice(dir.Path(), WindowsPathOf(PALVOR_DEMO_DATA_EXE)));
     // The same prefix serves the other tests: what this test writes into the program's key goes again.
-    struct ValueRemover {
-        ~ValueRemover() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update"); }
-    } updateRemover;
-    DWORD zero = 0;  // the demo device counts as set up: no welcome after the login
-    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update", REG_DWORD, &zero,
-                                             sizeof zero));
+    const DeviceSetUp setUp;
+    ASSERT_TRUE(setUp.Written());
 
     PalvorProcess palvor;
     ASSERT_TRUE(palvor.Start(dir.File(L"PalvorCfg.txt"), dir.Path()));

@@ -31,12 +31,6 @@ constexpr wchar_t kOrganisation[] = L"CLI000001";
 constexpr wchar_t kBranch[] = L"CLI000002";
 constexpr wchar_t kPricedProduct[] = L"PROD000003";
 
-std::wstring DemoDataExePath() {
-    std::wstring path = L"Z:";
-    for (const char* p = PALVOR_DEMO_DATA_EXE; *p; ++p) path.push_back(*p == '/' ? L'\\' : static_cast<wchar_t>(*p));
-    return path;
-}
-
 std::string Narrow(const std::wstring& text) {
     std::string out;
     for (wchar_t c : text) out.push_back(c < 128 ? static_cast<char>(c) : '?');
@@ -145,21 +139,13 @@ int IndexOf(const std::vector<std::wstring>& texts, const wchar_t* text) {
 
 TEST(ClientCardEndToEnd, ABranchsCardShowsItsPagesPricesAndKeepsWhatWasTyped) {
     ScratchDir dir;
-    {
-        PalvorProcess demo;
-        ASSERT_TRUE(demo.Start(dir.Path() + L" --after-exchange", dir.Path(), DemoDataExePath()));
-        ASSERT_EQ(0, demo.WaitForExit(120000));
-    }
+    ASSERT_TRUE(WriteDemoDevice(dir.Path(), WindowsPathOf(PALVOR_DEMO_DATA_EXE)));
     const std::wstring data = dir.Path() + L"\\data\\";
     std::wstring priceList;
     PriceTheOrganisation(data, priceList);
     ASSERT_FALSE(HasFatalFailure());
-    struct ValueRemover {
-        ~ValueRemover() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update"); }
-    } updateRemover;
-    const DWORD zero = 0;  // the demo device counts as set up: no welcome after the login
-    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update", REG_DWORD, &zero,
-                                             sizeof zero));
+    const DeviceSetUp setUp;
+    ASSERT_TRUE(setUp.Written());
 
     PalvorProcess palvor;
     ASSERT_TRUE(palvor.Start(dir.File(L"PalvorCfg.txt"), dir.Path()));

@@ -16,19 +16,9 @@
 
 namespace {
 
-std::wstring DemoDataExePath() {
-    std::wstring path = L"Z:";
-    for (const char* p = PALVOR_DEMO_DATA_EXE; *p; ++p) path.push_back(*p == '/' ? L'\\' : static_cast<wchar_t>(*p));
-    return path;
-}
-
 TEST(ClientListEndToEnd, TheAdministratorSeesTheDemoClients) {
     ScratchDir dir;
-    {
-        PalvorProcess demo;
-        ASSERT_TRUE(demo.Start(dir.Path() + L" --after-exchange", dir.Path(), DemoDataExePath()));
-        ASSERT_EQ(0, demo.WaitForExit(120000));
-    }
+    ASSERT_TRUE(WriteDemoDevice(dir.Path(), WindowsPathOf(PALVOR_DEMO_DATA_EXE)));
     // The same prefix serves the other tests: what this test writes into the program's key
     // goes again however it ends.
     struct ValueRemover {

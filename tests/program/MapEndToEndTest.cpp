@@ -28,12 +28,6 @@ constexpr uint32_t kPinFill = 0xF1756B;
 constexpr uint32_t kGreen = 0x00FF00;
 constexpr uint32_t kCalloutFill = 0xF0F0F0;
 
-std::wstring DemoDataExePath() {
-    std::wstring path = L"Z:";
-    for (const char* p = PALVOR_DEMO_DATA_EXE; *p; ++p) path.push_back(*p == '/' ? L'\\' : static_cast<wchar_t>(*p));
-    return path;
-}
-
 HWND LoginDialog(HWND frame) {
     for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
         if (GetDlgItem(child, 1002)) return child;
@@ -108,11 +102,7 @@ struct ProgramValues {
 
 TEST(MapEndToEnd, TheDemoClientsAppearAroundTheReceiversPosition) {
     ScratchDir dir;
-    {
-        PalvorProcess demo;
-        ASSERT_TRUE(demo.Start(dir.Path() + L" --after-exchange", dir.Path(), DemoDataExePath()));
-        ASSERT_EQ(0, demo.WaitForExit(120000));
-    }
+    ASSERT_TRUE(WriteDemoDevice(dir.Path(), WindowsPathOf(PALVOR_DEMO_DATA_EXE)));
     MapServer server;
     ASSERT_TRUE(server.Started());
     NmeaPort receiver({7});

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "foundation/Context.h"
+
 namespace {
 
 struct Search {
@@ -41,11 +43,27 @@ std::wstring TextOf(HWND window) {
 
 }  // namespace
 
-std::wstring PalvorExePath() {
+std::wstring WindowsPathOf(const char* hostPath) {
     std::wstring path = L"Z:";
-    for (const char* p = PALVOR_EXE; *p; ++p) path.push_back(*p == '/' ? L'\\' : static_cast<wchar_t>(*p));
+    for (const char* p = hostPath; *p; ++p) path.push_back(*p == '/' ? L'\\' : static_cast<wchar_t>(*p));
     return path;
 }
+
+std::wstring PalvorExePath() { return WindowsPathOf(PALVOR_EXE); }
+
+bool WriteDemoDevice(const std::wstring& folder, const std::wstring& tool, bool afterExchange) {
+    PalvorProcess demo;
+    return demo.Start(afterExchange ? folder + L" --after-exchange" : folder, folder, tool) &&
+           demo.WaitForExit(120000) == 0;
+}
+
+DeviceSetUp::DeviceSetUp() {
+    const DWORD zero = 0;
+    m_written = RegSetKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update", REG_DWORD, &zero, sizeof zero) ==
+                ERROR_SUCCESS;
+}
+
+DeviceSetUp::~DeviceSetUp() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update"); }
 
 PalvorProcess::~PalvorProcess() {
     if (!m_info.hProcess) return;

@@ -8,6 +8,25 @@
 
 // The built program's Windows path.
 std::wstring PalvorExePath();
+// The Windows path of a file the build names by its host path.
+std::wstring WindowsPathOf(const char* hostPath);
+// Writes a demo device into folder with the demo-data tool: as after its first exchange, with the
+// server's clients, products and price lists, unless afterExchange is false. True when the tool succeeded.
+bool WriteDemoDevice(const std::wstring& folder, const std::wstring& tool, bool afterExchange = true);
+
+// While it lives, the program's "Update" flag reads 0, so a program started on a demo device counts
+// as set up (no welcome to the first exchange after the login); the value is removed at the end.
+class DeviceSetUp {
+public:
+    DeviceSetUp();
+    ~DeviceSetUp();
+    DeviceSetUp(const DeviceSetUp&) = delete;
+    DeviceSetUp& operator=(const DeviceSetUp&) = delete;
+    bool Written() const { return m_written; }
+
+private:
+    bool m_written = false;
+};
 
 class PalvorProcess {
 public:

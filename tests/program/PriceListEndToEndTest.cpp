@@ -21,12 +21,6 @@
 
 namespace {
 
-std::wstring DemoDataExePath() {
-    std::wstring path = L"Z:";
-    for (const char* p = PALVOR_DEMO_DATA_EXE; *p; ++p) path.push_back(*p == '/' ? L'\\' : static_cast<wchar_t>(*p));
-    return path;
-}
-
 constexpr UINT kMsgSelectPage = WM_USER + 202;  // a switch form's "show page n"
 constexpr int kCmdOpenDetail = 90;
 constexpr int kUpdateButton = 4500;
@@ -87,23 +81,15 @@ std::map<std::wstring, double> RowsOf(const std::wstring& dataDir, const wchar_t
 
 TEST(PriceListEndToEnd, TheDerivedListIsRecomputedFromTheBasicList) {
     ScratchDir dir;
-    {
-        PalvorProcess demo;
-        ASSERT_TRUE(demo.Start(dir.Path() + L" --after-exchange", dir.Path(), DemoDataExePath()));
-        ASSERT_EQ(0, demo.WaitForExit(120000));
-    }
+    ASSERT_TRUE(WriteDemoDevice(dir.Path(), WindowsPathOf(PALVOR_DEMO_DATA_EXE)));
     const std::wstring dataDir = dir.Path() + L"\\data\\";
     const auto basic = RowsOf(dataDir, L"PRLI000001");
     const auto before = RowsOf(dataDir, L"PRLI000002");
     ASSERT_EQ(24u, basic.size());
     ASSERT_EQ(12u, before.size());
 
-    struct ValueRemover {
-        ~ValueRemover() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update"); }
-    } updateRemover;
-    DWORD zero = 0;
-    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update", REG_DWORD, &zero,
-                                             sizeof zero));
+    const DeviceSetUp setUp;
+    ASSERT_TRUE(setUp.Written());
 
     PalvorProcess palvor;
     ASSERT_TRUE(palvor.Start(dir.File(L"PalvorCfg.txt"), dir.Path()));

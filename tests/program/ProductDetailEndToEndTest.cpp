@@ -23,12 +23,6 @@ namespace {
 constexpr UINT kMsgSelectPage = WM_USER + 202;       // a switch form's "show page n"
 constexpr UINT kMsgCellDoubleClick = WM_USER + 301;  // a list form's double click on (row, column)
 
-std::wstring DemoDataExe() {
-    std::wstring path = L"Z:";
-    for (const char* p = PALVOR_DEMO_DATA_EXE; *p; ++p) path.push_back(*p == '/' ? L'\\' : static_cast<wchar_t>(*p));
-    return path;
-}
-
 // A visible window below the frame with this control id; null when none.
 HWND VisibleById(HWND frame, int id) {
     struct Search {
@@ -56,17 +50,9 @@ auto WaitFor(F find) {
 
 TEST(ProductDetailEndToEnd, ANewUserOpensAProductAndReadsItsPages) {
     ScratchDir dir;
-    {
-        PalvorProcess demo;
-        ASSERT_TRUE(demo.Start(dir.Path() + L" --after-exchange", dir.Path(), DemoDataExe()));
-        ASSERT_EQ(0, demo.WaitForExit(120000));
-    }
-    struct ValueRemover {
-        ~ValueRemover() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update"); }
-    } updateRemover;
-    DWORD zero = 0;
-    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update", REG_DWORD, &zero,
-                                             sizeof zero));
+    ASSERT_TRUE(WriteDemoDevice(dir.Path(), WindowsPathOf(PALVOR_DEMO_DATA_EXE)));
+    const DeviceSetUp setUp;
+    ASSERT_TRUE(setUp.Written());
 
     PalvorProcess palvor;
     ASSERT_TRUE(palvor.Start(dir.File(L"PalvorCfg.txt"), dir.Path()));
@@ -155,17 +141,9 @@ HWND ListWithItem(const PalvorProcess& palvor, HWND frame, const wchar_t* text, 
 // "Nastavení": the product groups and the VAT rates open from the settings pane, and a new row is added to each.
 TEST(ProductDetailEndToEnd, TheSettingsPaneEditsProductGroupsAndVatRates) {
     ScratchDir dir;
-    {
-        PalvorProcess demo;
-        ASSERT_TRUE(demo.Start(dir.Path() + L" --after-exchange", dir.Path(), DemoDataExe()));
-        ASSERT_EQ(0, demo.WaitForExit(120000));
-    }
-    struct ValueRemover {
-        ~ValueRemover() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update"); }
-    } updateRemover;
-    DWORD zero = 0;
-    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update", REG_DWORD, &zero,
-                                             sizeof zero));
+    ASSERT_TRUE(WriteDemoDevice(dir.Path(), WindowsPathOf(PALVOR_DEMO_DATA_EXE)));
+    const DeviceSetUp setUp;
+    ASSERT_TRUE(setUp.Written());
     PalvorProcess palvor;
     ASSERT_TRUE(palvor.Start(dir.File(L"PalvorCfg.txt"), dir.Path()));
     HWND frame = palvor.WaitForWindow(kMainWindowClass);

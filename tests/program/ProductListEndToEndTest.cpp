@@ -26,12 +26,6 @@ constexpr int kDemoProducts = 24;
 constexpr wchar_t kScannedProduct[] = L"PROD000010";
 constexpr wchar_t kPackageEan[] = L"8594001234567";
 
-std::wstring DemoDataExePath() {
-    std::wstring path = L"Z:";
-    for (const char* p = PALVOR_DEMO_DATA_EXE; *p; ++p) path.push_back(*p == '/' ? L'\\' : static_cast<wchar_t>(*p));
-    return path;
-}
-
 std::string ReadLog(const std::wstring& feed) {
     const std::vector<unsigned char> bytes = ReadFileBytes(feed + L".log");
     return std::string(bytes.begin(), bytes.end());
@@ -66,11 +60,7 @@ void GiveProductAnEan(const std::wstring& data) {
 
 TEST(ProductListEndToEnd, TheDemoProductsShowAndAScannedCodeSelectsItsProduct) {
     ScratchDir dir;
-    {
-        PalvorProcess demo;
-        ASSERT_TRUE(demo.Start(dir.Path() + L" --after-exchange", dir.Path(), DemoDataExePath()));
-        ASSERT_EQ(0, demo.WaitForExit(120000));
-    }
+    ASSERT_TRUE(WriteDemoDevice(dir.Path(), WindowsPathOf(PALVOR_DEMO_DATA_EXE)));
     GiveProductAnEan(dir.Path() + L"\\data\\");
     // The same prefix serves the other tests: what this test writes goes again however it ends.
     const std::wstring scannerKey = std::wstring(kProgramRegistryKey) + L"\\Forms\\scanner_settings";

@@ -21,12 +21,6 @@ constexpr int kCmdChangePassword = 75;
 constexpr int kUserNameEdit = 1451;  // the user detail's name
 constexpr int kCurrentPassword = 1454, kNewPassword = 1455, kConfirmPassword = 1456;
 
-std::wstring DemoDataExePath() {
-    std::wstring path = L"Z:";
-    for (const char* p = PALVOR_DEMO_DATA_EXE; *p; ++p) path.push_back(*p == '/' ? L'\\' : static_cast<wchar_t>(*p));
-    return path;
-}
-
 // The form inside the frame that holds the control; null when none is shown.
 HWND FormHolding(HWND frame, int controlId) {
     struct Search {
@@ -60,17 +54,9 @@ std::string Narrow(const std::wstring& text) {
 
 TEST(UserPasswordEndToEnd, ARepresentativeChangesHisPasswordAndLogsInWithIt) {
     ScratchDir dir;
-    {
-        PalvorProcess demo;
-        ASSERT_TRUE(demo.Start(dir.Path(), dir.Path(), DemoDataExePath()));
-        ASSERT_EQ(0, demo.WaitForExit(120000));
-    }
-    struct ValueRemover {
-        ~ValueRemover() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update"); }
-    } updateRemover;
-    const DWORD zero = 0;  // the demo device counts as set up: no welcome after the login
-    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update", REG_DWORD, &zero,
-                                             sizeof zero));
+    ASSERT_TRUE(WriteDemoDevice(dir.Path(), WindowsPathOf(PALVOR_DEMO_DATA_EXE), false));
+    const DeviceSetUp setUp;
+    ASSERT_TRUE(setUp.Written());
 
     PalvorProcess palvor;
     ASSERT_TRUE(palvor.Start(dir.File(L"PalvorCfg.txt"), dir.Path()));
