@@ -3,12 +3,15 @@
 #include "app/Configuration.h"
 #include "app/CurrentUser.h"
 #include "app/FormUserList.h"
+#include "app/ModUserField.h"
 #include "app/Password.h"
 #include "app/ProductKey.h"
 #include "app/ShellServices.h"
 #include "clients/GpsManager.h"
 #include "clients/FormActivityList.h"
+#include "clients/FormClientDetail.h"
 #include "database/RegKey.h"
+#include "products/FormProductDetail.h"
 #include "database/RegValue.h"
 #include "database/SettingValue.h"
 #include "database/Recordset.h"
@@ -206,9 +209,14 @@ LRESULT CFormLogin::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CFormLogin::OnLoggedIn() {
     (void)RefreshAllForms();
+    // The definitions visible to the new user, not to the one before.
+    g_udfClient.LoadDefinitions(nullptr);
     CPalvorFrame& frame = MainFrame();
     frame.Navigate(kBack, 0, nullptr);
     frame.RebuildPages();
+    // Detail forms made for an earlier user keep no page the new one may not open.
+    g_formClientDetail.BuildPages();
+    g_formProductDetail.BuildPages();
     (void)g_gpsManager.Reopen();
     ShowFirstForm();
 }
