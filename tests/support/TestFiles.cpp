@@ -80,7 +80,9 @@ std::string UnixPathOf(const std::wstring& windowsPath) {
     return result;
 }
 
-int RunHostCommand(const std::string& commandLine, std::string* out) {
+namespace {
+
+int RunHostCommandOnce(const std::string& commandLine, std::string* out) {
     // Wine starts a Unix program named by its Unix path, but neither waits for
     // it nor passes its exit code on reliably: the shell writes the output and
     // then, as its last act, a file with the exit code, which we wait for.
@@ -126,4 +128,20 @@ int RunHostCommand(const std::string& commandLine, std::string* out) {
         Sleep(10);
     }
     return -1;
+}
+
+}  // namespace
+
+int RunHostCommand(const std::string& commandLine, std::string* out) {
+    // On a loaded machine a host tool now and then fails at its start and says nothing
+    // (seen with python3 and reg); a command that failed without a word is tried again.
+    // Failing commands that tests expect are only slower for it.
+    int code = -1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::string text;
+        code = RunHostCommandOnce(commandLine, &text);
+        if (out) *out = text;
+        if (code == 0 || !text.empty()) break;
+    }
+    return code;
 }
