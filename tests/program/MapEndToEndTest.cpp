@@ -11,8 +11,11 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "database/RecordsetMaster.h"
 #include "foundation/Context.h"
+#include "tables/ClientTables.h"
 #include "tests/clients/MapServer.h"
 #include "tests/clients/NmeaPort.h"
 #include "tests/program/PalvorProcess.h"
@@ -21,9 +24,15 @@
 
 namespace {
 
-constexpr UINT kMsgSelectPage = WM_USER + 202;  // a switch form's "show page n"
+constexpr UINT kMsgSelectPage = WM_USER + 202;       // a switch form's "show page n"
+constexpr UINT kMsgCellDoubleClick = WM_USER + 301;  // a list form's deferred double click (row, position)
 constexpr int kPortCombo = 1063;
 constexpr int kMapControl = 1139;
+constexpr int kGpsButton = 1289;  // the client card's "Adresa"
+constexpr int kLatEdit = 1208;
+constexpr int kLonEdit = 1209;
+constexpr int kGpsLatColumn = 54;
+constexpr int kGpsLonColumn = 55;
 constexpr uint32_t kPinFill = 0xF1756B;
 constexpr uint32_t kGreen = 0x00FF00;
 constexpr uint32_t kCalloutFill = 0xF0F0F0;
@@ -40,6 +49,73 @@ HWND WaitForVisible(HWND frame, int id, int tries = 200) {
         if (found && IsWindowVisible(found)) return found;
     }
     return nullptr;
+}
+
+// "Nastavení" -> "Mapa" opened from the module pane's item: the port combo; null when it did not show.
+HWND OpenMapSettings(const PalvorProcess& palvor, HWND frame, int settingsItem) {
+    PostMessageW(frame, kMsgSelectPage, settingsItem, 0);
+    HWND settingsList = nullptr;
+    int mapaItem = -1;
+    for (int i = 0; i < 200 && mapaItem < 0; ++i, Sleep(50)) {
+        struct Search {
+            const PalvorProcess* palvor;
+            HWND list;
+            int item;
+        } search = {&palvor, nullptr, -1};
+        EnumChildWindows(
+            frame,
+            [](HWND child, LPARAM lParam) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(lParam);
+                wchar_t name[32] = {};
+                GetClassNameW(child, name, 32);
+                if (lstrcmpW(name, L"SysListView32") != 0 || !IsWindowVisible(child)) return TRUE;
+                const int item = s->palvor->FindListItem(child, L"Mapa");
+                if (item < 0) return TRUE;
+                s->list = child;
+                s->item = item;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        settingsList = search.list;
+        mapaItem = search.item;
+    }
+    if (mapaItem < 0) return nullptr;
+    PostMessageW(GetParent(settingsList), kMsgSelectPage, mapaItem, 0);
+    return WaitForVisible(frame, kPortCombo);
+}
+
+// A visible control of this class and id (-1: any) below the frame; null when none (ids repeat across
+// the card's pages, only the page shown is visible).
+HWND VisibleControl(HWND frame, const wchar_t* className, int id) {
+    struct Search {
+        const wchar_t* name;
+        int id;
+        HWND found;
+    } search = {className, id, nullptr};
+    EnumChildWindows(
+        frame,
+        [](HWND child, LPARAM lParam) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lParam);
+            wchar_t name[32] = {};
+            GetClassNameW(child, name, 32);
+            if ((s->id >= 0 && GetDlgCtrlID(child) != s->id) || lstrcmpiW(name, s->name) != 0 || !IsWindowVisible(child)) return TRUE;
+            s->found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::wstring Text(HWND window) {
+    wchar_t text[256] = {};
+    SendMessageW(window, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+std::string Narrow(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text) out.push_back(c < 128 ? static_cast<char>(c) : '?');
+    return out;
 }
 
 int Count(const Screenshot& s, uint32_t colour) {
@@ -138,36 +214,8 @@ TEST(MapEndToEnd, TheDemoClientsAppearAroundTheReceiversPosition) {
     ASSERT_GE(settingsItem, 0);
 
     // "Nastavení" -> "Mapa": the receiver's port is offered; choosing it opens the receiver.
-    PostMessageW(frame, kMsgSelectPage, settingsItem, 0);
-    HWND settingsList = nullptr;
-    int mapaItem = -1;
-    for (int i = 0; i < 200 && mapaItem < 0; ++i, Sleep(50)) {
-        struct Search {
-            PalvorProcess* palvor;
-            HWND list;
-            int item;
-        } search = {&palvor, nullptr, -1};
-        EnumChildWindows(
-            frame,
-            [](HWND child, LPARAM lParam) -> BOOL {
-                auto* s = reinterpret_cast<Search*>(lParam);
-                wchar_t name[32] = {};
-                GetClassNameW(child, name, 32);
-                if (lstrcmpW(name, L"SysListView32") != 0 || !IsWindowVisible(child)) return TRUE;
-                const int item = s->palvor->FindListItem(child, L"Mapa");
-                if (item < 0) return TRUE;
-                s->list = child;
-                s->item = item;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        settingsList = search.list;
-        mapaItem = search.item;
-    }
-    ASSERT_GE(mapaItem, 0) << "no Mapa in the settings pane";
-    PostMessageW(GetParent(settingsList), kMsgSelectPage, mapaItem, 0);
-    HWND combo = WaitForVisible(frame, kPortCombo);
-    ASSERT_TRUE(combo);
+    HWND combo = OpenMapSettings(palvor, frame, settingsItem);
+    ASSERT_TRUE(combo) << "no Mapa in the settings pane, or its port list did not show";
     EXPECT_NE(CB_ERR, SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"COM7:")));
     EXPECT_EQ(CB_ERR, SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"COM77:")));
     SendMessageW(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"COM7:"));
@@ -219,6 +267,86 @@ TEST(MapEndToEnd, TheDemoClientsAppearAroundTheReceiversPosition) {
 
     palvor.CloseMainWindow();
     for (int i = 0; i < 40 && palvor.WaitForExit(250) < 0; ++i) (void)palvor.AnswerMessageBox(IDYES, 100);
+}
+
+// A representative stands at a client's door: with the receiver's port chosen in the settings, the
+// GPS button on the card's "Adresa" takes the receiver's fix, the page shows it, and after OK and
+// the end of the program the client's row in the table holds it.
+TEST(MapEndToEnd, TheCardsGpsButtonStoresTheReceiversPositionForTheClient) {
+    constexpr wchar_t kClient[] = L"CLI000001";
+    ScratchDir dir;
+    ASSERT_TRUE(WriteDemoDevice(dir.Path(), WindowsPathOf(PALVOR_DEMO_DATA_EXE)));
+    const std::wstring data = dir.Path() + L"\\data\\";
+    NmeaPort receiver({8});
+    ASSERT_TRUE(receiver.Started());
+    ProgramValues values;  // the port chosen below is removed again
+    const DeviceSetUp setUp;
+    ASSERT_TRUE(setUp.Written());
+
+    PalvorProcess palvor;
+    ASSERT_TRUE(palvor.Start(dir.File(L"PalvorCfg.txt"), dir.Path()));
+    HWND frame = palvor.WaitForWindow(kMainWindowClass);
+    ASSERT_TRUE(frame);
+    std::wstring boxes;
+    ASSERT_TRUE(palvor.LogIn(frame, L"Admin", L"admin", &boxes)) << Narrow(boxes);
+    HWND pane = palvor.WaitForListHolding(frame, L"Nastavení");
+    ASSERT_TRUE(pane) << "no Nastavení in the module pane";
+    HWND combo = OpenMapSettings(palvor, frame, palvor.FindListItem(pane, L"Nastavení"));
+    ASSERT_TRUE(combo) << "no Mapa in the settings pane, or its port list did not show";
+    SendMessageW(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"COM8:"));
+    PostMessageW(GetParent(combo), WM_COMMAND, IDOK, 0);
+    for (int i = 0; i < 100 && IsWindowVisible(combo); ++i) Sleep(50);
+    ASSERT_FALSE(IsWindowVisible(combo)) << "the settings stayed open";
+
+    // The client's card, on "Adresa".
+    ASSERT_TRUE(palvor.OpenModule(frame, L"Zákazníci"));
+    HWND clients = palvor.WaitForListHolding(frame, kClient);
+    ASSERT_TRUE(clients) << "the client list did not show the demo client";
+    PostMessageW(GetParent(clients), kMsgCellDoubleClick, palvor.FindListItem(clients, kClient), 0);
+    HWND tabs = nullptr;
+    for (int i = 0; i < 200 && !tabs; ++i, Sleep(50)) tabs = VisibleControl(frame, L"SysTabControl32", -1);
+    ASSERT_TRUE(tabs) << "the client card did not open";
+    const std::vector<std::wstring> pages = palvor.TabTexts(tabs);
+    int address = -1;
+    for (size_t i = 0; i < pages.size(); ++i)
+        if (pages[i] == L"Adresa") address = static_cast<int>(i);
+    ASSERT_GE(address, 0);
+    HWND card = GetParent(tabs);
+    PostMessageW(card, kMsgSelectPage, address, 0);
+    HWND button = nullptr;
+    for (int i = 0; i < 100 && !button; ++i, Sleep(50)) button = VisibleControl(frame, L"Button", kGpsButton);
+    ASSERT_TRUE(button) << "no GPS button on Adresa";
+    ASSERT_TRUE(IsWindowEnabled(button)) << "the GPS button is off although a receiver is chosen";
+    HWND page = GetParent(button);
+    HWND lat = GetDlgItem(page, kLatEdit), lon = GetDlgItem(page, kLonEdit);
+    ASSERT_TRUE(lat && lon);
+    ASSERT_NE(L"49.200000", Text(lat));  // the demo client is somewhere else to begin with
+
+    // The receiver has a fix at 49°12.0000' N, 16°37.5000' E; the button takes it and the page shows it.
+    ASSERT_TRUE(receiver.Send(RmcAt("4912.0000", "01637.5000")));
+    PostMessageW(page, WM_COMMAND, MAKEWPARAM(kGpsButton, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    for (int i = 0; i < 200 && Text(lat) != L"49.200000"; ++i) Sleep(50);
+    EXPECT_EQ(L"49.200000", Text(lat)) << Narrow(Text(lat));
+    EXPECT_EQ(L"16.625000", Text(lon)) << Narrow(Text(lon));
+
+    PostMessageW(card, WM_COMMAND, IDOK, 0);
+    for (int i = 0; i < 100 && IsWindowVisible(tabs); ++i) Sleep(50);
+    EXPECT_FALSE(IsWindowVisible(tabs)) << "the card stayed open";
+    for (int i = 0; i < 8 && palvor.WaitForExit(700) < 0; ++i) {
+        palvor.CloseMainWindow();
+        const PalvorProcess::Box box = palvor.AnswerMessageBox(IDYES, 300);
+        if (box.shown) boxes += box.caption + L": " + box.text + L"\n";
+    }
+    ASSERT_EQ(0, palvor.WaitForExit()) << Narrow(boxes);
+
+    // The table file holds the position in hundred-thousandths of a degree.
+    ASSERT_EQ(S_OK, g_dbfClient.Open((data + L"client.dbf").c_str(), -1));
+    CRecordsetMaster rows(&g_dbfClient);
+    ASSERT_TRUE(rows.Find(kClient, ColumnKey(CDbfClient::kIdClient)));
+    EXPECT_EQ(4920000, rows.GetField(kGpsLatColumn).GetInt());
+    EXPECT_EQ(1662500, rows.GetField(kGpsLonColumn).GetInt());
+    rows.Attach(nullptr);
+    g_dbfClient.Close();
 }
 
 }  // namespace
