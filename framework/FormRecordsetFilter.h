@@ -166,6 +166,9 @@ protected:
     void DeleteRow(int row);
     void SetItemCount(int count);
     void SelectOnly(int row);
+    // Selects, shows and focuses the first row whose column, read through cursor, holds exactly
+    // text (a scanned code's product, say); the row, or -1 when none does.
+    int SelectRowHolding(CRecordset& cursor, int column, const wchar_t* text);
     std::vector<int> SelectedRows() const;
     int KeypadHeight() const;
     HFONT ListFont() const;

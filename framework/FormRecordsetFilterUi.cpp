@@ -94,6 +94,20 @@ void CFormRecordsetFilter::SelectOnly(int row) {
     SendMessageW(m_list.m_hWnd, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
 }
 
+int CFormRecordsetFilter::SelectRowHolding(CRecordset& cursor, int column, const wchar_t* text) {
+    const int count = GetRowCount();
+    int found = -1;
+    for (int row = 0; row < count && found < 0; ++row)
+        if (MoveToRow(&cursor, row) && cursor.GetField(column).GetText().Equals(text)) found = row;
+    if (found < 0 || !m_list.m_hWnd) return found;
+    m_list.ClearSelection();
+    SendMessageW(m_list.m_hWnd, LVM_ENSUREVISIBLE, static_cast<WPARAM>(found), FALSE);
+    SelectOnly(found);
+    ListView_SetItemState(m_list.m_hWnd, found, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+    SetFocus(m_list.m_hWnd);
+    return found;
+}
+
 std::vector<int> CFormRecordsetFilter::SelectedRows() const {
     std::vector<int> rows;
     if (!m_list.m_hWnd) return rows;

@@ -404,18 +404,7 @@ int CFormPriceListDetailBase::CFormList::SelectScannedProduct(const wchar_t* tex
     double quantity = 0;
     CDateTime date;
     if (!text || !ParseGs1Code(text, idProduct, quantity, batch, date)) return -1;
-    const int count = GetRowCount();
-    int found = -1;
-    for (int row = 0; row < count && found < 0; ++row)
-        if (MoveToRow(&m_cursor, row) && m_cursor.GetField(Row::kIdProduct).GetText().Equals(idProduct.Text()))
-            found = row;
-    if (found < 0 || !m_list.m_hWnd) return found;
-    m_list.ClearSelection();
-    SendMessageW(m_list.m_hWnd, LVM_ENSUREVISIBLE, static_cast<WPARAM>(found), FALSE);
-    SelectOnly(found);
-    ListView_SetItemState(m_list.m_hWnd, found, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
-    SetFocus(m_list.m_hWnd);
-    return found;
+    return SelectRowHolding(m_cursor, Row::kIdProduct, idProduct.Text());
 }
 
 LRESULT CFormPriceListDetailBase::CFormList::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -192,19 +192,8 @@ int CFormProductList::LocateScannedCode(const wchar_t* text) {
     CString batch;
     CDateTime date;
     if (!ParseGs1Code(text, idProduct, quantity, batch, date)) return -1;
-    const int count = GetRowCount();
     CRecordset finder(&g_rsProductList);
-    int found = -1;
-    for (int row = 0; row < count && found < 0; ++row)
-        if (MoveToRow(&finder, row) && finder.GetField(CDbfProduct::kIdProduct).GetText().Equals(idProduct.Text()))
-            found = row;
-    if (found < 0 || !m_list.m_hWnd) return found;
-    m_list.ClearSelection();
-    SendMessageW(m_list.m_hWnd, LVM_ENSUREVISIBLE, static_cast<WPARAM>(found), FALSE);
-    SelectOnly(found);
-    ListView_SetItemState(m_list.m_hWnd, found, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
-    SetFocus(m_list.m_hWnd);
-    return found;
+    return SelectRowHolding(finder, CDbfProduct::kIdProduct, idProduct.Text());
 }
 
 LRESULT CFormProductList::OnCommand(WPARAM wParam, LPARAM lParam) {
