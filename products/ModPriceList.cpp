@@ -168,6 +168,7 @@ void CModPriceList::PreparePriceListCursors() {
     for (CRecordsetMaster* cursor :
          {&ActionRowCursor, &ActionTierCursor, &PackageActionRowCursor, &PackageActionTierCursor})
         cursor->FreeSortSlot(-1);
+    m_actionIds.clear();
     m_prepared = true;
 }
 
@@ -179,6 +180,27 @@ void CModPriceList::EmptyActionCursors() {
         for (int slot = 0; slot < kActionSourceSlot; ++slot) cursor->FreeSortSlot(slot);
         cursor->SetCriteria(Row::kIdPriceList, std::make_unique<CCriteriaRecordset>(&ActionListCursor, List::kIdPriceList), 0, true);
     }
+    m_actionIds.clear();
+}
+
+std::vector<std::wstring> CModPriceList::ValidActionIds() {
+    std::vector<std::wstring> ids;
+    for (bool on = ActionListCursor.MoveFirst(); on; on = ActionListCursor.MoveNext())
+        ids.emplace_back(ActionListCursor.GetField(List::kIdPriceList).GetText().Text());
+    return ids;
+}
+
+bool CModPriceList::ActionCursorsHold(const std::vector<std::wstring>& ids) const {
+    if (m_actionIds.empty() || ids != m_actionIds || g_dbfPriceListDetail.ChangeCount() != m_actionRowChanges ||
+        g_dbfPriceListDiscount.ChangeCount() != m_actionTierChanges)
+        return false;
+    // A save frees the views: then the rows are taken again.
+    auto built = [](const CRecordsetMaster& cursor, int slot) {
+        return cursor.Slot(kActionSourceSlot).IsValid() && cursor.Slot(slot).IsValid();
+    };
+    if (!built(ActionRowCursor, 0) || !built(ActionTierCursor, 0) || !built(PackageActionRowCursor, 0)) return false;
+    // The packaged cursors are sorted and their tiers taken only when there are packaged rows.
+    return !HasPackageActionRows || (built(PackageActionRowCursor, 1) && built(PackageActionTierCursor, 0));
 }
 
 // The rows of every action list, with or without a package as the cursor wants them, in table order in
@@ -223,14 +245,21 @@ void CModPriceList::SetPriceContext(const wchar_t* priceList, const CDateTime& d
     if (general) base = std::make_unique<CCriteriaString>(L"", CCriteria::kEqual, 0, std::move(base));
     if (base) ActionListCursor.SetCriteria(List::kIdPriceListBase, std::move(base), 0, false);
 
-    HasActionRows = 0;
-    HasPackageActionRows = 0;
     const int lists = ActionListCursor.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder);
     ActionListCursor.SortSlotByColumn(0, List::kIdPriceList, 0);
     if (lists <= 0) {
+        HasActionRows = 0;
+        HasPackageActionRows = 0;
         EmptyActionCursors();
         return;
     }
+    // Another document's list or another day often leaves the same actions valid: their rows are
+    // then the ones the cursors hold, sorted as they are.
+    std::vector<std::wstring> ids = ValidActionIds();
+    if (ActionCursorsHold(ids)) return;
+    m_actionIds.clear();
+    HasActionRows = 0;
+    HasPackageActionRows = 0;
 
     // Each cursor takes the rows of the valid lists from its source slot; the IDPriceList membership
     // is the primary criterion, tested first. Stable sorts keep equal keys in table order, so the
@@ -246,12 +275,16 @@ void CModPriceList::SetPriceContext(const wchar_t* priceList, const CDateTime& d
     collect(ActionTierCursor, Tier::kIdPackage, false);
     ActionTierCursor.SortSlotByColumn(0, Tier::kIdProduct, 0);
     HasPackageActionRows = collect(PackageActionRowCursor, Row::kIdPackage, true) > 0;
-    if (!HasPackageActionRows) return;
-    PackageActionRowCursor.SortSlotByColumn(0, Row::kIdProduct, 0);
-    PackageActionRowCursor.BuildSortSlot(1, 0);
-    PackageActionRowCursor.SortSlotByColumn(1, RowProductAndPackage(), 0);
-    collect(PackageActionTierCursor, Tier::kIdPackage, true);
-    PackageActionTierCursor.SortSlotByColumn(0, TierProductAndPackage(), 0);
+    if (HasPackageActionRows) {
+        PackageActionRowCursor.SortSlotByColumn(0, Row::kIdProduct, 0);
+        PackageActionRowCursor.BuildSortSlot(1, 0);
+        PackageActionRowCursor.SortSlotByColumn(1, RowProductAndPackage(), 0);
+        collect(PackageActionTierCursor, Tier::kIdPackage, true);
+        PackageActionTierCursor.SortSlotByColumn(0, TierProductAndPackage(), 0);
+    }
+    m_actionIds = std::move(ids);
+    m_actionRowChanges = g_dbfPriceListDetail.ChangeCount();
+    m_actionTierChanges = g_dbfPriceListDiscount.ChangeCount();
 }
 
 bool CModPriceList::BasePrice(double* price, int* inclVAT, const CString& product, const CString& list, bool useUnit,

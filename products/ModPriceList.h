@@ -7,6 +7,10 @@
 // zero date, the clock. No query shows anything or writes a row, and a null
 // out-parameter is never written.
 #pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "database/Criteria.h"
 #include "database/RecordsetMaster.h"
 #include "foundation/Context.h"
@@ -113,12 +117,21 @@ private:
                double* bonusPcs, Walk& walk);
     void EmptyActionCursors();
     void PrepareActionSource(CRecordsetMaster& cursor, int packageColumn, bool packaged);
+    // The IDs of the valid action lists, in ActionListCursor's order.
+    std::vector<std::wstring> ValidActionIds();
+    // True when the action cursors already hold the rows of these lists: built for the same lists,
+    // their views standing, and no row of PRLD or PRDI changed since.
+    bool ActionCursorsHold(const std::vector<std::wstring>& ids) const;
 
     // The last slot of each action cursor holds the rows of every action list (see PrepareActionSource).
     static constexpr int kActionSourceSlot = 3;
 
     bool m_prepared = false;
     int m_actionRebuilds = 0;
+    // What the action cursors were last built from (empty ids: not built).
+    std::vector<std::wstring> m_actionIds;
+    uint64_t m_actionRowChanges = 0;
+    uint64_t m_actionTierChanges = 0;
 };
 
 // The one price engine, built on first use (after the table objects it reads).
