@@ -17,6 +17,7 @@
 #include "foundation/DateTime.h"
 #include "foundation/Object.h"
 #include "foundation/String.h"
+#include "products/PriceLookupCache.h"
 
 class CModPriceList : public CObject, public IContextModule {
     DECLARE_CLASS_RECORD()
@@ -132,6 +133,13 @@ private:
     std::vector<std::wstring> m_actionIds;
     uint64_t m_actionRowChanges = 0;
     uint64_t m_actionTierChanges = 0;
+    // Quick look-ups of rows and tiers by (list, product), and kept answers of the key searches.
+    CPairIndex m_rowPairs;
+    CPairIndex m_tierPairs;
+    CKeyAnswers m_listAnswers;
+    CKeyAnswers m_discountAnswers;
+    CKeyAnswers m_actionRowAnswers;
+    CKeyAnswers m_actionTierAnswers;
 };
 
 // The one price engine, built on first use (after the table objects it reads).

@@ -556,4 +556,54 @@ TEST(PriceEngineTest, KeptActionCursorsFollowChangedRows) {
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
+// Rows and tiers by list and product: texts that run together alike stay apart, the first row of a
+// pair in the table wins, and a row moved and saved is found where it now stands.
+TEST(PriceEngineTest, RowsByListAndProductFollowTheirPairs) {
+    MessageBoxRecorder boxes;
+    SalesData data;
+    for (const wchar_t* id : {L"P1", L"P11", L"L"}) PriceList(data, id);
+    for (const wchar_t* id : {L"X", L"1X", L"D", L"M", L"N"}) data.Product(id);
+    Price(data, L"P1", L"1X", L"1.00");
+    Price(data, L"P11", L"X", L"2.00");
+    Tiers(data, L"P11", L"X", {{1, L"10", L"1.50", L"0"}});
+    Price(data, L"L", L"D", L"3.00");
+    Price(data, L"L", L"D", L"4.00", L"0", L"K");
+    Price(data, L"L", L"M", L"5.00");
+    data.Commit();
+    CModPriceList& e = Engine();
+    e.PreparePriceListCursors();
+    struct Case {
+        const wchar_t* product;
+        const wchar_t* list;
+        bool found;
+        double price;  // at 10 pieces
+    };
+    auto check = [&](std::initializer_list<Case> cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::PrintToString(std::wstring(c.list) + L"/" + c.product));
+            double price = -1;
+            int inclVAT = 0;
+            EXPECT_EQ(c.found, e.GetPrice(&price, &inclVAT, c.product, c.list, 10));
+            if (c.found) {
+                EXPECT_DOUBLE_EQ(c.price, price);
+            }
+        }
+    };
+    check({{L"1X", L"P1", true, 1}, {L"X", L"P11", true, 1.5}, {L"X", L"P1", false, 0}, {L"1X", L"P11", false, 0},
+           {L"D", L"L", true, 3}, {L"M", L"L", true, 5}, {L"N", L"L", false, 0}});
+
+    CRecordsetMaster rows(&g_dbfPriceListDetail);
+    bool moved = false;
+    for (bool on = rows.MoveFirst(false); on && !moved; on = rows.MoveNext(false)) {
+        if (std::wcscmp(rows.GetField(CDbfPriceListDetail::kIdProduct).GetText().Text(), L"M") != 0) continue;
+        rows.GetField(CDbfPriceListDetail::kIdProduct).SetText(L"N");
+        moved = rows.Update();
+    }
+    ASSERT_TRUE(moved);
+    ASSERT_EQ(S_OK, rows.SaveTable());
+    check({{L"N", L"L", true, 5}, {L"M", L"L", false, 0}, {L"D", L"L", true, 3}, {L"1X", L"P1", true, 1},
+           {L"X", L"P11", true, 1.5}});
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
 }  // namespace
