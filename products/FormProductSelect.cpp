@@ -345,10 +345,8 @@ void CFormProductSelect::ResetFilter() {
             primarySet = true;
         }
         if (!m_leaveOutGroups) {
-            bool grouped = false;
-            for (const CString& id : m_selectedGroup) grouped = grouped || !id.IsEmpty();
             AddGroupCriteria(primarySet);
-            primarySet = primarySet || grouped;
+            primarySet = primarySet || AnyGroupChosen();
         }
         if (m_category) AddOrderTypeCategoryCriteria(&products, CDbfProduct::kIdProduct, !primarySet);
         return;
@@ -396,6 +394,12 @@ void CFormProductSelect::AddGroupCriteria(bool primarySet) {
     }
 }
 
+bool CFormProductSelect::AnyGroupChosen() const {
+    for (const CString& id : m_selectedGroup)
+        if (!id.IsEmpty()) return true;
+    return false;
+}
+
 void CFormProductSelect::ForgetSortedSource() {
     m_ungrouped.valid = false;
     CFormRecordsetFilter::ForgetSortedSource();
@@ -405,6 +409,9 @@ int CFormProductSelect::BuildSortedWhole(int slot, int position, bool descending
     if (!m_single) return CFormRecordsetFilter::BuildSortedWhole(slot, position, descending);
     Ungrouped& u = m_ungrouped;
     if (!u.valid || u.position != position || u.descending != descending) {
+        // Sorting every row before the groups costs more than it would save; the plain build sorts
+        // only the group's rows.
+        if (AnyGroupChosen()) return CFormRecordsetFilter::BuildSortedWhole(slot, position, descending);
         // The criteria that no group choice changes (the client's listing, the price list) are the
         // costly ones: their sorted rows are kept.
         m_leaveOutGroups = true;
@@ -441,6 +448,16 @@ void CFormProductSelect::SortByColumn(int position, int mode, int sortType) {
     if (sortType == -1 && DescriptorColumn(position) == idColumn && ProductIdSortType() != 0)
         sortType = static_cast<int>(ProductIdSortType());
     CFormRecordsetFilter::SortByColumn(position, mode, sortType);
+    // Sorting the list before any group is chosen keeps its rows as the sorted whole: they are the
+    // rows before the groups too.
+    const SortedSource& s = m_sortedSource;
+    if (!m_single || AnyGroupChosen() || !s.valid || s.position != position) return;
+    const SortSlot& slot = m_master->Slot(s.slot);
+    if (slot.positions != s.positions || slot.count != s.count || slot.count < 0) return;
+    m_ungrouped.rows.assign(slot.positions, slot.positions + slot.count);
+    m_ungrouped.valid = true;
+    m_ungrouped.position = s.position;
+    m_ungrouped.descending = s.descending;
 }
 
 void CFormProductSelect::Locate() {

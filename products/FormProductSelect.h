@@ -96,6 +96,7 @@ private:
     void AddToggleCriteria(CRecordsetMaster& master, int column);
     // The single picker's criteria of the chosen groups, deepest level first; primary unless primarySet.
     void AddGroupCriteria(bool primarySet);
+    bool AnyGroupChosen() const;
     void FillGroupCombo(int level);
     void OnGroupComboChange(int level);
     void RestartFilterTimer();
