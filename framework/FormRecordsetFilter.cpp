@@ -280,10 +280,8 @@ int CFormRecordsetFilter::ApplyColumnFilters(bool resort) {
         source = SortedSourceSlot();
         if (source < 0) {
             const int spare = SpareSlot();
-            ResetFilter();
-            if (m_master->BuildSortSlot(spare, m_sourceSlot) >= 0) {
-                const bool descending = (m_mode & kModeDescending) != 0;
-                SortSlotByPosition(spare, m_sortPosition, descending, -1);
+            const bool descending = (m_mode & kModeDescending) != 0;
+            if (BuildSortedWhole(spare, m_sortPosition, descending) >= 0) {
                 const SortSlot& slot = m_master->Slot(spare);
                 m_sortedSource = {true, spare, m_sortPosition, descending, slot.positions, slot.count};
                 m_filterResults.Clear();
@@ -342,6 +340,13 @@ int CFormRecordsetFilter::ApplyColumnFilters(bool resort) {
     SetItemCount(count);
     m_cursor.Requery();
     if (m_list.m_hWnd) m_list.RedrawItems(-1);
+    return count;
+}
+
+int CFormRecordsetFilter::BuildSortedWhole(int slot, int position, bool descending) {
+    ResetFilter();
+    const int count = m_master->BuildSortSlot(slot, m_sourceSlot);
+    if (count >= 0) SortSlotByPosition(slot, position, descending, -1);
     return count;
 }
 

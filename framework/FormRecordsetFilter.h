@@ -184,10 +184,14 @@ protected:
     int SortedSourceSlot();
     // The slot kept for the sorted whole: the last one that is neither the view's nor its source's.
     int SpareSlot() const;
-    void ForgetSortedSource() {
+    virtual void ForgetSortedSource() {
         m_sortedSource.valid = false;
         m_filterResults.Clear();
     }
+    // Builds the sorted whole into a slot: the rows of the source slot that pass the fixed criteria,
+    // sorted by a position. The number of rows, or -1. Forms that can keep part of the work between
+    // two builds do it here.
+    virtual int BuildSortedWhole(int slot, int position, bool descending);
 
     struct SortedSource {
         bool valid = false;

@@ -241,8 +241,9 @@ void CFormProductSelect::SelectGroup(int level, const wchar_t* idGroup) {
     if (!m_groupsReady) SetupGroupLevels();
     const CString id(idGroup ? idGroup : L"");
     m_selectedGroup[level - 1] = id;
-    // The groups are part of the list's fixed criteria: the kept sorted whole no longer holds.
-    ForgetSortedSource();
+    // The groups are part of the list's fixed criteria: the kept sorted whole no longer holds, but
+    // its rows before the groups do.
+    CFormRecordsetFilter::ForgetSortedSource();
     if (level == 1 && m_hierarchical[0]) {
         CRecordsetMaster& second = m_groups[1];
         second.SetCriteria(-1, nullptr, 0, false);
@@ -343,13 +344,9 @@ void CFormProductSelect::ResetFilter() {
                                  std::make_unique<CCriteriaString>(m_searchText.Text(), CCriteria::kMatches), 1, true);
             primarySet = true;
         }
-        for (int level = kGroupLevels; level >= 1; --level) {
-            const CString& id = m_selectedGroup[level - 1];
-            if (id.IsEmpty()) continue;
-            products.SetCriteria(LevelColumn(level),
-                             std::make_unique<CCriteriaString>(BeginsWith(id).Text(), CCriteria::kMatches), 1,
-                             !primarySet);
-            primarySet = true;
+        if (!m_leaveOutGroups) {
+            AddGroupCriteria(primarySet);
+            primarySet = primarySet || AnyGroupChosen();
         }
         if (m_category) AddOrderTypeCategoryCriteria(&products, CDbfProduct::kIdProduct, !primarySet);
         return;
@@ -386,6 +383,52 @@ void CFormProductSelect::ResetFilter() {
     (void)FindSharedProduct(L"");
 }
 
+void CFormProductSelect::AddGroupCriteria(bool primarySet) {
+    for (int level = kGroupLevels; level >= 1; --level) {
+        const CString& id = m_selectedGroup[level - 1];
+        if (id.IsEmpty()) continue;
+        m_products.SetCriteria(LevelColumn(level),
+                               std::make_unique<CCriteriaString>(BeginsWith(id).Text(), CCriteria::kMatches), 1,
+                               !primarySet);
+        primarySet = true;
+    }
+}
+
+bool CFormProductSelect::AnyGroupChosen() const {
+    for (const CString& id : m_selectedGroup)
+        if (!id.IsEmpty()) return true;
+    return false;
+}
+
+void CFormProductSelect::ForgetSortedSource() {
+    m_ungrouped.valid = false;
+    CFormRecordsetFilter::ForgetSortedSource();
+}
+
+int CFormProductSelect::BuildSortedWhole(int slot, int position, bool descending) {
+    if (!m_single) return CFormRecordsetFilter::BuildSortedWhole(slot, position, descending);
+    Ungrouped& u = m_ungrouped;
+    if (!u.valid || u.position != position || u.descending != descending) {
+        // Sorting every row before the groups costs more than it would save; the plain build sorts
+        // only the group's rows.
+        if (AnyGroupChosen()) return CFormRecordsetFilter::BuildSortedWhole(slot, position, descending);
+        // The criteria that no group choice changes (the client's listing, the price list) are the
+        // costly ones: their sorted rows are kept.
+        m_leaveOutGroups = true;
+        const int count = CFormRecordsetFilter::BuildSortedWhole(slot, position, descending);
+        m_leaveOutGroups = false;
+        if (count < 0) return count;
+        const SortSlot& built = m_master->Slot(slot);
+        u.rows.assign(built.positions, built.positions + count);
+        u.valid = true;
+        u.position = position;
+        u.descending = descending;
+    }
+    m_master->SetCriteria(-1, nullptr, 0, false);
+    AddGroupCriteria(false);
+    return m_master->BuildSortSlotFromRows(slot, u.rows.data(), static_cast<int>(u.rows.size()));
+}
+
 int CFormProductSelect::ApplyColumnFilters(bool resort) {
     // Rows taken from the kept sorted whole have passed the picker's own criteria (listing,
     // stock, price list, groups) already: a keystroke then tests only the typed filters.
@@ -405,6 +448,16 @@ void CFormProductSelect::SortByColumn(int position, int mode, int sortType) {
     if (sortType == -1 && DescriptorColumn(position) == idColumn && ProductIdSortType() != 0)
         sortType = static_cast<int>(ProductIdSortType());
     CFormRecordsetFilter::SortByColumn(position, mode, sortType);
+    // Sorting the list before any group is chosen keeps its rows as the sorted whole: they are the
+    // rows before the groups too.
+    const SortedSource& s = m_sortedSource;
+    if (!m_single || AnyGroupChosen() || !s.valid || s.position != position) return;
+    const SortSlot& slot = m_master->Slot(s.slot);
+    if (slot.positions != s.positions || slot.count != s.count || slot.count < 0) return;
+    m_ungrouped.rows.assign(slot.positions, slot.positions + slot.count);
+    m_ungrouped.valid = true;
+    m_ungrouped.position = s.position;
+    m_ungrouped.descending = s.descending;
 }
 
 void CFormProductSelect::Locate() {
@@ -747,6 +800,8 @@ LRESULT CFormProductSelect::OnCommand(WPARAM wParam, LPARAM lParam) {
         return 1;
     case kCmdClearFilter: {
         for (int level = 1; level <= kGroupLevels; ++level) m_selectedGroup[level - 1].Empty();
+        // The groups were part of the kept sorted whole.
+        CFormRecordsetFilter::ForgetSortedSource();
         if (m_hierarchical[0]) SelectGroup(1, L"");
         for (int level = 1; level <= kGroupLevels; ++level)
             if (HWND combo = GetDlgItem(m_hWnd, kGroupComboFirst + level - 1)) SendMessageW(combo, CB_SETCURSEL, 0, 0);

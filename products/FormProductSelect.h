@@ -53,6 +53,8 @@ public:
     void GetCellStyle(const wchar_t* text, int position, CellStyle* style) override;
     int ApplyColumnFilters(bool resort) override;
     void SortByColumn(int position, int mode, int sortType) override;
+    void ForgetSortedSource() override;
+    int BuildSortedWhole(int slot, int position, bool descending) override;
 
     // Multiple pickers, before the run: one selection row per product the filters allow, ticked
     // (with the quantity of quantityColumn unless it is -1) when the caller's recordset holds it
@@ -92,6 +94,9 @@ public:
 
 private:
     void AddToggleCriteria(CRecordsetMaster& master, int column);
+    // The single picker's criteria of the chosen groups, deepest level first; primary unless primarySet.
+    void AddGroupCriteria(bool primarySet);
+    bool AnyGroupChosen() const;
     void FillGroupCombo(int level);
     void OnGroupComboChange(int level);
     void RestartFilterTimer();
@@ -126,6 +131,15 @@ private:
     bool m_groupsReady = false;
     bool m_stocksReady = false;
     bool m_sourcePassedFixed = false;  // the list is built from rows that passed the fixed criteria
+    // The single picker's sorted whole before its groups (listing, switches, search, category), kept
+    // so that choosing a group tests only the group on its rows.
+    struct Ungrouped {
+        bool valid = false;
+        int position = -1;
+        bool descending = false;
+        std::vector<int32_t> rows;
+    } m_ungrouped;
+    bool m_leaveOutGroups = false;  // ResetFilter installs no group criteria
     std::vector<CString> m_comboIds[kGroupLevels];  // IDGroup of each combo item after the first
 
 public:

@@ -458,6 +458,51 @@ TEST(ProductSelectTest, SelectionRoundTripIntoTheCallersTable) {
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
+TEST(ProductSelectTest, GroupChoicesAndSwitchesListWhatAFreshPickerLists) {
+    // The picker keeps its rows before the groups while groups are chosen; whatever it kept, each
+    // step must list what a picker opened with the same choices lists.
+    MessageBoxRecorder boxes;
+    SettingsScope settings;
+    SalesData data;
+    Catalogue(data);
+    Document document;
+    document.priceList = L"PL";
+    RegisterOrderDocumentContext(&document);
+    OrderHideSwitches() = OrderHideFlags();
+    static const wchar_t kClient[] = L"K1";
+    std::wstring groups[4];
+    CFormProductSelect picker(kClient, 1, nullptr, 1, 0, 1, 0);
+    const auto fresh = [&] {
+        CFormProductSelect other(kClient, 1, nullptr, 1, 0, 1, 0);
+        for (int level = 1; level <= 4; ++level)
+            if (!groups[level - 1].empty()) other.SelectGroup(level, groups[level - 1].c_str());
+        return Listed(other);
+    };
+    struct Step {
+        int level;  // 0: the "only products in the price list" switch, -1: the clear-filter command
+        const wchar_t* id;
+    } steps[] = {{1, L"G1"}, {2, L"H1"}, {1, L"G2"}, {2, L""},     {0, nullptr}, {1, L"G1"},
+                 {4, L"L1"}, {0, nullptr}, {1, L"G2"}, {-1, nullptr}, {1, L"G1"}, {1, L""}};
+    EXPECT_EQ(L"A1 B1 SET SV ", Listed(picker));
+    int n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(n++);
+        if (step.level > 0) {
+            groups[step.level - 1] = step.id;
+            picker.SelectGroup(step.level, step.id);
+        } else if (step.level == 0) {
+            picker.OnCommand(CFormProductSelect::kCmdHideNotInPriceList, 0);
+        } else {
+            for (std::wstring& id : groups) id.clear();
+            picker.OnCommand(CFormRecordsetFilter::kCmdClearFilter, 0);
+        }
+        EXPECT_EQ(fresh(), Listed(picker));
+    }
+    OrderHideSwitches() = OrderHideFlags();
+    RegisterOrderDocumentContext(nullptr);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
 TEST(ProductSelectTest, MarkAllTicksOnlyTheChosenGroupAndLongGroupIdsStillFilter) {
     MessageBoxRecorder boxes;
     SettingsScope settings;
