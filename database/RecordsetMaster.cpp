@@ -217,8 +217,9 @@ int CRecordsetMaster::BuildSortSlotFromRows(int slot, const int32_t* rows, int c
         auto at = [&](int r) -> uint8_t& { return state[static_cast<size_t>(r - low)]; };
         for (int i = 0; i < count; ++i)
             if (rows[i] >= low && rows[i] < limit) at(rows[i]) = kWanted;
+        const ActiveCriteria active = CollectActiveCriteria();
         for (int r = low; r < limit; ++r)
-            if (at(r) == kWanted && Move(r) && IsMatch(this)) at(r) = kPasses;
+            if (at(r) == kWanted && RowPasses(r, active)) at(r) = kPasses;
         int n = 0;
         for (int i = 0; i < count; ++i)
             if (rows[i] >= low && rows[i] < limit && at(rows[i]) == kPasses) positions[n++] = rows[i];
@@ -237,49 +238,47 @@ int CRecordsetMaster::BuildSortSlotFromRows(int slot, const int32_t* rows, int c
     return target.count;
 }
 
-// The rows of the natural order that pass the filter, as MoveFirst and MoveNext would visit them
-// (appended rows first), without their per-row work: a row is only placed on when a criterion
-// must read it, and only the columns that have a criterion are tested.
-int CRecordsetMaster::FillFromNaturalOrder(int32_t* positions, int room) {
-    int active[64];
-    int activeCount = 0;
-    bool many = false;
+// The columns that carry a criterion, the primary one first, and whether the records' bytes can
+// answer for them (plain text columns of a table without quotes).
+CRecordsetMaster::ActiveCriteria CRecordsetMaster::CollectActiveCriteria() {
+    ActiveCriteria a;
     const int columns = static_cast<int>(m_criteria.size());
     const int primary = m_primaryFilterColumn;
-    if (primary >= 0 && primary < columns && m_criteria[static_cast<size_t>(primary)]) active[activeCount++] = primary;
+    if (primary >= 0 && primary < columns && m_criteria[static_cast<size_t>(primary)]) a.columns[a.count++] = primary;
     for (int i = 0; i < columns; ++i) {
         if (i == primary || !m_criteria[static_cast<size_t>(i)]) continue;
-        if (activeCount == static_cast<int>(std::size(active))) {
-            many = true;
+        if (a.count == static_cast<int>(std::size(a.columns))) {
+            a.many = true;
             break;
         }
-        active[activeCount++] = i;
+        a.columns[a.count++] = i;
     }
-    // Criteria on plain text columns answer from the record's bytes; a row they cannot answer
-    // for is placed on and tested the usual way.
-    const TABLE_DEFINITION* def = m_table->Definition();
-    bool fromBytes = !many && activeCount > 0 && !(def && def->quote);
-    for (int k = 0; k < activeCount && fromBytes; ++k) fromBytes = FieldAt(active[k]).Type() == FT_TEXT;
+    const TABLE_DEFINITION* def = m_table ? m_table->Definition() : nullptr;
+    a.fromBytes = !a.many && a.count > 0 && !(def && def->quote);
+    for (int k = 0; k < a.count && a.fromBytes; ++k) a.fromBytes = FieldAt(a.columns[k]).Type() == FT_TEXT;
+    return a;
+}
+
+// Whether the row (a record index) exists and passes the filter, as placing on it and IsMatch
+// would tell, without that per-row work where the record's bytes answer.
+bool CRecordsetMaster::RowPasses(int row, const ActiveCriteria& a) {
+    if (a.count == 0) return m_table->GetRecordPtr(row, CDatabaseFile::kRowCurrent) != nullptr;
+    if (const int answer = a.fromBytes ? MatchStoredRow(row, a.columns, a.count) : -1; answer >= 0) return answer != 0;
+    if (!Move(row)) return false;
+    if (a.many) return IsMatch(this);
+    for (int k = 0; k < a.count; ++k)
+        if (!m_criteria[static_cast<size_t>(a.columns[k])]->Match(GetField(a.columns[k]), this)) return false;
+    return true;
+}
+
+// The rows of the natural order that pass the filter, as MoveFirst and MoveNext would visit them
+// (appended rows first).
+int CRecordsetMaster::FillFromNaturalOrder(int32_t* positions, int room) {
+    const ActiveCriteria active = CollectActiveCriteria();
     int n = 0;
     const int limit = m_table->IsOpen() ? m_table->FileRowCount() : 0;
-    for (int p = m_table->LastAppendedIndex(); p < limit && n < room; ++p) {
-        if (activeCount == 0) {
-            if (!m_table->GetRecordPtr(p, CDatabaseFile::kRowCurrent)) continue;
-        } else if (int answer = fromBytes ? MatchStoredRow(p, active, activeCount) : -1; answer >= 0) {
-            if (!answer) continue;
-        } else {
-            if (!Move(p)) continue;
-            bool pass = true;
-            if (many) {
-                pass = IsMatch(this);
-            } else {
-                for (int k = 0; k < activeCount && pass; ++k)
-                    pass = m_criteria[static_cast<size_t>(active[k])]->Match(GetField(active[k]), this);
-            }
-            if (!pass) continue;
-        }
-        positions[n++] = p;
-    }
+    for (int p = m_table->LastAppendedIndex(); p < limit && n < room; ++p)
+        if (RowPasses(p, active)) positions[n++] = p;
     SetAfterLast();
     return n;
 }

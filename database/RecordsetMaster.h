@@ -108,6 +108,14 @@ private:
     // index of sort keys: 1 found, 0 not there, -1 the index cannot answer (search the slot).
     int SearchKeyIndex(int slot, const wchar_t* text, const ColumnKey& key, int* found);
     void RemoveAllCriteria();
+    struct ActiveCriteria {
+        int columns[64];
+        int count = 0;
+        bool many = false;       // more criteria than columns holds: IsMatch tests them all
+        bool fromBytes = false;  // every criterion's column can answer from the record's bytes
+    };
+    ActiveCriteria CollectActiveCriteria();
+    bool RowPasses(int row, const ActiveCriteria& active);
     // Fills positions (room for room rows) with the natural order's rows that pass the filter.
     int FillFromNaturalOrder(int32_t* positions, int room);
     int MatchStoredRow(int row, const int* columns, int count);
