@@ -238,8 +238,8 @@ int CRecordsetMaster::BuildSortSlotFromRows(int slot, const int32_t* rows, int c
     return target.count;
 }
 
-// The columns that carry a criterion, the primary one first, and whether the records' bytes can
-// answer for them (plain text columns of a table without quotes).
+// The columns that carry a criterion, the primary one first, and which of them the records' bytes
+// may answer for (plain text columns of a table without quotes).
 CRecordsetMaster::ActiveCriteria CRecordsetMaster::CollectActiveCriteria() {
     ActiveCriteria a;
     const int columns = static_cast<int>(m_criteria.size());
@@ -254,18 +254,42 @@ CRecordsetMaster::ActiveCriteria CRecordsetMaster::CollectActiveCriteria() {
         a.columns[a.count++] = i;
     }
     const TABLE_DEFINITION* def = m_table ? m_table->Definition() : nullptr;
-    a.fromBytes = !a.many && a.count > 0 && !(def && def->quote);
-    for (int k = 0; k < a.count && a.fromBytes; ++k) a.fromBytes = FieldAt(a.columns[k]).Type() == FT_TEXT;
+    const bool plain = !a.many && !(def && def->quote);
+    for (int k = 0; k < a.count; ++k) {
+        a.fromBytes[k] = plain && FieldAt(a.columns[k]).Type() == FT_TEXT;
+        a.anyFromBytes |= a.fromBytes[k];
+    }
     return a;
 }
 
 // Whether the row (a record index) exists and passes the filter, as placing on it and IsMatch
-// would tell, without that per-row work where the record's bytes answer.
+// would tell. Criteria that the record's bytes answer go first, so most rows a typed text turns
+// away are never placed on; the others are tested on the row the usual way.
 bool CRecordsetMaster::RowPasses(int row, const ActiveCriteria& a) {
-    if (a.count == 0) return m_table->GetRecordPtr(row, CDatabaseFile::kRowCurrent) != nullptr;
-    if (const int answer = a.fromBytes ? MatchStoredRow(row, a.columns, a.count) : -1; answer >= 0) return answer != 0;
+    if (a.many) return Move(row) && IsMatch(this);
+    if (a.count == 0 || a.anyFromBytes) {
+        const BYTE* record = m_table->GetRecordPtr(row, CDatabaseFile::kRowCurrent);
+        if (!record) return false;
+        if (a.count == 0) return true;
+        int pending[64];
+        int pendingCount = 0;
+        for (int k = 0; k < a.count; ++k) {
+            const int column = a.columns[k];
+            const BYTE* data = nullptr;
+            int length = 0;
+            int answer = -1;
+            if (a.fromBytes[k] && m_table->LocateField(column, record, &data, &length) && data)
+                answer = m_criteria[static_cast<size_t>(column)]->MatchStoredText(data, length);
+            if (answer == 0) return false;
+            if (answer < 0) pending[pendingCount++] = column;
+        }
+        if (pendingCount == 0) return true;
+        if (!Move(row)) return false;
+        for (int k = 0; k < pendingCount; ++k)
+            if (!m_criteria[static_cast<size_t>(pending[k])]->Match(GetField(pending[k]), this)) return false;
+        return true;
+    }
     if (!Move(row)) return false;
-    if (a.many) return IsMatch(this);
     for (int k = 0; k < a.count; ++k)
         if (!m_criteria[static_cast<size_t>(a.columns[k])]->Match(GetField(a.columns[k]), this)) return false;
     return true;
@@ -283,19 +307,6 @@ int CRecordsetMaster::FillFromNaturalOrder(int32_t* positions, int room) {
     return n;
 }
 
-// 1 when the row passes the criteria of the columns, 0 when not, -1 when its bytes cannot tell.
-int CRecordsetMaster::MatchStoredRow(int row, const int* columns, int count) {
-    const BYTE* record = m_table->GetRecordPtr(row, CDatabaseFile::kRowCurrent);
-    if (!record) return 0;
-    for (int k = 0; k < count; ++k) {
-        const BYTE* data = nullptr;
-        int length = 0;
-        if (!m_table->LocateField(columns[k], record, &data, &length) || !data) return -1;
-        const int answer = m_criteria[static_cast<size_t>(columns[k])]->MatchStoredText(data, length);
-        if (answer <= 0) return answer;
-    }
-    return 1;
-}
 
 void CRecordsetMaster::SortSlotByColumn(int slot, const ColumnKey& key, uint32_t flags) {
     if (key.IsNone() || slot < 0 || slot >= kSlotCount || !m_table) return;

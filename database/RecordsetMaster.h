@@ -111,14 +111,14 @@ private:
     struct ActiveCriteria {
         int columns[64];
         int count = 0;
-        bool many = false;       // more criteria than columns holds: IsMatch tests them all
-        bool fromBytes = false;  // every criterion's column can answer from the record's bytes
+        bool fromBytes[64] = {};  // the column's stored bytes may answer its criterion
+        bool anyFromBytes = false;
+        bool many = false;  // more criteria than columns holds: IsMatch tests them all
     };
     ActiveCriteria CollectActiveCriteria();
     bool RowPasses(int row, const ActiveCriteria& active);
     // Fills positions (room for room rows) with the natural order's rows that pass the filter.
     int FillFromNaturalOrder(int32_t* positions, int room);
-    int MatchStoredRow(int row, const int* columns, int count);
 
     SortSlot m_slots[kSlotCount];
     int m_currentView = kNaturalOrder;
