@@ -152,8 +152,8 @@ bool CCollationKeys::Rank(const std::vector<std::wstring_view>& texts, std::vect
 // ---------------------------------------------------------------------------
 // Stored texts
 
-void CCollationKeys::BeginStoredTexts(size_t texts) {
-    if (OverBounds() || Size() + texts > kMaxKeptKeys) Clear();
+void CCollationKeys::BeginStoredTexts() {
+    if (OverBounds()) Clear();
 }
 
 void CCollationKeys::GrowStored() {

@@ -46,8 +46,8 @@ public:
 
     // Stored texts: the Windows-1250 bytes of a text column, blanks around them trimmed (zero bytes
     // inside are left out of the text). Before numbering the texts of one sort: starts afresh when
-    // up to `texts` more would outgrow the cache, so numbers stay valid through the sort.
-    void BeginStoredTexts(size_t texts);
+    // the cache has outgrown its bounds (never during a sort, so its numbers stay valid).
+    void BeginStoredTexts();
     // The number of a stored text, kept while the cache lives; kNoText when its key cannot be made.
     uint32_t StoredText(std::string_view bytes);
     // The place of every numbered stored text in the collation order (by number; equal texts to

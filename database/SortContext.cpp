@@ -329,7 +329,7 @@ bool CSortContext2::PlaceStoredTexts() {
     CCollationKeys& keys = table->CollationKeys();
     try {
         m_rowPlaces.resize(static_cast<size_t>(m_count));
-        keys.BeginStoredTexts(static_cast<size_t>(m_count));
+        keys.BeginStoredTexts();
         // Neighbouring rows often hold the same text: the previous one is tried first.
         std::string_view previous;
         uint32_t previousNumber = CCollationKeys::kNoText;
