@@ -11,6 +11,7 @@
 #include "database/Criteria.h"
 #include "database/RecordsetMaster.h"
 #include "foundation/AppName.h"
+#include "foundation/DX.h"
 #include "foundation/Seams.h"
 #include "foundation/WaitCursor.h"
 #include "framework/FrameworkState.h"
@@ -25,15 +26,6 @@ using clientcard::Control;
 
 constexpr int kGpsLat = 54;
 constexpr int kGpsLon = 55;
-
-std::wstring ControlText(HWND page, int id) {
-    HWND control = GetDlgItem(page, id);
-    const int length = control ? GetWindowTextLengthW(control) : 0;
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    if (control) GetWindowTextW(control, text.data(), length + 1);
-    text.resize(static_cast<size_t>(length));
-    return text;
-}
 
 int ColumnWidth(int column) {
     const TABLE_DEFINITION* d = g_dbfClient.Definition();
@@ -115,7 +107,7 @@ int CClientCardPage::ExchangeData(int direction) {
     }
     if (!onRow) return 1;
     bool changed = false;
-    for (const EditField& e : m_edits) changed |= Put(e.column, ControlText(m_hWnd, e.controlId));
+    for (const EditField& e : m_edits) changed |= Put(e.column, GetDlgItemString(m_hWnd, e.controlId));
     for (size_t i = 0; i < m_combos.size(); ++i) {
         const LRESULT chosen = SendDlgItemMessageW(m_hWnd, m_combos[i].controlId, CB_GETCURSEL, 0, 0);
         if (chosen < 0 || static_cast<size_t>(chosen) >= m_comboCodes[i].size()) continue;  // nothing chosen: kept
@@ -202,7 +194,7 @@ bool CFormClientAddress::ExchangeOwn(int direction) {
     }
     bool changed = false;
     for (const auto& c : coordinates) {
-        const std::wstring text = ControlText(m_hWnd, c.controlId);
+        const std::wstring text = GetDlgItemString(m_hWnd, c.controlId);
         int32_t value = 0;
         if (!clientcard::ParseCoordinate(text.c_str(), &value)) {
             // Not a number of degrees: the stored position stays, and the user is told.

@@ -9,6 +9,7 @@
 #include "database/IdGenerator.h"
 #include "database/Replication.h"
 #include "database/SettingValue.h"
+#include "foundation/DX.h"
 #include "framework/FrameworkState.h"
 #include "resources/ActivityIds.h"
 #include "resources/StringIds.h"
@@ -51,15 +52,6 @@ GridDescriptor* ParentGrid() {
         return clientgrid::MakeDescriptor(columns, kPageStyle, IDD_CLIENT_PARENT, IDC_PARENT_LIST, 0);
     }();
     return &descriptor;
-}
-
-std::wstring ControlText(HWND page, int id) {
-    HWND control = GetDlgItem(page, id);
-    const int length = control ? GetWindowTextLengthW(control) : 0;
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    if (control) GetWindowTextW(control, text.data(), length + 1);
-    text.resize(static_cast<size_t>(length));
-    return text;
 }
 
 int ColumnWidth(int column) {
@@ -176,7 +168,7 @@ void CFormClientDetail::CFormParent::SaveFields() {
     if (m_hWnd) {
         for (const Edit& e : kEdits) {
             if (!g_formClientDetail.IsControlEnabled(e.group)) continue;
-            const std::wstring text = ControlText(m_hWnd, e.controlId);
+            const std::wstring text = GetDlgItemString(m_hWnd, e.controlId);
             CField& field = ClientListCursor.GetField(e.column);
             if (field.GetText().Equals(text.c_str())) continue;
             field.SetText(text.c_str());

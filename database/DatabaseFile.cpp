@@ -279,6 +279,7 @@ const BYTE* CDatabaseFile::CurrentRow(int index) const {
 }
 
 BYTE* CDatabaseFile::GetRecordPtr(int index, int mode) {
+    if (mode == kRowWritable) ++m_changeCount;  // the caller writes into the row it gets
     if (index < 0) {
         auto it = m_appended.find(index);
         return it == m_appended.end() ? nullptr : it->second.Data();
@@ -414,6 +415,7 @@ void CDatabaseFile::FreePrivateCopies(std::vector<BYTE*>& copies) {
 }
 
 void CDatabaseFile::DropChanges() {
+    ++m_changeCount;
     ReleaseRecordsetRows(nullptr);
     FreePrivateCopies(m_privateCopies);
     m_appended.clear();

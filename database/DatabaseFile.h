@@ -115,6 +115,9 @@ public:
     int FileRowCount() const { return m_fileRowCount; }
     int LiveRowCount() const { return m_liveRowCount; }
     int LastAppendedIndex() const { return m_lastAppended; }
+    // Counts the changes of the rows the table shows (a row handed out for writing, appended or
+    // removed, the changes dropped, the file read again): while it stays, so do the rows.
+    uint64_t ChangeCount() const { return m_changeCount; }
     // The live rows in natural order: file rows that are not removed, then the appended rows.
     std::vector<int> LiveRowIndexes() const;
     bool IsRowRemoved(int index) const;
@@ -163,13 +166,17 @@ protected:
     // Keeps a new appended row under the next negative index and counts it; its slot, or null
     // when memory runs out (the row is then dropped).
     BYTE** KeepAppended(CAppendRecord&& record);
-    void MarkChanged() { m_flags |= kFlagChanged; }
+    void MarkChanged() {
+        m_flags |= kFlagChanged;
+        ++m_changeCount;
+    }
     // Tells the attached recordsets that a record buffer (null: every buffer and the view) goes away.
     void ReleaseRecordsetRows(const BYTE* record);
 
     static BYTE* const kRemovedMarker;
 
     uint32_t m_flags = 0;
+    uint64_t m_changeCount = 0;
     const TABLE_DEFINITION* m_definition = nullptr;
     CString m_path;
     ScopedFile m_file;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "database/Criteria.h"
 #include "database/SortContext.h"
@@ -186,6 +187,50 @@ int CRecordsetMaster::BuildSortSlot(int slot, int sourceView) {
         target.count = n;
     }
     SelectSortSlot(slot);
+    Requery();
+    return target.count;
+}
+
+int CRecordsetMaster::BuildSortSlotFromRows(int slot, const int32_t* rows, int count) {
+    if (slot < 0 || slot >= kSlotCount || !m_table || count < 0 || (count > 0 && !rows)) return -1;
+    CWaitCursor wait;
+    SortSlot& target = m_slots[slot];
+    DropKeyIndex(target);
+    HeapFreeArray(target.positions);
+    target.count = 0;
+    target.appendedCount = 0;
+    target.key = ColumnKey();
+    if (count > 0) {
+        int32_t* positions =
+            static_cast<int32_t*>(HeapAlloc(GetProcessHeap(), 0, static_cast<size_t>(count) * sizeof(int32_t)));
+        if (!positions) return -1;
+        // The rows are tested in table order, not in the given one: a sorted list visits the file
+        // all over, and reading it front to back is several times faster on a large table.
+        enum : uint8_t { kOther, kWanted, kPasses };
+        // Natural order reaches every row by its record index: appended rows below zero, file rows from it.
+        SelectSortSlot(kNaturalOrder);
+        const int low = std::min(m_table->LastAppendedIndex(), 0);
+        const int limit = std::max(m_table->FileRowCount(), 0);
+        std::vector<uint8_t> state(static_cast<size_t>(limit - low), kOther);
+        auto at = [&](int r) -> uint8_t& { return state[static_cast<size_t>(r - low)]; };
+        for (int i = 0; i < count; ++i)
+            if (rows[i] >= low && rows[i] < limit) at(rows[i]) = kWanted;
+        for (int r = low; r < limit; ++r)
+            if (at(r) == kWanted && Move(r) && IsMatch(this)) at(r) = kPasses;
+        int n = 0;
+        for (int i = 0; i < count; ++i)
+            if (rows[i] >= low && rows[i] < limit && at(rows[i]) == kPasses) positions[n++] = rows[i];
+        target.count = n;
+        if (n == 0) {
+            HeapFreeArray(positions);
+        } else if (n < count) {
+            void* shrunk = HeapReAlloc(GetProcessHeap(), 0, positions, static_cast<size_t>(n) * sizeof(int32_t));
+            if (shrunk) positions = static_cast<int32_t*>(shrunk);
+        }
+        target.positions = positions;
+    }
+    SelectSortSlot(slot);
+    SetAfterLast();
     Requery();
     return target.count;
 }

@@ -63,6 +63,9 @@ public:
     // Fills a slot with the rows of sourceView that pass the filter, in its order, and makes it current.
     // The number of rows, or -1 when memory runs out.
     int BuildSortSlot(int slot, int sourceView);
+    // The same over a list of table rows (record indexes) in the caller's order: the slot keeps those
+    // that are there and pass the filter, and becomes current. The number of rows, or -1.
+    int BuildSortSlotFromRows(int slot, const int32_t* rows, int count);
     // Orders a built slot by a column or column list; flags: value type in the low byte, 0x100 descending.
     void SortSlotByColumn(int slot, const ColumnKey& key, uint32_t flags);
     // Orders a built slot by the value found in another table: lookupValueColumn of the row of

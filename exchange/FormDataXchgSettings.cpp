@@ -4,6 +4,7 @@
 
 #include "exchange/FormDataXchg.h"
 #include "foundation/AppName.h"
+#include "foundation/DX.h"
 #include "foundation/Seams.h"
 #include "framework/FrameworkState.h"
 #include "resources/ExchangeIds.h"
@@ -11,15 +12,6 @@
 DEFINE_CLASS_RECORD(CFormDataXchgSettings, CFormWnd);
 
 namespace {
-
-std::wstring ControlText(HWND dialog, int id) {
-    HWND control = GetDlgItem(dialog, id);
-    int length = control ? GetWindowTextLengthW(control) : 0;
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    if (control) GetWindowTextW(control, text.data(), length + 1);
-    text.resize(static_cast<size_t>(length));
-    return text;
-}
 
 bool AskYes(HWND owner, UINT id) {
     CString text;
@@ -69,16 +61,16 @@ int CFormDataXchgSettings::ExchangeData(int direction) {
         SendMessageW(combo, CB_SETCURSEL, item == CB_ERR ? static_cast<WPARAM>(-1) : static_cast<WPARAM>(item), 0);
         return 1;
     }
-    m_settings.host = ControlText(m_hWnd, IDC_XCHG_HOST);
-    m_settings.port = PortFromText(ControlText(m_hWnd, IDC_XCHG_PORT).c_str());
-    m_settings.password = ControlText(m_hWnd, IDC_XCHG_PASSWORD);
-    m_settings.deviceId = ControlText(m_hWnd, IDC_XCHG_DEVICE_ID);
+    m_settings.host = GetDlgItemString(m_hWnd, IDC_XCHG_HOST);
+    m_settings.port = PortFromText(GetDlgItemString(m_hWnd, IDC_XCHG_PORT).c_str());
+    m_settings.password = GetDlgItemString(m_hWnd, IDC_XCHG_PASSWORD);
+    m_settings.deviceId = GetDlgItemString(m_hWnd, IDC_XCHG_DEVICE_ID);
     const wchar_t* modes = L"012";
     for (int i = 0; i < 3; ++i)
         if (IsDlgButtonChecked(m_hWnd, kRasButtons[i]) == BST_CHECKED) m_settings.useRas = modes[i];
     HWND combo = GetDlgItem(m_hWnd, IDC_XCHG_RAS_NAME);
     LRESULT item = SendMessageW(combo, CB_GETCURSEL, 0, 0);
-    if (item != CB_ERR) m_settings.rasName = ControlText(m_hWnd, IDC_XCHG_RAS_NAME);
+    if (item != CB_ERR) m_settings.rasName = GetDlgItemString(m_hWnd, IDC_XCHG_RAS_NAME);
     (void)m_settings.Save();
     // The exchange form works with what was just stored.
     FormDataXchg().m_settings.Load();
@@ -86,9 +78,9 @@ int CFormDataXchgSettings::ExchangeData(int direction) {
 }
 
 int CFormDataXchgSettings::Validate() {
-    if (!IsValidHostAddress(ControlText(m_hWnd, IDC_XCHG_HOST).c_str()) && AskYes(m_hWnd, IDS_XCHG_BAD_HOST))
+    if (!IsValidHostAddress(GetDlgItemString(m_hWnd, IDC_XCHG_HOST).c_str()) && AskYes(m_hWnd, IDS_XCHG_BAD_HOST))
         return 0;
-    if (ControlText(m_hWnd, IDC_XCHG_DEVICE_ID).size() != 6 && AskYes(m_hWnd, IDS_XCHG_BAD_DEVICE_ID)) return 0;
+    if (GetDlgItemString(m_hWnd, IDC_XCHG_DEVICE_ID).size() != 6 && AskYes(m_hWnd, IDS_XCHG_BAD_DEVICE_ID)) return 0;
     return 1;
 }
 
@@ -99,7 +91,7 @@ LRESULT CFormDataXchgSettings::OnCommand(WPARAM wParam, LPARAM lParam) {
         if (code == CBN_DROPDOWN) {
             ExchangeData(1);
         } else if (code == CBN_SELCHANGE) {
-            m_settings.rasName = ControlText(m_hWnd, IDC_XCHG_RAS_NAME);
+            m_settings.rasName = GetDlgItemString(m_hWnd, IDC_XCHG_RAS_NAME);
             m_settings.LoadHost();
             ExchangeData(0);
         }

@@ -61,6 +61,15 @@ CString GetWindowTextString(HWND window) {
     return text;
 }
 
+std::wstring GetDlgItemString(HWND dialog, int id) {
+    HWND control = GetDlgItem(dialog, id);
+    const int length = control ? GetWindowTextLengthW(control) : 0;
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    const int got = length > 0 ? GetWindowTextW(control, text.data(), length + 1) : 0;
+    text.resize(static_cast<size_t>(got > 0 ? got : 0));
+    return text;
+}
+
 CString GetComboItemText(HWND combo, int index) {
     CString text;
     const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);

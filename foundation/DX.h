@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/Object.h"
 #include "foundation/String.h"
@@ -90,6 +91,8 @@ void SetDatePickerFormat(HWND picker, UINT stringId);
 int ComboAddItem(HWND combo, const wchar_t* text, LPARAM data);
 // The whole text of a window, of a combo's item (empty for a bad index).
 CString GetWindowTextString(HWND window);
+// The whole text of a dialog's control (empty when the dialog has no such control).
+std::wstring GetDlgItemString(HWND dialog, int id);
 CString GetComboItemText(HWND combo, int index);
 
 // The pure rules of the flag strings, apart from the controls.

@@ -286,14 +286,20 @@ int CFormRecordsetFilter::ApplyColumnFilters(bool resort) {
                 SortSlotByPosition(spare, m_sortPosition, descending, -1);
                 const SortSlot& slot = m_master->Slot(spare);
                 m_sortedSource = {true, spare, m_sortPosition, descending, slot.positions, slot.count};
+                m_filterResults.Clear();
                 source = spare;
             } else {
                 source = m_sourceSlot;
             }
         }
     }
+    // Rows taken from the sorted whole can come from the remembered rows of an earlier filter.
+    const bool fromSortedWhole = sorted && m_sortedSource.valid && source == m_sortedSource.slot;
+    if (!fromSortedWhole) m_filterResults.Clear();
     ResetFilter();
     const int filterType = FilterTypeFromSetting(GetSettingInt(L"FilterType"));
+    CListFilterResults::Filter typed;
+    typed.filterType = filterType;
     for (int i = 0; i < m_columns.m_count; ++i) {
         GridColumn* column = m_columns.GetColumn(i);
         if (!column) continue;
@@ -305,6 +311,7 @@ int CFormRecordsetFilter::ApplyColumnFilters(bool resort) {
         if (!column->filterText[0]) continue;
         const bool picked = combo && SendMessageW(combo, CB_GETCURSEL, 0, 0) != CB_ERR;
         const ColumnFilterSpec spec = MakeColumnFilter(column->filterText, picked, filterType);
+        typed.terms.push_back({reinterpret_cast<uintptr_t>(column), CString(column->filterText), picked});
         if (column->Kind() & 4) {
             m_master->SetCriteria(0, std::make_unique<CCriteriaUDF>(spec.text.Text(), this, i, spec.op), 1, false);
         } else if (IsLookupFieldWord(column->field)) {
@@ -316,7 +323,16 @@ int CFormRecordsetFilter::ApplyColumnFilters(bool resort) {
             AddOwnColumnFilter(*m_master, LookupShownField(column->field), spec);
         }
     }
-    int count = m_master->BuildSortSlot(m_sortSlot, source);
+    int count;
+    if (fromSortedWhole) {
+        const std::vector<int32_t>* earlier = m_filterResults.SmallestSuperset(typed);
+        const SortSlot& whole = m_master->Slot(source);
+        count = earlier ? m_master->BuildSortSlotFromRows(m_sortSlot, earlier->data(), static_cast<int>(earlier->size()))
+                        : m_master->BuildSortSlotFromRows(m_sortSlot, whole.positions, std::max(whole.count, 0));
+    } else {
+        count = m_master->BuildSortSlot(m_sortSlot, source);
+    }
+    if (fromSortedWhole && count >= 0) m_filterResults.Remember(typed, m_master->Slot(m_sortSlot).positions, count);
     if (count < 0) count = 0;
     if (sorted && source == m_sourceSlot) SortByColumn(m_sortPosition, (m_mode & kModeDescending) ? 1 : 0, -1);
     if (m_master->CurrentView() != m_sortSlot) {
@@ -361,6 +377,7 @@ void CFormRecordsetFilter::SortByColumn(int position, int mode, int sortType) {
         if (m_master->BuildSortSlot(spare, m_sortSlot) >= 0) {
             const SortSlot& copy = m_master->Slot(spare);
             m_sortedSource = {true, spare, position, descending, copy.positions, copy.count};
+            m_filterResults.Clear();
         }
         m_master->SetAfterLast();
         m_master->SelectSortSlot(m_sortSlot);

@@ -17,6 +17,7 @@
 #include "framework/CsvExport.h"
 #include "framework/FormGrid.h"
 #include "framework/KeypadSearch.h"
+#include "framework/ListFilterResults.h"
 
 class CFormRecordsetFilter : public CFormGrid, public ICsvSource, public IKeypadRows {
     DECLARE_CLASS_RECORD()
@@ -183,7 +184,10 @@ protected:
     int SortedSourceSlot();
     // The slot kept for the sorted whole: the last one that is neither the view's nor its source's.
     int SpareSlot() const;
-    void ForgetSortedSource() { m_sortedSource.valid = false; }
+    void ForgetSortedSource() {
+        m_sortedSource.valid = false;
+        m_filterResults.Clear();
+    }
 
     struct SortedSource {
         bool valid = false;
@@ -193,6 +197,8 @@ protected:
         const int32_t* positions = nullptr;  // the slot's rows when built: a rebuild by others shows
         int count = 0;
     } m_sortedSource;
+    // The rows the last filters took from the sorted whole; they hold while it does.
+    CListFilterResults m_filterResults;
 
     std::vector<HWND> m_filterCombos;  // per list position; null: none
     std::vector<bool> m_filterComboInSight;  // per list position: its column can be seen

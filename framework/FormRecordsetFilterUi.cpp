@@ -691,6 +691,12 @@ void CFormRecordsetFilter::DrawRow(const DRAWITEMSTRUCT* item) {
     (void)MoveToRow(&m_cursor, row);
     POINT pressed = s_cell.pressed;
     if (pressed.x != -1) ScreenToClient(m_list.m_hWnd, &pressed);
+    // The item spans every column, also those scrolled out of sight: only the cells the paint
+    // reaches are made and drawn (a wide list shows a few of its columns).
+    RECT reach = item->rcItem;
+    RECT client, clip;
+    if (GetClientRect(m_list.m_hWnd, &client)) IntersectRect(&reach, &reach, &client);
+    if (GetClipBox(item->hDC, &clip) != ERROR) IntersectRect(&reach, &reach, &clip);
     const int columns = m_list.ColumnCount();
     for (int position = 0; position < columns; ++position) {
         RECT cell = {};
@@ -698,7 +704,7 @@ void CFormRecordsetFilter::DrawRow(const DRAWITEMSTRUCT* item) {
         cell.left = LVIR_LABEL;
         if (!SendMessageW(m_list.m_hWnd, LVM_GETSUBITEMRECT, row, reinterpret_cast<LPARAM>(&cell))) continue;
         RECT overlap;
-        if (!IntersectRect(&overlap, &cell, &item->rcItem)) continue;
+        if (!IntersectRect(&overlap, &cell, &reach)) continue;
         GridColumn* column = m_columns.GetColumn(position);
         const unsigned kind = column ? column->Kind() : 0;
         if (column && (column->flags & GridColumn::kFlagLink) && s_cell.pressed.x != -1 && PtInRect(&cell, pressed) &&

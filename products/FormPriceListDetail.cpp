@@ -107,14 +107,7 @@ CString CurrentListId() {
                                                : CString();
 }
 
-CString ControlText(HWND dialog, int id) {
-    HWND control = GetDlgItem(dialog, id);
-    const int length = control ? GetWindowTextLengthW(control) : 0;
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    if (control) GetWindowTextW(control, text.data(), length + 1);
-    text.resize(static_cast<size_t>(length));
-    return CString(text.c_str());
-}
+CString ControlText(HWND dialog, int id) { return CString(GetDlgItemString(dialog, id).c_str()); }
 
 void ShowBox(HWND owner, UINT textId, UINT type) {
     CString text;

@@ -8,6 +8,7 @@
 #include "app/ModUserField.h"
 #include "database/SettingValue.h"
 #include "foundation/AppName.h"
+#include "foundation/DX.h"
 #include "foundation/Seams.h"
 #include "framework/FormOptions.h"
 #include "framework/FrameworkState.h"
@@ -68,15 +69,6 @@ SwitchPageTable g_detailTable = {kDetailStyle, IDD_PRODUCT_GROUP_FRAME, kMenuId,
 
 CRecordsetMaster& Product() { return g_rsProductList; }
 CFormProductDetail& Detail() { return g_formProductDetail; }
-
-std::wstring ControlText(HWND page, int id) {
-    HWND control = GetDlgItem(page, id);
-    const int length = control ? GetWindowTextLengthW(control) : 0;
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    if (control) GetWindowTextW(control, text.data(), length + 1);
-    text.resize(static_cast<size_t>(length));
-    return text;
-}
 
 int ColumnWidth(int column) {
     const TABLE_DEFINITION* d = g_dbfProduct.Definition();
@@ -415,12 +407,12 @@ int CFormProductDetail::CFormDetail::ExchangeData(int direction) {
     if (!onRow || !Detail().CanChange()) return 1;
     // The ID is stored padded as the product ID settings say, and shown so.
     // An empty ID stays empty, so that the check before closing asks for one.
-    const std::wstring typedId = ControlText(m_hWnd, IDC_PRODUCT_ID);
+    const std::wstring typedId = GetDlgItemString(m_hWnd, IDC_PRODUCT_ID);
     const CString padded = typedId.empty() ? CString() : PadProductId(CString(typedId.c_str()));
     SetDlgItemTextW(m_hWnd, IDC_PRODUCT_ID, padded.Text());
     bool changed = false;
-    for (const auto& e : kDetailEdits) changed |= PutText(e.column, ControlText(m_hWnd, e.controlId));
-    std::wstring pack = ControlText(m_hWnd, IDC_PRODUCT_PACKAGING);
+    for (const auto& e : kDetailEdits) changed |= PutText(e.column, GetDlgItemString(m_hWnd, e.controlId));
+    std::wstring pack = GetDlgItemString(m_hWnd, IDC_PRODUCT_PACKAGING);
     if (pack.size() > static_cast<size_t>(kPackagingLimit)) pack.resize(kPackagingLimit);
     changed |= PutText(kPackaging, pack);
     CString code;
@@ -503,13 +495,13 @@ int CFormProductDetail::CFormUnit::ExchangeData(int direction) {
         return 1;
     }
     if (!onRow || !Detail().CanChange()) return 1;
-    bool changed = PutText(CDbfProduct::kIdUnit, ControlText(m_hWnd, IDC_PRODUCT_UNIT_ID));
+    bool changed = PutText(CDbfProduct::kIdUnit, GetDlgItemString(m_hWnd, IDC_PRODUCT_UNIT_ID));
     for (const auto& n : numbers) {
-        const std::wstring typed = ControlText(m_hWnd, n.controlId);
+        const std::wstring typed = GetDlgItemString(m_hWnd, n.controlId);
         if (typed == Product().GetField(n.column).GetText().Text()) continue;
         changed |= PutNumber(n.column, typed);
     }
-    changed |= PutText(CDbfProduct::kPcsPerOrder, ControlText(m_hWnd, IDC_PRODUCT_PCS_PER_ORDER));
+    changed |= PutText(CDbfProduct::kPcsPerOrder, GetDlgItemString(m_hWnd, IDC_PRODUCT_PCS_PER_ORDER));
     changed |= PutCheck(kNoDiscount, m_hWnd, IDC_PRODUCT_NO_DISCOUNT);
     changed |= PutCheck(kPriceListOnly, m_hWnd, IDC_PRODUCT_PRICE_LIST_ONLY);
     if (changed) (void)Product().Update();
@@ -583,6 +575,6 @@ int CFormProductDetail::CFormComment::ExchangeData(int direction) {
         return 1;
     }
     if (!onRow || !Detail().CanChange()) return 1;
-    if (PutText(kComment, ControlText(m_hWnd, IDC_PRODUCT_COMMENT))) (void)Product().Update();
+    if (PutText(kComment, GetDlgItemString(m_hWnd, IDC_PRODUCT_COMMENT))) (void)Product().Update();
     return 1;
 }

@@ -109,16 +109,19 @@ bool IsZeroDate(const CDateTime& date) {
 // The pairs (product, list) of the walk so far: meeting one again, or a step past the bound,
 // ends that branch as "not found".
 struct CModPriceList::Walk {
-    std::vector<std::pair<std::wstring, std::wstring>> path;
+    // The texts belong to the callers' frames, which outlive their steps.
+    std::pair<const wchar_t*, const wchar_t*> path[kMaxChainSteps + 1];
+    int size = 0;
 
     bool Enter(const CString& product, const CString& list) {
-        if (static_cast<int>(path.size()) > kMaxChainSteps) return false;
-        for (const auto& step : path)
-            if (step.first == product.Text() && step.second == list.Text()) return false;
-        path.emplace_back(product.Text(), list.Text());
+        if (size > kMaxChainSteps) return false;
+        for (int i = 0; i < size; ++i)
+            if (std::wcscmp(path[i].first, product.Text()) == 0 && std::wcscmp(path[i].second, list.Text()) == 0)
+                return false;
+        path[size++] = {product.Text(), list.Text()};
         return true;
     }
-    void Leave() { path.pop_back(); }
+    void Leave() { --size; }
 };
 
 CModPriceList::CModPriceList()
@@ -133,7 +136,9 @@ CModPriceList::CModPriceList()
       PackageActionRowCursor(&g_dbfPriceListDetail),
       PackageActionTierCursor(&g_dbfPriceListDiscount),
       m_allActionLists(&g_dbfPriceList),
-      ContextDate(CDateTime::Zero()) {
+      ContextDate(CDateTime::Zero()),
+      m_rowPairs(Row::kIdPriceList, Row::kIdProduct),
+      m_tierPairs(Tier::kIdPriceList, Tier::kIdProduct) {
     StampClassRecord();
     ContextDate.SetKind(CDateTime::kDate);
 }
@@ -168,6 +173,11 @@ void CModPriceList::PreparePriceListCursors() {
     for (CRecordsetMaster* cursor :
          {&ActionRowCursor, &ActionTierCursor, &PackageActionRowCursor, &PackageActionTierCursor})
         cursor->FreeSortSlot(-1);
+    m_actionIds.clear();
+    m_rowPairs.Sorted(RowCursor);
+    m_tierPairs.Sorted(TierCursor);
+    for (CKeyAnswers* answers : {&m_listAnswers, &m_discountAnswers, &m_actionRowAnswers, &m_actionTierAnswers})
+        answers->Clear();
     m_prepared = true;
 }
 
@@ -179,6 +189,29 @@ void CModPriceList::EmptyActionCursors() {
         for (int slot = 0; slot < kActionSourceSlot; ++slot) cursor->FreeSortSlot(slot);
         cursor->SetCriteria(Row::kIdPriceList, std::make_unique<CCriteriaRecordset>(&ActionListCursor, List::kIdPriceList), 0, true);
     }
+    m_actionIds.clear();
+    m_actionRowAnswers.Clear();
+    m_actionTierAnswers.Clear();
+}
+
+std::vector<std::wstring> CModPriceList::ValidActionIds() {
+    std::vector<std::wstring> ids;
+    for (bool on = ActionListCursor.MoveFirst(); on; on = ActionListCursor.MoveNext())
+        ids.emplace_back(ActionListCursor.GetField(List::kIdPriceList).GetText().Text());
+    return ids;
+}
+
+bool CModPriceList::ActionCursorsHold(const std::vector<std::wstring>& ids) const {
+    if (m_actionIds.empty() || ids != m_actionIds || g_dbfPriceListDetail.ChangeCount() != m_actionRowChanges ||
+        g_dbfPriceListDiscount.ChangeCount() != m_actionTierChanges)
+        return false;
+    // A save frees the views: then the rows are taken again.
+    auto built = [](const CRecordsetMaster& cursor, int slot) {
+        return cursor.Slot(kActionSourceSlot).IsValid() && cursor.Slot(slot).IsValid();
+    };
+    if (!built(ActionRowCursor, 0) || !built(ActionTierCursor, 0) || !built(PackageActionRowCursor, 0)) return false;
+    // The packaged cursors are sorted and their tiers taken only when there are packaged rows.
+    return !HasPackageActionRows || (built(PackageActionRowCursor, 1) && built(PackageActionTierCursor, 0));
 }
 
 // The rows of every action list, with or without a package as the cursor wants them, in table order in
@@ -223,14 +256,23 @@ void CModPriceList::SetPriceContext(const wchar_t* priceList, const CDateTime& d
     if (general) base = std::make_unique<CCriteriaString>(L"", CCriteria::kEqual, 0, std::move(base));
     if (base) ActionListCursor.SetCriteria(List::kIdPriceListBase, std::move(base), 0, false);
 
-    HasActionRows = 0;
-    HasPackageActionRows = 0;
     const int lists = ActionListCursor.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder);
     ActionListCursor.SortSlotByColumn(0, List::kIdPriceList, 0);
     if (lists <= 0) {
+        HasActionRows = 0;
+        HasPackageActionRows = 0;
         EmptyActionCursors();
         return;
     }
+    // Another document's list or another day often leaves the same actions valid: their rows are
+    // then the ones the cursors hold, sorted as they are.
+    std::vector<std::wstring> ids = ValidActionIds();
+    if (ActionCursorsHold(ids)) return;
+    m_actionIds.clear();
+    m_actionRowAnswers.Clear();
+    m_actionTierAnswers.Clear();
+    HasActionRows = 0;
+    HasPackageActionRows = 0;
 
     // Each cursor takes the rows of the valid lists from its source slot; the IDPriceList membership
     // is the primary criterion, tested first. Stable sorts keep equal keys in table order, so the
@@ -246,12 +288,16 @@ void CModPriceList::SetPriceContext(const wchar_t* priceList, const CDateTime& d
     collect(ActionTierCursor, Tier::kIdPackage, false);
     ActionTierCursor.SortSlotByColumn(0, Tier::kIdProduct, 0);
     HasPackageActionRows = collect(PackageActionRowCursor, Row::kIdPackage, true) > 0;
-    if (!HasPackageActionRows) return;
-    PackageActionRowCursor.SortSlotByColumn(0, Row::kIdProduct, 0);
-    PackageActionRowCursor.BuildSortSlot(1, 0);
-    PackageActionRowCursor.SortSlotByColumn(1, RowProductAndPackage(), 0);
-    collect(PackageActionTierCursor, Tier::kIdPackage, true);
-    PackageActionTierCursor.SortSlotByColumn(0, TierProductAndPackage(), 0);
+    if (HasPackageActionRows) {
+        PackageActionRowCursor.SortSlotByColumn(0, Row::kIdProduct, 0);
+        PackageActionRowCursor.BuildSortSlot(1, 0);
+        PackageActionRowCursor.SortSlotByColumn(1, RowProductAndPackage(), 0);
+        collect(PackageActionTierCursor, Tier::kIdPackage, true);
+        PackageActionTierCursor.SortSlotByColumn(0, TierProductAndPackage(), 0);
+    }
+    m_actionIds = std::move(ids);
+    m_actionRowChanges = g_dbfPriceListDetail.ChangeCount();
+    m_actionTierChanges = g_dbfPriceListDiscount.ChangeCount();
 }
 
 bool CModPriceList::BasePrice(double* price, int* inclVAT, const CString& product, const CString& list, bool useUnit,
@@ -259,7 +305,7 @@ bool CModPriceList::BasePrice(double* price, int* inclVAT, const CString& produc
     if (price) *price = 0;
     if (!walk.Enter(product, list)) return false;
     bool found = false;
-    if (FindPair(RowCursor, ListAndProduct(), list, product)) {
+    if (m_rowPairs.Find(RowCursor, ListAndProduct(), list, product)) {
         if (price) *price = RowCursor.GetField(Row::kPriceUnit).GetDouble();
         if (inclVAT) *inclVAT = RowCursor.GetField(Row::kInclVat).GetInt();
         if (foundIn) *foundIn = list;
@@ -274,7 +320,7 @@ bool CModPriceList::BasePrice(double* price, int* inclVAT, const CString& produc
             found = true;
         }
     }
-    if (!found && useBase && FindKey(PriceListCursor, list.Text(), List::kIdPriceList)) {
+    if (!found && useBase && m_listAnswers.Find(PriceListCursor, list.Text(), List::kIdPriceList)) {
         const CString base = TextOf(PriceListCursor, List::kIdPriceListBase);
         // Read before the walk moves the cursor: the derived list's own numbers.
         const double coefficient = PriceListCursor.GetField(List::kCoefficient).GetDouble();
@@ -301,19 +347,19 @@ bool CModPriceList::QuantityBreaks(double* price, const CString& product, const 
                                    bool useBase, double quantity, double unitFactor, Walk& walk) {
     if (!walk.Enter(product, list)) return false;
     bool result = false;
-    if (FindPair(TierCursor, ListAndProduct(), list, product)) {
+    if (m_tierPairs.Find(TierCursor, ListAndProduct(), list, product)) {
         result = !price || ApplyTiers(TierCursor, price, quantity, unitFactor);
         walk.Leave();
         return result;
     }
     CString unit;
     double factor = 1;
-    if (useUnit && UnitOf(product, unit, factor) && FindKey(PriceListCursor, list.Text(), List::kIdPriceList) &&
+    if (useUnit && UnitOf(product, unit, factor) && m_listAnswers.Find(PriceListCursor, list.Text(), List::kIdPriceList) &&
         std::wcscmp(TextOf(PriceListCursor, List::kIdPriceListBase).Text(), list.Text()) != 0) {
         // The unit product's tiers count its pieces; its fixed tier prices are per piece.
         result = QuantityBreaks(price, unit, list, true, false, quantity * factor, unitFactor * factor, walk);
     }
-    if (!result && useBase && FindKey(PriceListCursor, list.Text(), List::kIdPriceList)) {
+    if (!result && useBase && m_listAnswers.Find(PriceListCursor, list.Text(), List::kIdPriceList)) {
         const CString base = TextOf(PriceListCursor, List::kIdPriceListBase);
         if (!base.IsEmpty() && std::wcscmp(base.Text(), list.Text()) != 0)
             result = QuantityBreaks(price, product, base, useUnit, useBase, quantity, unitFactor, walk);
@@ -387,7 +433,7 @@ double CModPriceList::GetProductNetPrice(const wchar_t* idProduct, const wchar_t
 
 bool CModPriceList::ApplyPriceListCoefficient(double price, double* result, const wchar_t* idDiscountList) {
     if (result) *result = 0;
-    if (!FindKey(DiscountListCursor, idDiscountList ? idDiscountList : L"", List::kIdPriceList)) return false;
+    if (!m_discountAnswers.Find(DiscountListCursor, idDiscountList ? idDiscountList : L"", List::kIdPriceList)) return false;
     if (result)
         *result = DiscountListCursor.GetField(List::kCoefficient).GetDouble() / 100 * price +
                   DiscountListCursor.GetField(List::kOffset).GetDouble();
@@ -397,7 +443,7 @@ bool CModPriceList::ApplyPriceListCoefficient(double price, double* result, cons
 bool CModPriceList::GetProductActionInfo(const wchar_t* priceList, const wchar_t* idProduct, CString* actionID,
                                          CString* name, CDateTime* start, CDateTime* end, const CDateTime& date) {
     SetPriceContext(priceList, date);
-    if (!HasActionRows || !FindKey(ActionRowCursor, idProduct, Row::kIdProduct)) return false;
+    if (!HasActionRows || !m_actionRowAnswers.Find(ActionRowCursor, idProduct, Row::kIdProduct)) return false;
     const CString action = TextOf(ActionRowCursor, Row::kIdPriceList);
     if (!FindKey(ActionListCursor, action.Text(), List::kIdPriceList)) return false;
     if (actionID) *actionID = action;
@@ -412,17 +458,17 @@ bool CModPriceList::GetActionPrice(const wchar_t* priceList, double* price, int*
                                    double quantity) {
     SetPriceContext(priceList, date);
     if (!HasActionRows) return false;
-    if (FindKey(ActionRowCursor, idProduct, Row::kIdProduct)) {
+    if (m_actionRowAnswers.Find(ActionRowCursor, idProduct, Row::kIdProduct)) {
         if (actionID) *actionID = TextOf(ActionRowCursor, Row::kIdPriceList);
         if (!price) return true;
         *price = ActionRowCursor.GetField(Row::kPriceUnit).GetDouble();
         if (inclVAT) *inclVAT = ActionRowCursor.GetField(Row::kInclVat).GetInt();
         // The action's tiers of the product, else of its unit product, at the quantity as it is.
-        bool tiers = FindKey(ActionTierCursor, idProduct, Tier::kIdProduct);
+        bool tiers = m_actionTierAnswers.Find(ActionTierCursor, idProduct, Tier::kIdProduct);
         CString unit;
         double factor = 1;
         if (!tiers && UnitOf(CString(idProduct), unit, factor))
-            tiers = FindKey(ActionTierCursor, unit.Text(), Tier::kIdProduct);
+            tiers = m_actionTierAnswers.Find(ActionTierCursor, unit.Text(), Tier::kIdProduct);
         if (tiers) (void)ApplyTiers(ActionTierCursor, price, quantity, 1);
         return true;
     }
@@ -480,14 +526,14 @@ bool CModPriceList::Bonus(const CString& product, const CString& list, CString* 
                           double* bonusPcs, Walk& walk) {
     if (!walk.Enter(product, list)) return false;
     bool result = false;
-    if (FindPair(RowCursor, ListAndProduct(), list, product)) {
+    if (m_rowPairs.Find(RowCursor, ListAndProduct(), list, product)) {
         result = !TextOf(RowCursor, Row::kIdProductBonus).IsEmpty();
         if (result) {
             if (bonusProduct) *bonusProduct = TextOf(RowCursor, Row::kIdProductBonus);
             if (bonusMul) *bonusMul = RowCursor.GetField(Row::kBonusMul).GetDouble();
             if (bonusPcs) *bonusPcs = RowCursor.GetField(Row::kBonusPcs).GetDouble();
         }
-    } else if (FindKey(PriceListCursor, list.Text(), List::kIdPriceList)) {
+    } else if (m_listAnswers.Find(PriceListCursor, list.Text(), List::kIdPriceList)) {
         const CString base = TextOf(PriceListCursor, List::kIdPriceListBase);
         if (!base.IsEmpty() && std::wcscmp(base.Text(), list.Text()) != 0)
             result = Bonus(product, base, bonusProduct, bonusMul, bonusPcs, walk);
@@ -498,7 +544,7 @@ bool CModPriceList::Bonus(const CString& product, const CString& list, CString* 
 
 bool CModPriceList::GetProductBonus(const wchar_t* idProduct, const wchar_t* idPriceList, CString* bonusProduct,
                                     double* bonusMul, double* bonusPcs, const CDateTime& /*date*/) {
-    if (HasActionRows && FindKey(ActionRowCursor, idProduct, Row::kIdProduct) &&
+    if (HasActionRows && m_actionRowAnswers.Find(ActionRowCursor, idProduct, Row::kIdProduct) &&
         !TextOf(ActionRowCursor, Row::kIdProductBonus).IsEmpty()) {
         if (bonusProduct) *bonusProduct = TextOf(ActionRowCursor, Row::kIdProductBonus);
         if (bonusMul) *bonusMul = ActionRowCursor.GetField(Row::kBonusMul).GetDouble();

@@ -7,12 +7,17 @@
 // zero date, the clock. No query shows anything or writes a row, and a null
 // out-parameter is never written.
 #pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "database/Criteria.h"
 #include "database/RecordsetMaster.h"
 #include "foundation/Context.h"
 #include "foundation/DateTime.h"
 #include "foundation/Object.h"
 #include "foundation/String.h"
+#include "products/PriceLookupCache.h"
 
 class CModPriceList : public CObject, public IContextModule {
     DECLARE_CLASS_RECORD()
@@ -113,12 +118,28 @@ private:
                double* bonusPcs, Walk& walk);
     void EmptyActionCursors();
     void PrepareActionSource(CRecordsetMaster& cursor, int packageColumn, bool packaged);
+    // The IDs of the valid action lists, in ActionListCursor's order.
+    std::vector<std::wstring> ValidActionIds();
+    // True when the action cursors already hold the rows of these lists: built for the same lists,
+    // their views standing, and no row of PRLD or PRDI changed since.
+    bool ActionCursorsHold(const std::vector<std::wstring>& ids) const;
 
     // The last slot of each action cursor holds the rows of every action list (see PrepareActionSource).
     static constexpr int kActionSourceSlot = 3;
 
     bool m_prepared = false;
     int m_actionRebuilds = 0;
+    // What the action cursors were last built from (empty ids: not built).
+    std::vector<std::wstring> m_actionIds;
+    uint64_t m_actionRowChanges = 0;
+    uint64_t m_actionTierChanges = 0;
+    // Quick look-ups of rows and tiers by (list, product), and kept answers of the key searches.
+    CPairIndex m_rowPairs;
+    CPairIndex m_tierPairs;
+    CKeyAnswers m_listAnswers;
+    CKeyAnswers m_discountAnswers;
+    CKeyAnswers m_actionRowAnswers;
+    CKeyAnswers m_actionTierAnswers;
 };
 
 // The one price engine, built on first use (after the table objects it reads).

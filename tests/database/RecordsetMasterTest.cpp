@@ -93,6 +93,27 @@ TEST_F(RecordsetMasterTest, BuildingSlots) {
     EXPECT_EQ(table.LastAppendedIndex(), master.GetRecordIndex(0));
 }
 
+TEST_F(RecordsetMasterTest, ASlotFromGivenRowsKeepsThoseThatPassInTheGivenOrder) {
+    AddSaved(5);  // file rows 0..4
+    master.SelectSortSlot(CRecordsetMaster::kNaturalOrder);
+    Add(L"N1");  // an appended row: its record index is below zero
+    const int32_t appended = table.LastAppendedIndex();
+    ASSERT_LT(appended, 0);
+    master.SetCriteria(kIdClient, std::make_unique<CCriteriaString>(L"R3", CCriteria::kNotEqual), 0, false);
+    // Rows tested in table order are kept in the given one; a row that is not there is left out.
+    const int32_t rows[] = {4, appended, 0, 2, 99, appended - 5, 3};
+    EXPECT_EQ(4, master.BuildSortSlotFromRows(1, rows, 7));
+    EXPECT_EQ(1, master.CurrentView());
+    EXPECT_EQ((Ids{L"R5", L"N1", L"R1", L"R4"}), Walk());
+    master.SetCriteria(-1, nullptr, 0, false);
+    EXPECT_EQ(0, master.BuildSortSlotFromRows(2, nullptr, 0));
+    EXPECT_EQ(2, master.CurrentView());
+    EXPECT_FALSE(master.MoveFirst());
+    const int32_t none[] = {99, -99};
+    EXPECT_EQ(0, master.BuildSortSlotFromRows(2, none, 2));
+    EXPECT_EQ(-1, master.BuildSortSlotFromRows(2, nullptr, 3));
+}
+
 TEST_F(RecordsetMasterTest, SortsKeepEqualKeysInTheirPreviousOrder) {
     AddSaved(6);
     const std::wstring a31(31, L'a');

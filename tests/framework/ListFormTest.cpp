@@ -23,6 +23,7 @@
 #include "framework/FormRecordsetFilter.h"
 #include "framework/FormSettings.h"
 #include "framework/FrameworkState.h"
+#include "framework/ListFilter.h"
 #include "framework/LookupTable.h"
 #include "resources/ListFormIds.h"
 #include "tests/framework/FrameworkTestObjects.h"
@@ -227,6 +228,96 @@ TEST_F(ListForm, EachFilterTypeAndAPickedValueAfterThePause) {
     EXPECT_TRUE(IsWindowVisible(form.FilterCombo(1)));
     SendMessageW(form.m_hWnd, WM_COMMAND, CFormRecordsetFilter::kCmdFilter, 0);
     EXPECT_FALSE(IsWindowVisible(form.FilterCombo(1)));
+}
+
+// Clients enough for a typed filter to narrow step by step: names made of syllables, Czech
+// letters in both cases, cities in turn.
+struct SyllableClients : Table {
+    SyllableClients() : Table(kcColumns, kClientTypes, kClientWidths, true) {
+        const wchar_t* first[] = {L"No", L"Dvo", L"Ká", L"ka", L"Ře", L"Ma"};
+        const wchar_t* second[] = {L"vák", L"řák", L"rel", L"Kář", L"nová", L"ra"};
+        const wchar_t* cities[] = {L"Brno", L"Praha", L"Olomouc"};
+        int i = 0;
+        for (const wchar_t* a : first) {
+            for (const wchar_t* b : second) {
+                const std::wstring code = L"C" + std::to_wstring(++i), name = std::wstring(a) + b;
+                Add({{kcIdClient, code.c_str()}, {kcName, name.c_str()}, {kcCity, cities[i % 3]}});
+            }
+        }
+    }
+};
+
+TEST_F(ListForm, TypingOnAndErasingListWhatTheFilterKeepsOfTheSortedWhole) {
+    // Each keystroke may start from the rows an earlier text kept; whatever the path, the view must be
+    // exactly the rows of the sorted whole that the whole filter keeps, in that order.
+    SyllableClients clients;
+    GridDescriptor d = ClientDescriptor();
+    CTestList form(&d, &clients.Master(), "list_test_narrow");
+    ASSERT_TRUE(Open(form));
+    form.SortByColumn(1, CFormRecordsetFilter::kSortAscending, -1);
+    SendMessageW(form.m_hWnd, WM_COMMAND, CFormRecordsetFilter::kCmdFilter, 0);
+    const std::vector<std::wstring> wholeIds = ColumnTexts(form, 0), wholeNames = ColumnTexts(form, 1),
+                                     wholeCities = ColumnTexts(form, 2);
+    ASSERT_EQ(36u, wholeIds.size());
+    std::map<std::wstring, std::wstring> renamed;  // code -> name written during the run
+
+    struct Step {
+        int filterType;  // the setting's character
+        const wchar_t* name;
+        const wchar_t* city;
+    } steps[] = {
+        {'0', L"a", L""},     {'0', L"ák", L""},    {'0', L"vák", L""},   {'0', L"ák", L""},  {'0', L"a", L""},
+        {'0', L"", L""},      {'0', L"k", L""},     {'0', L"K", L""},     {'0', L"Ká", L""},  {'0', L"á", L""},
+        {'0', L"o*á", L""},   {'0', L"o*ák", L""},  {'0', L"o_á", L""},   {'0', L"_", L""},   {'0', L"ra", L"r"},
+        {'0', L"ra", L"Brno"}, {'0', L"a", L"Brno"}, {'0', L"a", L""},    {'1', L"a", L""},   {'1', L"N", L""},
+        {'1', L"No", L""},    {'1', L"Nov", L""},   {'1', L"No", L""},    {'0', L"No", L""},  {'2', L"Novák", L""},
+        {'2', L"Nová", L""},  {'0', L"nov", L""},   {'0', L"nová", L""},
+        // A row renamed in the list now holds the text: the rows kept before no longer hold.
+        {-1, L"Ranovák", L""}, {'0', L"nov", L""}, {'0', L"nová", L""}, {'0', L"Ra", L""},
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(::testing::Message() << "step " << n++ << " " << step.filterType << " \"" << step.name << "\" \""
+                                          << step.city << "\"");
+        if (step.filterType < 0) {
+            // The first row the last filter did not keep gets the name.
+            const std::vector<std::wstring> shown = ColumnTexts(form, 0);
+            auto row = std::find_if(wholeIds.begin(), wholeIds.end(), [&](const std::wstring& id) {
+                return std::find(shown.begin(), shown.end(), id) == shown.end();
+            });
+            ASSERT_NE(wholeIds.end(), row);
+            Type(form, 1, L"");
+            Type(form, 2, L"");
+            form.OnTimer(CFormRecordsetFilter::kTimerTypedFilter);
+            const std::vector<std::wstring> ids = ColumnTexts(form, 0);
+            form.SetCellText(static_cast<int>(std::find(ids.begin(), ids.end(), *row) - ids.begin()), 1, step.name);
+            renamed[*row] = step.name;
+            continue;
+        }
+        settings.values[L"Forms\\list_test_narrow\\FilterType"] = std::to_wstring(step.filterType);
+        Type(form, 1, step.name);
+        Type(form, 2, step.city);
+        form.OnTimer(CFormRecordsetFilter::kTimerTypedFilter);
+
+        const auto keeps = [&](const std::wstring& text, const wchar_t* typed) {
+            if (!*typed) return true;
+            const ColumnFilterSpec spec = MakeColumnFilter(typed, false, step.filterType - '0');
+            return MatchWildcard(text.c_str(), spec.text.Text());
+        };
+        std::vector<std::wstring> expected;
+        for (size_t i = 0; i < wholeIds.size(); ++i) {
+            const auto it = renamed.find(wholeIds[i]);
+            const std::wstring& name = it == renamed.end() ? wholeNames[i] : it->second;
+            if (keeps(name, step.name) && keeps(wholeCities[i], step.city)) expected.push_back(wholeIds[i]);
+        }
+        if (renamed.empty()) {
+            EXPECT_EQ(expected, ColumnTexts(form, 0));
+        } else {
+            // A renamed row has left its place in the order: compare the rows, not their order.
+            EXPECT_EQ(Sorted(expected), Sorted(ColumnTexts(form, 0)));
+        }
+        EXPECT_EQ(static_cast<int>(expected.size()), ItemCount(form));
+    }
 }
 
 TEST_F(ListForm, LookupColumnShowsFiltersAndSortsByTheOtherTable) {

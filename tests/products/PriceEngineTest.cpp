@@ -5,6 +5,7 @@
 // file is the same afterwards and no table holds a pending change.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <map>
 #include <string>
 #include <tuple>
@@ -502,6 +503,106 @@ TEST(PriceEngineTest, AnUnchangedContextRebuildsNothing) {
     EXPECT_EQ(start + 2, e.ActionRebuildCount());
     e.SetPriceContext(L"P2", CDateTime::Zero());
     EXPECT_EQ(start + 3, e.ActionRebuildCount());
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// Another day or list that leaves the same actions valid keeps the action cursors: they answer as
+// rebuilt ones would, and a row changed in between is seen at the next context change.
+TEST(PriceEngineTest, KeptActionCursorsFollowChangedRows) {
+    MessageBoxRecorder boxes;
+    SalesData data;
+    ActionFixture(data);
+    CModPriceList& e = Engine();
+    SetOptions(L"");
+    double price = 0;
+    CString action;
+    auto actionPrice = [&](const wchar_t* product, const CDateTime& day) {
+        price = -1;
+        action = L"-";
+        return e.GetActionPrice(L"", &price, nullptr, &action, product, 0, day, 1);
+    };
+    // A1, A2 and A12 are valid on each of these days.
+    for (const CDateTime& day : {Day(15, 3), Day(16, 3), Day(17, 3)}) {
+        SCOPED_TRACE(day.Time().wDay);
+        EXPECT_TRUE(actionPrice(L"X1", day));
+        EXPECT_DOUBLE_EQ(4, price);
+        EXPECT_STREQ(L"A1", action.Text());
+        EXPECT_TRUE(actionPrice(L"X2", day));
+        EXPECT_STREQ(L"A2", action.Text());
+        EXPECT_TRUE(e.GetActionPriceByKey(L"", L"K1", &price, nullptr, &action, L"X", 0, day, 5));
+        EXPECT_DOUBLE_EQ(7, price);
+    }
+
+    // The row (A1, X1) moves to X9, not saved yet.
+    CRecordsetMaster rows(&g_dbfPriceListDetail);
+    bool moved = false;
+    for (bool on = rows.MoveFirst(false); on && !moved; on = rows.MoveNext(false)) {
+        if (std::wcscmp(rows.GetField(CDbfPriceListDetail::kIdPriceList).GetText().Text(), L"A1") != 0 ||
+            std::wcscmp(rows.GetField(CDbfPriceListDetail::kIdProduct).GetText().Text(), L"X1") != 0)
+            continue;
+        rows.GetField(CDbfPriceListDetail::kIdProduct).SetText(L"X9");
+        moved = rows.Update();
+    }
+    ASSERT_TRUE(moved);
+    EXPECT_FALSE(actionPrice(L"X1", Day(18, 3)));
+    EXPECT_TRUE(actionPrice(L"X9", Day(18, 3)));
+    EXPECT_DOUBLE_EQ(4, price);
+    EXPECT_STREQ(L"A1", action.Text());
+
+    // Dropping the change brings the row back.
+    EXPECT_EQ(S_OK, g_dbfPriceListDetail.DiscardChanges());
+    EXPECT_TRUE(actionPrice(L"X1", Day(19, 3)));
+    EXPECT_FALSE(actionPrice(L"X9", Day(19, 3)));
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// Rows and tiers by list and product: texts that run together alike stay apart, the first row of a
+// pair in the table wins, and a row moved and saved is found where it now stands.
+TEST(PriceEngineTest, RowsByListAndProductFollowTheirPairs) {
+    MessageBoxRecorder boxes;
+    SalesData data;
+    for (const wchar_t* id : {L"P1", L"P11", L"L"}) PriceList(data, id);
+    for (const wchar_t* id : {L"X", L"1X", L"D", L"M", L"N"}) data.Product(id);
+    Price(data, L"P1", L"1X", L"1.00");
+    Price(data, L"P11", L"X", L"2.00");
+    Tiers(data, L"P11", L"X", {{1, L"10", L"1.50", L"0"}});
+    Price(data, L"L", L"D", L"3.00");
+    Price(data, L"L", L"D", L"4.00", L"0", L"K");
+    Price(data, L"L", L"M", L"5.00");
+    data.Commit();
+    CModPriceList& e = Engine();
+    e.PreparePriceListCursors();
+    struct Case {
+        const wchar_t* product;
+        const wchar_t* list;
+        bool found;
+        double price;  // at 10 pieces
+    };
+    auto check = [&](std::initializer_list<Case> cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::PrintToString(std::wstring(c.list) + L"/" + c.product));
+            double price = -1;
+            int inclVAT = 0;
+            EXPECT_EQ(c.found, e.GetPrice(&price, &inclVAT, c.product, c.list, 10));
+            if (c.found) {
+                EXPECT_DOUBLE_EQ(c.price, price);
+            }
+        }
+    };
+    check({{L"1X", L"P1", true, 1}, {L"X", L"P11", true, 1.5}, {L"X", L"P1", false, 0}, {L"1X", L"P11", false, 0},
+           {L"D", L"L", true, 3}, {L"M", L"L", true, 5}, {L"N", L"L", false, 0}});
+
+    CRecordsetMaster rows(&g_dbfPriceListDetail);
+    bool moved = false;
+    for (bool on = rows.MoveFirst(false); on && !moved; on = rows.MoveNext(false)) {
+        if (std::wcscmp(rows.GetField(CDbfPriceListDetail::kIdProduct).GetText().Text(), L"M") != 0) continue;
+        rows.GetField(CDbfPriceListDetail::kIdProduct).SetText(L"N");
+        moved = rows.Update();
+    }
+    ASSERT_TRUE(moved);
+    ASSERT_EQ(S_OK, rows.SaveTable());
+    check({{L"N", L"L", true, 5}, {L"M", L"L", false, 0}, {L"D", L"L", true, 3}, {L"1X", L"P1", true, 1},
+           {L"X", L"P11", true, 1.5}});
     EXPECT_TRUE(boxes.Shown().empty());
 }
 

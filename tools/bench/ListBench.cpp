@@ -2,8 +2,9 @@
 // typing a filter into the name column one keystroke at a time (each
 // keystroke's refresh: the criteria, the view rebuilt, sorted again by the
 // sort column, the visible rows drawn), then re-sorting by a header click.
-// Beside it, the same filter and sort straight on the recordset master.
-// Prints the times; asserts only the row counts.
+// Beside it, the same filter and sort straight on the recordset master, and
+// SQLite (the host's sqlite3) doing each keystroke's filter and sort over the
+// same rows in the same run. Prints the times; asserts only the row counts.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "database/Criteria.h"
 #include "database/DatabaseFileDBF.h"
@@ -65,6 +67,18 @@ public:
     CBenchList(GridDescriptor* d, CRecordsetMaster* m) : CFormRecordsetFilter(d, m) { m_contextName = "bench_list"; }
 };
 
+std::string Utf8(const std::wstring& text) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(size_t(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 void Pump() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -83,6 +97,7 @@ TEST(Bench, ListFormFiltersAsTheUserTypesAndSorts100000Rows) {
     def.layout.descriptors = kFields;
     static const wchar_t* const names[] = {L"Novák", L"Svoboda", L"Dvořák", L"Černý", L"Procházka", L"Kučera", L"Veselý"};
     static const wchar_t* const cities[] = {L"Praha", L"Brno", L"Ostrava", L"Plzeň", L"Liberec", L"Olomouc"};
+    std::string sql = "CREATE TABLE client(id TEXT, name TEXT, city TEXT);\nBEGIN;\n";
     {
         CDatabaseFileDBF t(&def);
         ASSERT_EQ(S_OK, t.Open(path.c_str(), -1));
@@ -95,9 +110,12 @@ TEST(Bench, ListFormFiltersAsTheUserTypesAndSorts100000Rows) {
             Put(t, row, kIdClient, id);
             Put(t, row, kName, std::wstring(names[k % 7]) + L" a syn " + std::to_wstring(k));
             Put(t, row, kCity, cities[i % 6]);
+            sql += "INSERT INTO client VALUES('" + Utf8(id) + "','" + Utf8(std::wstring(names[k % 7]) + L" a syn " +
+                   std::to_wstring(k)) + "','" + Utf8(cities[i % 6]) + "');\n";
         }
         ASSERT_EQ(S_OK, t.Save());
     }
+    sql += "COMMIT;\n";
     CDatabaseFileDBF table(&def);
     ASSERT_EQ(S_OK, table.Open(path.c_str(), -1));
 
@@ -155,14 +173,16 @@ TEST(Bench, ListFormFiltersAsTheUserTypesAndSorts100000Rows) {
     const wchar_t* typed[] = {L"d", L"dv", L"dvo", L"dv", L"d", L""};
     std::printf("list form over %d rows, sorted by name; opening %8.2f ms\n", kRows, opening * 1000);
     double worst = 0;
+    std::vector<double> took;
+    std::vector<int> counts;
     for (const wchar_t* text : typed) {
         SetWindowTextW(combo, text);
         start = Now();
         const int count = form.ApplyColumnFilters(true);
         UpdateWindow(form.m_list.m_hWnd);
-        const double took = Now() - start;
-        worst = std::max(worst, took);
-        std::printf("  keystroke, filter \"%ls\": %6d rows  %8.2f ms\n", text, count, took * 1000);
+        took.push_back(Now() - start);
+        counts.push_back(count);
+        worst = std::max(worst, took.back());
         Pump();
     }
     SetWindowTextW(combo, L"");
@@ -188,6 +208,44 @@ TEST(Bench, ListFormFiltersAsTheUserTypesAndSorts100000Rows) {
     SetWindowTextW(combo, L"");
     form.ApplyColumnFilters(true);
 
+    // SQLite: each keystroke's filter and the sort by name, over the same rows; median of five rounds.
+    const int kRounds = 5;
+    std::string queries = ".timer on\n";
+    for (int round = 0; round < kRounds; ++round)
+        for (const wchar_t* text : typed)
+            queries += "SELECT count(*) FROM (SELECT rowid FROM client WHERE name LIKE '%" + Utf8(text) +
+                       "%' ORDER BY name);\n";
+    const std::wstring load = dir.File(L"client.sql");
+    const std::wstring query = dir.File(L"query.sql");
+    ASSERT_TRUE(WriteFileBytes(load, sql.data(), sql.size()));
+    ASSERT_TRUE(WriteFileBytes(query, queries.data(), queries.size()));
+    const std::string db = UnixPathOf(dir.File(L"client.sqlite"));
+    ASSERT_EQ(0, RunHostCommand("sqlite3 '" + db + "' < '" + UnixPathOf(load) + "'"));
+    std::string out;
+    ASSERT_EQ(0, RunHostCommand("sqlite3 '" + db + "' < '" + UnixPathOf(query) + "'", &out));
+    const size_t steps = sizeof(typed) / sizeof(typed[0]);
+    std::vector<std::vector<double>> sqliteTimes(steps);
+    std::vector<int> sqliteCounts;
+    size_t answered = 0;
+    for (size_t at = 0; at < out.size();) {
+        size_t end = out.find('\n', at);
+        if (end == std::string::npos) end = out.size();
+        const std::string line = out.substr(at, end - at);
+        double real = 0;
+        if (std::sscanf(line.c_str(), "Run Time: real %lf", &real) == 1 && answered > 0) {
+            sqliteTimes[(answered - 1) % steps].push_back(real);
+        } else if (!line.empty() && line[0] >= '0' && line[0] <= '9') {
+            if (answered < steps) sqliteCounts.push_back(std::atoi(line.c_str()));
+            ++answered;
+        }
+        at = end + 1;
+    }
+    EXPECT_EQ(counts, sqliteCounts);
+    std::printf("  %-30s %8s %10s %10s\n", "keystroke", "rows", "list ms", "SQLite ms");
+    for (size_t i = 0; i < steps; ++i) {
+        const std::string label = "filter \"" + Utf8(typed[i]) + "\"";
+        std::printf("  %-30s %8d %10.2f %10.2f\n", label.c_str(), counts[i], took[i] * 1000, Median(sqliteTimes[i]) * 1000);
+    }
     std::printf("  worst keystroke refresh                %8.2f ms (aim: under 50 ms)\n", worst * 1000);
     std::printf("  re-sort by city (header click)         %8.2f ms, descending %8.2f ms\n", sortCity * 1000,
                 sortBack * 1000);
