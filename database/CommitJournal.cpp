@@ -25,6 +25,8 @@ void Put32(std::vector<BYTE>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(BYTE(v >> (8 * i)));
 }
 
+thread_local RecoverOnce* g_recoverOnce = nullptr;
+
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::wstring Backup(const std::wstring& path) { return path + L".bak"; }
@@ -108,9 +110,21 @@ CString FolderOf(const CString& path) {
 
 CString JournalPathOf(const CString& folder) { return CString::ConcatText(folder, L"\\commit.journal"); }
 
+RecoverOnce::RecoverOnce() : m_outer(g_recoverOnce) { g_recoverOnce = this; }
+
+RecoverOnce::~RecoverOnce() { g_recoverOnce = m_outer; }
+
 HRESULT Recover(const CString& folder) {
+    RecoverOnce* once = g_recoverOnce;
+    if (once) {
+        for (const std::wstring& clean : once->m_clean)
+            if (clean == folder.Text()) return S_OK;
+    }
     const std::wstring journal = JournalPathOf(folder).Text();
-    if (!Exists(journal)) return S_OK;
+    if (!Exists(journal)) {
+        if (once) once->m_clean.emplace_back(folder.Text());
+        return S_OK;
+    }
     std::vector<std::wstring> finals;
     if (!ReadJournal(journal, finals)) {
         // Torn while being written: nothing had been renamed yet.
@@ -144,6 +158,7 @@ HRESULT ReplaceAll(const std::vector<ReplacedFile>& files) {
             return hr;
         }
     }
+    for (RecoverOnce* once = g_recoverOnce; once; once = once->m_outer) once->m_clean.clear();
     HRESULT hr = WriteJournal(journal, files);
     if (FAILED(hr)) {
         dropTemporaries();

@@ -10,6 +10,7 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "foundation/String.h"
@@ -34,5 +35,22 @@ CString FolderOf(const CString& path);
 // Rolls back an interrupted set in this folder, if any; S_OK when there was
 // nothing to do or every file is back, else the error (the journal stays).
 [[nodiscard]] HRESULT Recover(const CString& folder);
+
+// While one lives on this thread, a folder that Recover found without an
+// interrupted set is not looked at again, so opening every table of a folder
+// checks it once; a set replaced meanwhile makes it look again.
+class RecoverOnce {
+public:
+    RecoverOnce();
+    ~RecoverOnce();
+    RecoverOnce(const RecoverOnce&) = delete;
+    RecoverOnce& operator=(const RecoverOnce&) = delete;
+
+private:
+    friend HRESULT Recover(const CString& folder);
+    friend HRESULT ReplaceAll(const std::vector<ReplacedFile>& files);
+    RecoverOnce* m_outer;
+    std::vector<std::wstring> m_clean;
+};
 
 }  // namespace commitjournal

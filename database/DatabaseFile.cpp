@@ -157,14 +157,27 @@ HRESULT CDatabaseFile::Open(const wchar_t* path, int disposition) {
     if (!file) return fileio::LastErrorResult();
     uint64_t size = 0;
     if (!fileio::GetSize(file.Get(), &size)) return fileio::LastErrorResult();
-    if (size > 0) {
-        ScopedHandle mapping(CreateFileMappingW(file.Get(), nullptr, PAGE_READONLY | SEC_COMMIT, 0, 0, nullptr));
+    std::unique_ptr<BYTE[]> bytes;
+    ScopedHandle mapping;
+    ScopedMapView view;
+    if (size > 0 && size <= kReadWholeLimit) {
+        // Making and later undoing a mapping costs more than reading a small file: most tables are small.
+        bytes.reset(new (std::nothrow) BYTE[size]);
+        if (!bytes) return E_OUTOFMEMORY;
+        DWORD read = 0;
+        if (!ReadFile(file.Get(), bytes.get(), static_cast<DWORD>(size), &read, nullptr))
+            return fileio::LastErrorResult();
+        size = read;  // shorter only when another program cut the file meanwhile
+    } else if (size > 0) {
+        mapping.Reset(CreateFileMappingW(file.Get(), nullptr, PAGE_READONLY | SEC_COMMIT, 0, 0, nullptr));
         if (!mapping) return fileio::LastErrorResult();
-        ScopedMapView view(MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0));
+        view.Reset(MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0));
         if (!view) return fileio::LastErrorResult();
-        m_mapping = std::move(mapping);
-        m_view = std::move(view);
     }
+    m_mapping = std::move(mapping);
+    m_view = std::move(view);
+    m_readBytes = std::move(bytes);
+    m_fileBytes = m_readBytes ? m_readBytes.get() : static_cast<const BYTE*>(m_view.Get());
     m_file = std::move(file);
     m_fileSize = size;
     DropChanges();
@@ -175,6 +188,8 @@ HRESULT CDatabaseFile::Open(const wchar_t* path, int disposition) {
 void CDatabaseFile::Close() {
     // Attached recordsets let go of their rows here (DropChanges) and find them again when next read.
     DropChanges();
+    m_fileBytes = nullptr;
+    m_readBytes.reset();
     m_view.Reset();
     m_mapping.Reset();
     m_file.Reset();
@@ -479,7 +494,7 @@ std::vector<int> CDatabaseFileFixedBase::CompactionOrder() const {
 
 HRESULT CDatabaseFileFixedBase::WriteCompactedCopy(const wchar_t* path) {
     std::vector<BYTE> header;
-    const BYTE* view = static_cast<const BYTE*>(m_view.Get());
+    const BYTE* view = m_fileBytes;
     if (view && m_dataStart) header.assign(view, m_dataStart);
     HRESULT hr = UpdateHeader(&header, 1);
     if (FAILED(hr)) return hr;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "database/CollationKeys.h"
@@ -47,6 +48,9 @@ public:
     enum { kRowAsInFile = 0, kRowCurrent = 1, kRowWritable = 2 };
     // GetFieldInfo attributes
     enum { kInfoLength = 0, kInfoType = 1, kInfoDecimals = 2, kInfoDescriptor = 3, kInfoDisplayWidth = 4 };
+
+    // Files up to this size are read whole at the open; larger ones are mapped.
+    static constexpr uint64_t kReadWholeLimit = 256 * 1024;
 
     explicit CDatabaseFile(const TABLE_DEFINITION* definition = nullptr);
     ~CDatabaseFile() override;
@@ -106,6 +110,8 @@ public:
     const TABLE_DEFINITION* Definition() const { return m_definition; }
     const CString& Path() const { return m_path; }
     uint64_t FileSize() const { return m_fileSize; }
+    // The file's bytes as opened (null when empty): a small file is read whole, a larger one mapped.
+    const BYTE* FileBytes() const { return m_fileBytes; }
     int FileRowCount() const { return m_fileRowCount; }
     int LiveRowCount() const { return m_liveRowCount; }
     int LastAppendedIndex() const { return m_lastAppended; }
@@ -176,6 +182,8 @@ protected:
     ScopedFile m_file;
     ScopedHandle m_mapping;
     ScopedMapView m_view;
+    std::unique_ptr<BYTE[]> m_readBytes;  // a small file's bytes, read at the open
+    const BYTE* m_fileBytes = nullptr;    // the mapped view or the bytes read
     uint64_t m_fileSize = 0;
     int m_fileRowCount = 0;
     int m_liveRowCount = 0;

@@ -131,7 +131,7 @@ HRESULT CDatabaseFileDBF::CreateEmptyFile(DWORD disposition) {
 }
 
 CDatabaseFileDBF::Structure CDatabaseFileDBF::CheckStructure() {
-    const BYTE* view = static_cast<const BYTE*>(m_view.Get());
+    const BYTE* view = m_fileBytes;
     const uint64_t size = m_fileSize;
     if (!view || size < kHeaderSize) return Structure::kTooShort;
     if (!m_definition || !m_definition->layout.descriptors) return Structure::kMismatch;

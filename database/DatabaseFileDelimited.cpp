@@ -73,7 +73,7 @@ void CDatabaseFileDelimited::Close() {
 
 HRESULT CDatabaseFileDelimited::BuildLineIndex() {
     m_lines.clear();
-    const BYTE* view = static_cast<const BYTE*>(m_view.Get());
+    const BYTE* view = m_fileBytes;
     const BYTE* end = view ? view + m_fileSize : nullptr;
     try {
         // Every line ends at a CR; bytes after the last CR are not a line.
@@ -165,7 +165,7 @@ int CDatabaseFileDelimited::DeleteRecord(int index) {
 }
 
 const BYTE* CDatabaseFileDelimited::RecordEnd(const BYTE* record) const {
-    const BYTE* view = static_cast<const BYTE*>(m_view.Get());
+    const BYTE* view = m_fileBytes;
     if (view && record >= view && record < view + m_fileSize) return view + m_fileSize;
     // An appended line: its buffer's size bounds it.
     return record + LocalSize(const_cast<BYTE*>(record));
@@ -195,7 +195,7 @@ const BYTE* CDatabaseFileDelimited::FieldEnd(const BYTE* p, const BYTE* end, boo
 }
 
 bool CDatabaseFileDelimited::HasUnendedLine() const {
-    const BYTE* view = static_cast<const BYTE*>(m_view.Get());
+    const BYTE* view = m_fileBytes;
     if (!view || m_fileSize == 0) return false;
     const BYTE last = view[m_fileSize - 1];
     return last != '\r' && last != '\n';

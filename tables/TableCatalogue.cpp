@@ -1,5 +1,7 @@
 #include "tables/TableCatalogue.h"
 
+#include "database/CommitJournal.h"
+
 #include "tables/DbfGroup.h"
 #include "tables/UserFieldTables.h"
 #include "tables/UserTables.h"
@@ -111,6 +113,8 @@ CDatabaseFile* FindTableByName(const wchar_t* code) {
 }
 
 bool OpenAllTables(const wchar_t* dataFolder) {
+    // The tables share a folder: one look for an interrupted save serves them all.
+    commitjournal::RecoverOnce recoverOnce;
     for (const CatalogueEntry& entry : g_tableCatalogue) {
         CString path(dataFolder ? dataFolder : L"");
         path.AppendAscii(entry.fileName);

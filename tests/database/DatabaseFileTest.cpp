@@ -2,6 +2,8 @@
 // appended rows, compaction on save, foreign keys and bookmarks.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "database/Bookmark.h"
 #include "tests/database/TestTables.h"
 
@@ -96,6 +98,41 @@ TEST_F(TableTest, SaveCompactsRemovedRowsWithRowsFromTheEnd) {
     auto bytes = Bytes(path);
     ASSERT_EQ(size_t(33 + 53 * kColumns + 4 * kRowLength), bytes.size());
     EXPECT_EQ(4u, bytes[4] | bytes[5] << 8);
+}
+
+// Small files are read whole at the open and larger ones mapped: on both
+// sides of the limit, and for a save that carries a table across it, the
+// rows are the file's bytes and a save over the open file reads back.
+TEST_F(TableTest, FilesReadWholeOrMappedShowTheSameRows) {
+    const uint64_t header = 33 + 53 * kColumns;
+    const int fits = static_cast<int>((CDatabaseFile::kReadWholeLimit - header) / kRowLength);
+    for (int rows : {1, fits, fits + 1}) {
+        SCOPED_TRACE(rows);
+        ASSERT_TRUE(::DeleteFileW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND);
+        ::DeleteFileW(dir.File(L"client.dbt").c_str());
+        {
+            CDatabaseFileDBF t(&def);
+            MakeRows(t, rows);
+        }
+        CDatabaseFileDBF t(&def);
+        ASSERT_EQ(S_OK, t.Open(path.c_str(), -1));
+        const std::vector<unsigned char> bytes = Bytes(path);
+        ASSERT_EQ(header + uint64_t(rows) * kRowLength, bytes.size());
+        ASSERT_EQ(bytes.size(), t.FileSize());
+        EXPECT_EQ(0, std::memcmp(bytes.data(), t.FileBytes(), bytes.size()));
+        ASSERT_EQ(rows, t.FileRowCount());
+        EXPECT_EQ(std::to_string(rows - 1), IdOf(t, rows - 1));
+
+        // The last row changed and one appended: the file it replaces is open (read or mapped).
+        PutText(t, t.GetRecordPtr(rows - 1, CDatabaseFile::kRowWritable), kIdClient, L"last");
+        PutText(t, *t.AppendRecord(), kIdClient, L"added");
+        ASSERT_EQ(S_OK, t.Save());
+        ASSERT_EQ(rows + 1, t.FileRowCount());
+        EXPECT_EQ("last", IdOf(t, rows - 1));
+        EXPECT_EQ("added", IdOf(t, rows));
+        EXPECT_EQ(Bytes(path).size(), t.FileSize());
+        EXPECT_EQ(0, std::memcmp(Bytes(path).data(), t.FileBytes(), size_t(t.FileSize())));
+    }
 }
 
 TEST_F(TableTest, CompactionOrderTakesRowsFromTheEndInOrder) {

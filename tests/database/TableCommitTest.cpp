@@ -115,15 +115,9 @@ TEST(TableSetCommit, EveryFailedStepLeavesTheSetWhollyOld) {
     }
 }
 
-// A commit cut off between its renames, as by a crash, with even its own
-// roll-back failing: the journal stays, and the next open of a table of the
-// set puts every file back.
-TEST(TableSetCommit, AnInterruptedSetIsRolledBackWhenOpened) {
-    FixedClock clock;
-    ScratchDir dir;
-    Set set(dir.Path());
-    Prepare(set);
-    auto before = Files(dir.Path());
+// Cuts the set's commit off between its renames, as a crash would, with even
+// its own roll-back failing: half of the set is new on disk and the journal stays.
+void CutOffCommit(Set& set, const std::wstring& folder, const std::vector<unsigned char>& oldFirst) {
     static int renames = 0;
     renames = 0;
     seams::Table saved = seams::Current();
@@ -138,9 +132,19 @@ TEST(TableSetCommit, AnInterruptedSetIsRolledBackWhenOpened) {
     HRESULT hr = commitjournal::ReplaceAll(files);
     seams::Current() = saved;
     EXPECT_TRUE(FAILED(hr));
-    EXPECT_NE(before[0], ReadFileBytes(dir.File(L"a.dbf")));  // half of the set is new on disk
-    EXPECT_TRUE(GetFileAttributesW(commitjournal::JournalPathOf(CString(dir.Path().c_str())).Text()) !=
+    EXPECT_NE(oldFirst, ReadFileBytes(folder + L"\\a.dbf"));
+    EXPECT_TRUE(GetFileAttributesW(commitjournal::JournalPathOf(CString(folder.c_str())).Text()) !=
                 INVALID_FILE_ATTRIBUTES);
+}
+
+// The next open of a table of a cut-off set puts every file back.
+TEST(TableSetCommit, AnInterruptedSetIsRolledBackWhenOpened) {
+    FixedClock clock;
+    ScratchDir dir;
+    Set set(dir.Path());
+    Prepare(set);
+    auto before = Files(dir.Path());
+    CutOffCommit(set, dir.Path(), before[0]);
 
     for (auto& t : set.tables) EXPECT_EQ(S_OK, t->CompleteCommit(false));
     EXPECT_EQ(before, Files(dir.Path()));
@@ -150,4 +154,22 @@ TEST(TableSetCommit, AnInterruptedSetIsRolledBackWhenOpened) {
     int generation = -1;
     EXPECT_EQ("", CheckSet(dir.Path(), &generation));
     EXPECT_EQ(4, generation);
+}
+
+// Opening every table of a folder looks for a cut-off set once: the first open
+// still rolls one back, and a set cut off meanwhile is found by the next open.
+TEST(TableSetCommit, OneLookForAnInterruptedSetServesAFolderUntilTheNextCommit) {
+    FixedClock clock;
+    ScratchDir dir;
+    Set set(dir.Path());
+    Prepare(set);
+    auto before = Files(dir.Path());
+    commitjournal::RecoverOnce once;
+    for (int cut = 0; cut < 2; ++cut) {
+        SCOPED_TRACE(cut);
+        CutOffCommit(set, dir.Path(), before[0]);
+        for (auto& t : set.tables) EXPECT_EQ(S_OK, t->CompleteCommit(false));
+        EXPECT_EQ(before, Files(dir.Path()));
+        EXPECT_EQ(6, FileCount(dir.Path()));
+    }
 }

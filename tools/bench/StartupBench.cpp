@@ -127,9 +127,11 @@ TEST(StartupBench, MainWindowOverTheLargeDataSet) {
         palvor.CloseMainWindow();
         EXPECT_EQ(0, palvor.WaitForExit(60000));
     }
-    const double best = *std::min_element(times.begin() + 1, times.end());
-    std::printf("start-up to the main window: first %.0f ms, best of the next %zu %.0f ms (aim: under 1000 ms)\n",
-                times[0] * 1000, times.size() - 1, best * 1000);
+    std::vector<double> warm(times.begin() + 1, times.end());
+    std::sort(warm.begin(), warm.end());
+    std::printf("start-up to the main window: first %.0f ms, best of the next %zu %.0f ms, their median %.0f ms "
+                "(aim: under 1000 ms)\n",
+                times[0] * 1000, warm.size(), warm.front() * 1000, warm[warm.size() / 2] * 1000);
     std::printf("reading every table file once: %.0f ms (%.1f MB)\n", readTime * 1000, bytes / 1048576.0);
     std::printf("peak working set: %.1f MB\n", peak / 1048576.0);
 }
