@@ -4,9 +4,36 @@
 #include <cstring>
 #include <numeric>
 
+#include "foundation/Cp1250.h"
+
 namespace {
 // Beyond this many kept keys the cache starts afresh: memory stays bounded on long runs.
 constexpr size_t kMaxKeptKeys = 1u << 20;
+constexpr size_t kMaxPool = UINT32_MAX / 2;
+
+// A hash of a byte string, eight bytes at a step.
+uint32_t HashBytes(const char* p, size_t n) {
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    if (n) {
+        uint64_t w = 0;
+        std::memcpy(&w, p, n);
+        h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+    }
+    h *= 0xFF51AFD7ED558CCDull;
+    return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+uint64_t BigEndianPrefix(const BYTE* key, size_t length) {
+    uint64_t v = 0;
+    for (size_t k = 0; k < 8; ++k) v = (v << 8) | (k < length ? key[k] : 0);
+    return v;
+}
 }  // namespace
 
 void CCollationKeys::Clear() {
@@ -14,6 +41,17 @@ void CCollationKeys::Clear() {
     m_count = 0;
     m_texts.clear();
     m_keys.clear();
+    m_keysUsed = 0;
+    m_stored.clear();
+    m_storedTable.clear();
+    m_bytes.clear();
+    m_sorted.clear();
+    m_places.clear();
+    m_placeCount = 0;
+}
+
+bool CCollationKeys::OverBounds() const {
+    return Size() > kMaxKeptKeys || m_texts.size() > kMaxPool || m_keysUsed > kMaxPool || m_bytes.size() > kMaxPool;
 }
 
 size_t CCollationKeys::Locate(std::wstring_view text, uint64_t hash) const {
@@ -37,27 +75,24 @@ void CCollationKeys::Grow() {
     }
 }
 
-bool CCollationKeys::MakeKey(std::wstring_view text, Entry& entry) {
+bool CCollationKeys::MakeKey(std::wstring_view text, uint32_t* key, uint32_t* keyLength) {
     // The empty text as a terminated one: a length of 0 is refused.
     const wchar_t* p = text.empty() ? L"" : text.data();
     const int length = text.empty() ? -1 : static_cast<int>(text.size());
-    const size_t at = m_keys.size();
     for (size_t room = 8 * text.size() + 64;;) {
-        m_keys.resize(at + room);
+        // The pool grows by doubling and is written in place: no clearing or copying per key.
+        if (m_keys.size() < m_keysUsed + room) m_keys.resize(std::max(2 * m_keys.size(), m_keysUsed + room + 65536));
         const int bytes = LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY, p, length,
-                                       reinterpret_cast<wchar_t*>(m_keys.data() + at), static_cast<int>(room));
+                                       reinterpret_cast<wchar_t*>(m_keys.data() + m_keysUsed), static_cast<int>(room));
         if (bytes > 0) {
-            m_keys.resize(at + static_cast<size_t>(bytes));
-            entry.key = static_cast<uint32_t>(at);
-            entry.keyLength = static_cast<uint32_t>(bytes);
+            *key = static_cast<uint32_t>(m_keysUsed);
+            *keyLength = static_cast<uint32_t>(bytes);
+            m_keysUsed += static_cast<size_t>(bytes);
             return true;
         }
         const bool tooSmall = GetLastError() == ERROR_INSUFFICIENT_BUFFER;
         const int needed = tooSmall ? LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY, p, length, nullptr, 0) : 0;
-        if (needed <= static_cast<int>(room)) {
-            m_keys.resize(at);
-            return false;
-        }
+        if (needed <= static_cast<int>(room)) return false;
         room = static_cast<size_t>(needed);
     }
 }
@@ -68,7 +103,7 @@ size_t CCollationKeys::Find(std::wstring_view text) {
     const size_t i = Locate(text, hash);
     if (m_table[i].used) return i;
     Entry e;
-    if (!MakeKey(text, e)) return SIZE_MAX;
+    if (!MakeKey(text, &e.key, &e.keyLength)) return SIZE_MAX;
     e.hash = hash;
     e.text = static_cast<uint32_t>(m_texts.size());
     e.textLength = static_cast<uint32_t>(text.size());
@@ -80,7 +115,7 @@ size_t CCollationKeys::Find(std::wstring_view text) {
 }
 
 bool CCollationKeys::KeyOf(std::wstring_view text, std::string& key) {
-    if (m_count > kMaxKeptKeys || m_texts.size() > UINT32_MAX / 2 || m_keys.size() > UINT32_MAX / 2) Clear();
+    if (OverBounds()) Clear();
     const size_t i = Find(text);
     if (i == SIZE_MAX) return false;
     key.assign(reinterpret_cast<const char*>(m_keys.data() + m_table[i].key), m_table[i].keyLength);
@@ -88,7 +123,7 @@ bool CCollationKeys::KeyOf(std::wstring_view text, std::string& key) {
 }
 
 bool CCollationKeys::Rank(const std::vector<std::wstring_view>& texts, std::vector<uint32_t>& rank) {
-    if (m_count > kMaxKeptKeys || m_texts.size() > UINT32_MAX / 2 || m_keys.size() > UINT32_MAX / 2) Clear();
+    if (OverBounds()) Clear();
     std::vector<Entry> entryOf(texts.size());  // copies: the table moves its entries as it grows
     for (size_t t = 0; t < texts.size(); ++t) {
         const size_t i = Find(texts[t]);
@@ -112,4 +147,116 @@ bool CCollationKeys::Rank(const std::vector<std::wstring_view>& texts, std::vect
         rank[sorted[k]] = r;
     }
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Stored texts
+
+void CCollationKeys::BeginStoredTexts(size_t texts) {
+    if (OverBounds() || Size() + texts > kMaxKeptKeys) Clear();
+}
+
+void CCollationKeys::GrowStored() {
+    std::vector<uint32_t> table(m_storedTable.empty() ? 4096 : 2 * m_storedTable.size(), 0);
+    const size_t mask = table.size() - 1;
+    for (uint32_t n = 0; n < m_stored.size(); ++n) {
+        size_t i = m_stored[n].hash & mask;
+        while (table[i]) i = (i + 1) & mask;
+        table[i] = n + 1;
+    }
+    m_storedTable.swap(table);
+}
+
+uint32_t CCollationKeys::StoredText(std::string_view bytes) {
+    if (2 * (m_stored.size() + 1) > m_storedTable.size()) GrowStored();
+    const uint32_t hash = HashBytes(bytes.data(), bytes.size());
+    const size_t mask = m_storedTable.size() - 1;
+    size_t i = hash & mask;
+    for (; m_storedTable[i]; i = (i + 1) & mask) {
+        const StoredEntry& e = m_stored[m_storedTable[i] - 1];
+        if (e.hash == hash && e.byteLength == bytes.size() &&
+            std::memcmp(m_bytes.data() + e.bytes, bytes.data(), bytes.size()) == 0)
+            return m_storedTable[i] - 1;
+    }
+    // New: its text is the bytes widened, zero bytes left out.
+    m_wide.clear();
+    for (char b : bytes)
+        if (b) m_wide.push_back(cp1250::Widen(static_cast<unsigned char>(b)));
+    StoredEntry e;
+    if (!MakeKey(m_wide, &e.key, &e.keyLength)) return kNoText;
+    e.prefix = BigEndianPrefix(m_keys.data() + e.key, e.keyLength);
+    e.hash = hash;
+    e.bytes = static_cast<uint32_t>(m_bytes.size());
+    e.byteLength = static_cast<uint32_t>(bytes.size());
+    m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+    m_stored.push_back(e);
+    m_storedTable[i] = static_cast<uint32_t>(m_stored.size());
+    return static_cast<uint32_t>(m_stored.size() - 1);
+}
+
+int CCollationKeys::CompareStoredKeys(uint32_t a, uint32_t b) const {
+    const StoredEntry& x = m_stored[a];
+    const StoredEntry& y = m_stored[b];
+    // A strict order of the zero-padded prefixes is the keys' order; equal prefixes need the keys.
+    if (x.prefix != y.prefix) return x.prefix < y.prefix ? -1 : 1;
+    const int c = std::memcmp(m_keys.data() + x.key, m_keys.data() + y.key, std::min(x.keyLength, y.keyLength));
+    if (c) return c < 0 ? -1 : 1;
+    return x.keyLength < y.keyLength ? -1 : (x.keyLength > y.keyLength ? 1 : 0);
+}
+
+bool CCollationKeys::StoredBefore(uint32_t a, uint32_t b) const { return CompareStoredKeys(a, b) < 0; }
+
+// Numbers in the order of their keys, which agree in their first 8 * depth bytes: by the next eight
+// bytes as a number (zero-padded) and the length so far, then each run that still agrees, deeper.
+// Integer comparisons only, where a comparison sort of such keys would compare long common starts
+// again and again (names that share a surname). items: room for count entries, used as scratch.
+void CCollationKeys::SortByKeys(uint32_t* numbers, SortItem* items, size_t count, size_t depth) const {
+    const size_t from = 8 * depth, to = from + 8;
+    for (size_t k = 0; k < count; ++k) {
+        const StoredEntry& e = m_stored[numbers[k]];
+        const BYTE* key = m_keys.data() + e.key;
+        uint64_t chunk = 0;
+        for (size_t b = from; b < to; ++b) chunk = (chunk << 8) | (b < e.keyLength ? key[b] : 0);
+        // The length capped: beyond this chunk every length is the same.
+        items[k] = SortItem{chunk, static_cast<uint32_t>(std::min<size_t>(e.keyLength, to + 1)), numbers[k]};
+    }
+    std::sort(items, items + count, [](const SortItem& a, const SortItem& b) {
+        return a.chunk != b.chunk ? a.chunk < b.chunk : a.length < b.length;
+    });
+    for (size_t k = 0; k < count; ++k) numbers[k] = items[k].number;
+    for (size_t k = 0, run; k < count; k = run) {
+        for (run = k + 1; run < count && items[run].chunk == items[k].chunk && items[run].length == items[k].length;) ++run;
+        // Keys that end within this chunk are whole and equal; longer ones go on (reusing their
+        // own stretch of the scratch, which this loop no longer reads).
+        if (run - k > 1 && items[k].length > to) SortByKeys(numbers + k, items + k, run - k, depth + 1);
+    }
+}
+
+const uint32_t* CCollationKeys::StoredTextPlaces(uint32_t* placeCount) {
+    const size_t placed = m_sorted.size();
+    if (placed < m_stored.size()) {
+        try {
+            // The new texts sorted among themselves, then merged into the kept order.
+            std::vector<uint32_t> added(m_stored.size() - placed);
+            std::iota(added.begin(), added.end(), static_cast<uint32_t>(placed));
+            std::vector<SortItem> scratch(added.size());
+            SortByKeys(added.data(), scratch.data(), added.size(), 0);
+            auto before = [this](uint32_t a, uint32_t b) { return StoredBefore(a, b); };
+            std::vector<uint32_t> merged(m_stored.size());
+            std::merge(m_sorted.begin(), m_sorted.end(), added.begin(), added.end(), merged.begin(), before);
+            m_places.resize(m_stored.size());
+            uint32_t place = 0;
+            for (size_t k = 0; k < merged.size(); ++k) {
+                if (k && CompareStoredKeys(merged[k - 1], merged[k])) ++place;
+                m_places[merged[k]] = place;
+            }
+            m_placeCount = merged.empty() ? 0 : place + 1;
+            m_sorted.swap(merged);
+        } catch (const std::bad_alloc&) {
+            Clear();
+            return nullptr;
+        }
+    }
+    *placeCount = m_placeCount;
+    return m_places.data();
 }

@@ -7,8 +7,14 @@
 // Ranking: texts are ordered by their keys, and texts with equal keys share a
 // rank. Sort keys and CompareStringW agree under the user's locale (the text
 // order tests hold both to it), so ranks give exactly CompareStringW's order.
-// Texts and keys live in two pools and an open-addressed table: no heap block
-// per text, which matters where every allocation is a costly call.
+//
+// Stored texts of plain text columns are kept by their bytes, each with its
+// place in the collation order of every stored text kept so far: a sort of
+// such a column reads one number per row. The places are renumbered only when
+// new texts arrive, by merging the new ones into the kept order.
+//
+// Texts and keys live in pools and open-addressed tables: no heap block per
+// text, which matters where every allocation is a costly call.
 #pragma once
 #include <windows.h>
 
@@ -28,67 +34,28 @@ uint64_t HashUnits(const Unit* p, size_t n) {
     return h;
 }
 
-// Distinct spans (of units owned elsewhere, unchanged while the index lives) numbered 0, 1, ... in
-// the order they are first met.
-template <class Unit>
-class CSpanIndex {
-public:
-    explicit CSpanIndex(size_t expected) { m_slots.assign(Capacity(expected), Slot{}); }
-    // The number of the span; *added tells whether it is new.
-    uint32_t Add(std::basic_string_view<Unit> span, bool* added) {
-        if (2 * (m_count + 1) > m_slots.size()) Grow();
-        const uint64_t h = HashUnits(span.data(), span.size());
-        size_t i = static_cast<size_t>(h) & (m_slots.size() - 1);
-        for (;; i = (i + 1) & (m_slots.size() - 1)) {
-            Slot& s = m_slots[i];
-            if (!s.used) {
-                s = Slot{span.data(), span.size(), h, static_cast<uint32_t>(m_count++), true};
-                *added = true;
-                return s.id;
-            }
-            if (s.hash == h && std::basic_string_view<Unit>(s.data, s.size) == span) {
-                *added = false;
-                return s.id;
-            }
-        }
-    }
-
-private:
-    struct Slot {
-        const Unit* data = nullptr;
-        size_t size = 0;
-        uint64_t hash = 0;
-        uint32_t id = 0;
-        bool used = false;
-    };
-    static size_t Capacity(size_t expected) {
-        size_t c = 16;
-        while (c < 2 * expected + 2) c *= 2;
-        return c;
-    }
-    void Grow() {
-        std::vector<Slot> old(Capacity(m_slots.size()), Slot{});
-        old.swap(m_slots);
-        for (const Slot& s : old) {
-            if (!s.used) continue;
-            size_t i = static_cast<size_t>(s.hash) & (m_slots.size() - 1);
-            while (m_slots[i].used) i = (i + 1) & (m_slots.size() - 1);
-            m_slots[i] = s;
-        }
-    }
-    std::vector<Slot> m_slots;
-    size_t m_count = 0;
-};
-
 class CCollationKeys {
 public:
+    static constexpr uint32_t kNoText = UINT32_MAX;
+
     // rank[i] for texts[i]: 0 for the first text in the collation order, equal texts share a rank.
     // False when a key cannot be made (the caller then collates the texts itself).
     bool Rank(const std::vector<std::wstring_view>& texts, std::vector<uint32_t>& rank);
     // The sort key of one text into key (kept like the others); false when it cannot be made.
     bool KeyOf(std::wstring_view text, std::string& key);
+
+    // Stored texts: the Windows-1250 bytes of a text column, blanks around them trimmed (zero bytes
+    // inside are left out of the text). Before numbering the texts of one sort: starts afresh when
+    // up to `texts` more would outgrow the cache, so numbers stay valid through the sort.
+    void BeginStoredTexts(size_t texts);
+    // The number of a stored text, kept while the cache lives; kNoText when its key cannot be made.
+    uint32_t StoredText(std::string_view bytes);
+    // The place of every numbered stored text in the collation order (by number; equal texts to
+    // the collation share a place), and the count of places. Null when memory runs out.
+    const uint32_t* StoredTextPlaces(uint32_t* placeCount);
+
     void Clear();
-    size_t Size() const { return m_count; }
+    size_t Size() const { return m_count + m_stored.size(); }
 
 private:
     struct Entry {
@@ -97,15 +64,41 @@ private:
         uint32_t key = 0, keyLength = 0;    // in m_keys
         bool used = false;
     };
+    struct StoredEntry {
+        uint64_t prefix = 0;                // the key's first 8 bytes, big-endian, zero-padded
+        uint32_t bytes = 0, byteLength = 0;  // in m_bytes
+        uint32_t key = 0, keyLength = 0;     // in m_keys
+        uint32_t hash = 0;
+    };
     // The entry of the text, made when missing; SIZE_MAX when its key cannot be made.
     size_t Find(std::wstring_view text);
     // The entry of the text, or the free entry where it would go.
     size_t Locate(std::wstring_view text, uint64_t hash) const;
     void Grow();
-    bool MakeKey(std::wstring_view text, Entry& entry);
+    void GrowStored();
+    // Appends the text's key to the key pool: its offset and length, false when it cannot be made.
+    bool MakeKey(std::wstring_view text, uint32_t* key, uint32_t* keyLength);
+    bool StoredBefore(uint32_t a, uint32_t b) const;
+    struct SortItem {
+        uint64_t chunk;
+        uint32_t length;
+        uint32_t number;
+    };
+    void SortByKeys(uint32_t* numbers, SortItem* items, size_t count, size_t depth) const;
+    int CompareStoredKeys(uint32_t a, uint32_t b) const;
+    bool OverBounds() const;
 
     std::vector<Entry> m_table;
     size_t m_count = 0;
     std::vector<wchar_t> m_texts;
-    std::vector<BYTE> m_keys;
+    std::vector<BYTE> m_keys;  // the key pool; m_keysUsed bytes of it hold keys
+    size_t m_keysUsed = 0;
+
+    std::vector<StoredEntry> m_stored;  // by number
+    std::vector<uint32_t> m_storedTable;  // open-addressed: number + 1, 0 when free
+    std::vector<char> m_bytes;
+    std::vector<uint32_t> m_sorted;  // numbers in collation order, the first m_placed of them
+    std::vector<uint32_t> m_places;  // by number
+    uint32_t m_placeCount = 0;
+    std::wstring m_wide;  // a stored text widened, for its key
 };

@@ -1,7 +1,10 @@
 #include "database/Criteria.h"
 
+#include <cstring>
+
 #include "database/DatabaseFile.h"
 #include "database/RecordsetMaster.h"
+#include "foundation/Cp1250.h"
 
 DEFINE_CLASS_RECORD(CCriteria, CObject);
 
@@ -13,6 +16,8 @@ bool CCriteria::Match(CField& value, CRecordset* recordset) {
     if (Test(value, recordset) && (!m_and || m_and->Match(value, recordset))) return true;
     return m_or && m_or->Match(value, recordset);
 }
+
+int CCriteria::MatchStoredText(const BYTE*, int) const { return -1; }
 
 namespace {
 
@@ -53,11 +58,79 @@ CCriteriaString::CCriteriaString(const wchar_t* text, int op, int, std::unique_p
 }
 
 bool CCriteriaString::Test(CField& value, CRecordset*) {
-    if ((m_operator == kMatches || m_operator == kNotMatches) && value.IsPlainStoredText()) {
-        const int match = MatchWildcardCp1250(value.Data(), value.Length(), m_text.Text());
-        if (match >= 0) return (match == 1) == (m_operator == kMatches);
+    if (value.IsPlainStoredText()) {
+        const int answer = TestStoredText(value.Data(), value.Length());
+        if (answer >= 0) return answer == 1;
     }
     return TestText(value.GetText());
+}
+
+int CCriteriaString::MatchStoredText(const BYTE* data, int length) const {
+    return m_and || m_or ? -1 : TestStoredText(data, length);
+}
+
+namespace {
+
+wchar_t UpperUnit(wchar_t c) {
+    CharUpperBuffW(&c, 1);
+    return c;
+}
+
+// The upper case of the unit every Windows-1250 byte stands for (the case folding of the masks).
+struct FoldedBytes {
+    wchar_t unit[256];
+    FoldedBytes() {
+        for (int b = 0; b < 256; ++b) unit[b] = UpperUnit(cp1250::Widen(static_cast<unsigned char>(b)));
+    }
+};
+
+// The mask ('*' any run, '_' any one unit, other units in upper case) against the bytes' text.
+// Backtracking to the last '*' only, as the text matcher does.
+bool MatchFoldedBytes(const BYTE* text, const BYTE* end, const wchar_t* mask) {
+    static const FoldedBytes folded;
+    const wchar_t* star = nullptr;
+    const BYTE* resume = nullptr;
+    while (text < end) {
+        if (*mask == L'*') {
+            star = mask++;
+            resume = text;
+        } else if (*mask && (*mask == L'_' || *mask == folded.unit[*text])) {
+            ++mask;
+            ++text;
+        } else if (star) {
+            mask = star + 1;
+            text = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*mask == L'*') ++mask;
+    return !*mask;
+}
+
+}  // namespace
+
+// The text of stored bytes is the bytes widened with the padding around them trimmed; zero bytes
+// inside are left out of it, which the byte matcher leaves to the general one.
+int CCriteriaString::TestStoredText(const BYTE* data, int length) const {
+    if (m_operator != kMatches && m_operator != kNotMatches) return -1;
+    int first = 0, end = data ? length : 0;
+    while (first < end && (data[first] == ' ' || !data[first])) ++first;
+    while (end > first && (data[end - 1] == ' ' || !data[end - 1])) --end;
+    bool match;
+    if (std::memchr(data + first, 0, static_cast<size_t>(end - first))) {
+        const int answer = MatchWildcardCp1250(data, length, m_text.Text());
+        if (answer < 0) return -1;
+        match = answer == 1;
+    } else {
+        if (!m_maskFolded) {
+            m_foldedMask.clear();
+            for (const wchar_t* m = m_text.Text(); *m; ++m) m_foldedMask.push_back(*m == L'*' || *m == L'_' ? *m : UpperUnit(*m));
+            m_maskFolded = true;
+        }
+        match = MatchFoldedBytes(data + first, data + end, m_foldedMask.c_str());
+    }
+    return match == (m_operator == kMatches) ? 1 : 0;
 }
 
 bool CCriteriaString::TestText(const CString& text) const {

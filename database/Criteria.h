@@ -5,6 +5,7 @@
 #pragma once
 #include <memory>
 #include <cstdint>
+#include <string>
 
 #include "database/Recordset.h"
 #include "foundation/DateTime.h"
@@ -47,6 +48,9 @@ public:
     // (This kind's test and the AND-chained criterion) or the OR alternative.
     virtual bool Match(CField& value, CRecordset* recordset);
     virtual bool Test(CField& value, CRecordset* recordset) = 0;
+    // The answer of Match for a value that is just its stored bytes (a plain text column), without
+    // making a field of them: 1 or 0, or -1 when this criterion cannot tell from the bytes.
+    virtual int MatchStoredText(const BYTE* data, int length) const;
 
     int m_operator;
     CRecordsetMaster* m_owner = nullptr;
@@ -62,10 +66,18 @@ public:
     CCriteriaString(const wchar_t* text, int op = kEqual, int ignored = 0,
                     std::unique_ptr<CCriteria> orAlternative = nullptr);
     bool Test(CField& value, CRecordset* recordset) override;
+    int MatchStoredText(const BYTE* data, int length) const override;
     // The test of a text the caller has (the same rules as a column's text).
     bool TestText(const CString& text) const;
 
-    CString m_text;
+    CString m_text;  // fixed once made: masks are prepared from it on first use
+
+private:
+    // The mask test (operators 6/7) of stored Windows-1250 bytes: 1 or 0, -1 for other operators.
+    int TestStoredText(const BYTE* data, int length) const;
+
+    mutable std::wstring m_foldedMask;  // the mask in upper case, wildcards kept
+    mutable bool m_maskFolded = false;
 };
 
 // The column's integer value against a value, operators 0-5.

@@ -167,7 +167,9 @@ int CRecordsetMaster::BuildSortSlot(int slot, int sourceView) {
         // Rows are read through the source view while the array is filled.
         SelectSortSlot(sourceView);
         int n = 0;
-        if (MoveFirst(true)) {
+        if (sourceView == kNaturalOrder) {
+            n = FillFromNaturalOrder(positions, total);
+        } else if (MoveFirst(true)) {
             do {
                 if (n < total) positions[n++] = GetRecordIndex(m_position);
             } while (MoveNext(true));
@@ -233,6 +235,67 @@ int CRecordsetMaster::BuildSortSlotFromRows(int slot, const int32_t* rows, int c
     SetAfterLast();
     Requery();
     return target.count;
+}
+
+// The rows of the natural order that pass the filter, as MoveFirst and MoveNext would visit them
+// (appended rows first), without their per-row work: a row is only placed on when a criterion
+// must read it, and only the columns that have a criterion are tested.
+int CRecordsetMaster::FillFromNaturalOrder(int32_t* positions, int room) {
+    int active[64];
+    int activeCount = 0;
+    bool many = false;
+    const int columns = static_cast<int>(m_criteria.size());
+    const int primary = m_primaryFilterColumn;
+    if (primary >= 0 && primary < columns && m_criteria[static_cast<size_t>(primary)]) active[activeCount++] = primary;
+    for (int i = 0; i < columns; ++i) {
+        if (i == primary || !m_criteria[static_cast<size_t>(i)]) continue;
+        if (activeCount == static_cast<int>(std::size(active))) {
+            many = true;
+            break;
+        }
+        active[activeCount++] = i;
+    }
+    // Criteria on plain text columns answer from the record's bytes; a row they cannot answer
+    // for is placed on and tested the usual way.
+    const TABLE_DEFINITION* def = m_table->Definition();
+    bool fromBytes = !many && activeCount > 0 && !(def && def->quote);
+    for (int k = 0; k < activeCount && fromBytes; ++k) fromBytes = FieldAt(active[k]).Type() == FT_TEXT;
+    int n = 0;
+    const int limit = m_table->IsOpen() ? m_table->FileRowCount() : 0;
+    for (int p = m_table->LastAppendedIndex(); p < limit && n < room; ++p) {
+        if (activeCount == 0) {
+            if (!m_table->GetRecordPtr(p, CDatabaseFile::kRowCurrent)) continue;
+        } else if (int answer = fromBytes ? MatchStoredRow(p, active, activeCount) : -1; answer >= 0) {
+            if (!answer) continue;
+        } else {
+            if (!Move(p)) continue;
+            bool pass = true;
+            if (many) {
+                pass = IsMatch(this);
+            } else {
+                for (int k = 0; k < activeCount && pass; ++k)
+                    pass = m_criteria[static_cast<size_t>(active[k])]->Match(GetField(active[k]), this);
+            }
+            if (!pass) continue;
+        }
+        positions[n++] = p;
+    }
+    SetAfterLast();
+    return n;
+}
+
+// 1 when the row passes the criteria of the columns, 0 when not, -1 when its bytes cannot tell.
+int CRecordsetMaster::MatchStoredRow(int row, const int* columns, int count) {
+    const BYTE* record = m_table->GetRecordPtr(row, CDatabaseFile::kRowCurrent);
+    if (!record) return 0;
+    for (int k = 0; k < count; ++k) {
+        const BYTE* data = nullptr;
+        int length = 0;
+        if (!m_table->LocateField(columns[k], record, &data, &length) || !data) return -1;
+        const int answer = m_criteria[static_cast<size_t>(columns[k])]->MatchStoredText(data, length);
+        if (answer <= 0) return answer;
+    }
+    return 1;
 }
 
 void CRecordsetMaster::SortSlotByColumn(int slot, const ColumnKey& key, uint32_t flags) {

@@ -108,6 +108,9 @@ private:
     // index of sort keys: 1 found, 0 not there, -1 the index cannot answer (search the slot).
     int SearchKeyIndex(int slot, const wchar_t* text, const ColumnKey& key, int* found);
     void RemoveAllCriteria();
+    // Fills positions (room for room rows) with the natural order's rows that pass the filter.
+    int FillFromNaturalOrder(int32_t* positions, int room);
+    int MatchStoredRow(int row, const int* columns, int count);
 
     SortSlot m_slots[kSlotCount];
     int m_currentView = kNaturalOrder;

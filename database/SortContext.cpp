@@ -7,7 +7,6 @@
 #include <unordered_map>
 
 #include "database/DatabaseFile.h"
-#include "foundation/Cp1250.h"
 #include "foundation/DateTime.h"
 #include "foundation/Uuid.h"
 
@@ -201,6 +200,12 @@ void CSortContext2::FreeBuffers() {
     m_pool.clear();
     m_ranked = false;
     m_rankCount = 0;
+    m_placed = false;
+    m_rowPlaces.clear();
+    m_sortedPositions.clear();
+    m_sortedPlaces.clear();
+    m_placeStarts.clear();
+    m_placePairs.clear();
 }
 
 bool CSortContext2::Prepare(int type) {
@@ -288,19 +293,16 @@ bool CSortContext2::BuildKeys() {
     int type = static_cast<int>(m_flags & 0xFF);
     if (m_key.IsList()) type = FT_TEXT;
     else if (!type && m_key.column >= 0 && m_key.column < m_cursor.FieldCount()) type = m_cursor.FieldAt(m_key.column).Type();
+    if (IsPlainTextColumn(type) && PlaceStoredTexts()) return true;
     if (!Prepare(type)) return false;
     try {
-        if (IsPlainTextColumn(type)) {
-            ReadPlainTexts();
-        } else {
-            for (int i = 0; i < m_count; ++i) {
-                if (!m_cursor.Move(m_positions[i])) continue;  // a removed row keeps the zero key
-                if (m_key.IsList()) {
-                    const CString text = m_cursor.GetKeyText(m_key);
-                    StoreText(i, text.Text(), text.Length());
-                } else if (m_key.column >= 0 && m_key.column < m_cursor.FieldCount()) {
-                    StoreValue(i, m_cursor.GetField(m_key.column));
-                }
+        for (int i = 0; i < m_count; ++i) {
+            if (!m_cursor.Move(m_positions[i])) continue;  // a removed row keeps the zero key
+            if (m_key.IsList()) {
+                const CString text = m_cursor.GetKeyText(m_key);
+                StoreText(i, text.Text(), text.Length());
+            } else if (m_key.column >= 0 && m_key.column < m_cursor.FieldCount()) {
+                StoreValue(i, m_cursor.GetField(m_key.column));
             }
         }
     } catch (const std::bad_alloc&) {
@@ -319,33 +321,89 @@ bool CSortContext2::IsPlainTextColumn(int type) {
 }
 
 // A text column of a table without quotes reads as its bytes widened, zero bytes dropped, blanks
-// trimmed. Rows holding the same bytes share one text: each distinct byte string is widened once.
-void CSortContext2::ReadPlainTexts() {
+// trimmed. The rows are read straight from their records (no cursor), and each row's bytes are
+// looked up among the stored texts the table keeps, with their places in the collation order.
+bool CSortContext2::PlaceStoredTexts() {
     CDatabaseFile* table = m_cursor.Table();
-    std::unordered_map<std::string_view, uint32_t> seen;
-    seen.reserve(static_cast<size_t>(m_count) / 4 + 16);
-    std::vector<uint32_t> where;  // pool offset and length of each distinct text
-    for (int i = 0; i < m_count; ++i) {
-        if (!m_cursor.Move(m_positions[i]) || !m_cursor.Record()) continue;  // the zero key: the empty text
-        const BYTE* data = nullptr;
-        int length = 0;
-        if (!table->LocateField(m_key.column, m_cursor.Record(), &data, &length) || !data) continue;
-        int first = 0, end = length;
-        while (first < end && (data[first] == ' ' || !data[first])) ++first;
-        while (end > first && (data[end - 1] == ' ' || !data[end - 1])) --end;
-        const std::string_view bytes(reinterpret_cast<const char*>(data) + first, static_cast<size_t>(end - first));
-        const auto [it, added] = seen.try_emplace(bytes, static_cast<uint32_t>(where.size() / 2));
-        if (added) {
-            const uint32_t at = static_cast<uint32_t>(m_pool.size());
-            for (char b : bytes)
-                if (b) m_pool.push_back(cp1250::Widen(static_cast<unsigned char>(b)));
-            m_pool.push_back(L'\0');
-            where.push_back(at);
-            where.push_back(static_cast<uint32_t>(m_pool.size() - 1 - at));
+    if (!table || m_count <= 0) return false;
+    CCollationKeys& keys = table->CollationKeys();
+    try {
+        m_rowPlaces.resize(static_cast<size_t>(m_count));
+        keys.BeginStoredTexts(static_cast<size_t>(m_count));
+        // Neighbouring rows often hold the same text: the previous one is tried first.
+        std::string_view previous;
+        uint32_t previousNumber = CCollationKeys::kNoText;
+        for (int i = 0; i < m_count; ++i) {
+            const BYTE* record = table->GetRecordPtr(m_positions[i], CDatabaseFile::kRowCurrent);
+            const BYTE* data = nullptr;
+            int length = 0;
+            std::string_view bytes;  // a removed row: the empty text
+            if (record && table->LocateField(m_key.column, record, &data, &length) && data) {
+                int first = 0, end = length;
+                while (first < end && (data[first] == ' ' || !data[first])) ++first;
+                while (end > first && (data[end - 1] == ' ' || !data[end - 1])) --end;
+                bytes = std::string_view(reinterpret_cast<const char*>(data) + first, static_cast<size_t>(end - first));
+            }
+            if (previousNumber == CCollationKeys::kNoText || bytes != previous) {
+                previousNumber = keys.StoredText(bytes);
+                if (previousNumber == CCollationKeys::kNoText) return false;
+                previous = bytes;
+            }
+            m_rowPlaces[static_cast<size_t>(i)] = previousNumber;
         }
-        const uint32_t slot[2] = {where[2 * it->second], where[2 * it->second + 1]};
-        std::memcpy(m_keys + static_cast<size_t>(i) * m_keySize, slot, sizeof slot);
+        uint32_t count = 0;
+        const uint32_t* places = keys.StoredTextPlaces(&count);
+        if (!places) return false;
+        for (uint32_t& p : m_rowPlaces) p = places[p];
+        m_rankCount = count;
+        // The sort's own room, taken now: out of memory the plain way is still open.
+        const size_t n = static_cast<size_t>(m_count);
+        m_sortedPositions.resize(n);
+        m_sortedPlaces.resize(n);
+        if (CountingSortFits()) m_placeStarts.resize(size_t{m_rankCount} + 1);
+        else m_placePairs.resize(n);
+        m_placed = true;
+        return true;
+    } catch (const std::bad_alloc&) {
+        FreeBuffers();
+        return false;
     }
+}
+
+bool CSortContext2::CountingSortFits() const { return m_rankCount <= 2 * static_cast<size_t>(m_count) + 1024; }
+
+// Rows first..last by their places, equal places in their previous order: a counting sort where
+// the places are few against the rows, else a sort of (place, row) pairs.
+void CSortContext2::SortByPlace(int first, int last) {
+    const bool descending = (m_flags & CRecordsetMaster::kDescending) != 0;
+    const size_t n = static_cast<size_t>(last - first + 1);
+    const int32_t* rows = m_positions + first;
+    const uint32_t* rowPlaces = m_rowPlaces.data() + first;
+    auto placeOf = [&](size_t i) { return descending ? m_rankCount - 1 - rowPlaces[i] : rowPlaces[i]; };
+    int32_t* positions = m_sortedPositions.data();
+    uint32_t* places = m_sortedPlaces.data();
+    if (CountingSortFits()) {
+        std::vector<uint32_t>& start = m_placeStarts;
+        std::fill(start.begin(), start.end(), 0u);
+        for (size_t i = 0; i < n; ++i) ++start[placeOf(i) + 1];
+        for (size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t to = start[placeOf(i)]++;
+            positions[to] = rows[i];
+            places[to] = rowPlaces[i];
+        }
+    } else {
+        uint64_t* pairs = m_placePairs.data();
+        for (size_t i = 0; i < n; ++i) pairs[i] = uint64_t{placeOf(i)} << 32 | i;
+        std::sort(pairs, pairs + n);
+        for (size_t k = 0; k < n; ++k) {
+            const size_t i = static_cast<uint32_t>(pairs[k]);
+            positions[k] = rows[i];
+            places[k] = rowPlaces[i];
+        }
+    }
+    std::memcpy(m_positions + first, positions, n * sizeof(int32_t));
+    std::memcpy(m_rowPlaces.data() + first, places, n * sizeof(uint32_t));
 }
 
 // Each distinct text is ranked once and every slot then holds its text's rank: the sort of the rows
@@ -424,6 +482,11 @@ int CSortContext2::CompareSlots(const BYTE* a, int32_t orderA, const BYTE* b, in
 }
 
 int CSortContext2::CompareKeys(int i, int j) const {
+    if (m_placed) {
+        int c = Order(m_rowPlaces[static_cast<size_t>(i)], m_rowPlaces[static_cast<size_t>(j)]);
+        if (m_flags & CRecordsetMaster::kDescending) c = -c;
+        return c ? c : Order(i, j);
+    }
     return CompareSlots(m_keys + static_cast<size_t>(i) * m_keySize, m_order[static_cast<size_t>(i)],
                         m_keys + static_cast<size_t>(j) * m_keySize, m_order[static_cast<size_t>(j)]);
 }
@@ -476,6 +539,10 @@ bool CSortContext2::SortByRank() {
 }
 
 void CSortContext2::Sort(int first, int last) {
+    if (m_placed) {
+        if (m_positions && first >= 0 && first < last && last < m_count) SortByPlace(first, last);
+        return;
+    }
     if (!m_keys || !m_positions || first < 0 || last >= m_count) return;
     if (m_ranked && first == 0 && last == m_count - 1 && m_count > 1 && SortByRank()) return;
     // Quicksort on the middle element; the order is total (ties by previous place), so any

@@ -100,7 +100,11 @@ protected:
     void RankTexts();
     // A text column read from its bytes (no quotes to resolve): true for such a key.
     bool IsPlainTextColumn(int type);
-    void ReadPlainTexts();
+    // Each row's place among the stored texts the table keeps; false when a key cannot be made or
+    // memory runs out (the texts are then read and collated the plain way).
+    bool PlaceStoredTexts();
+    bool CountingSortFits() const;
+    void SortByPlace(int first, int last);
     bool SortByRank();
     int CompareSlots(const BYTE* a, int32_t orderA, const BYTE* b, int32_t orderB) const;
     void Swap(int i, int j);
@@ -112,6 +116,12 @@ protected:
     std::vector<wchar_t> m_pool;   // text keys, each ended by 0
     bool m_ranked = false;         // the slots hold ranks of texts, 0 .. m_rankCount - 1
     uint32_t m_rankCount = 0;
+    bool m_placed = false;         // no slots: m_rowPlaces holds each row's place, 0 .. m_rankCount - 1
+    std::vector<uint32_t> m_rowPlaces;
+    std::vector<int32_t> m_sortedPositions;  // the sort's room, taken with the places
+    std::vector<uint32_t> m_sortedPlaces;
+    std::vector<uint32_t> m_placeStarts;     // a counting sort's places
+    std::vector<uint64_t> m_placePairs;      // else (place, row) pairs
 };
 
 // Keys looked up in another table: the value column of the row whose key column equals this

@@ -178,6 +178,9 @@ TEST(FieldRead, TextMasksOnTheStoredBytesAnswerAsOnTheText) {
                 ASSERT_TRUE(fresh.field.IsPlainStoredText());
                 CCriteriaString criterion(mask, op);
                 EXPECT_EQ(expected, criterion.Test(fresh.field, nullptr));
+                // A filter scan asks the criterion about the record's bytes without a field.
+                EXPECT_EQ(expected ? 1 : 0, criterion.MatchStoredText(reinterpret_cast<const BYTE*>(b.data()),
+                                                                      static_cast<int>(b.size())));
             }
         }
     }

@@ -2,6 +2,7 @@
 // row changes it owns (append, delete, set a column everywhere).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +113,51 @@ TEST_F(RecordsetMasterTest, ASlotFromGivenRowsKeepsThoseThatPassInTheGivenOrder)
     const int32_t none[] = {99, -99};
     EXPECT_EQ(0, master.BuildSortSlotFromRows(2, none, 2));
     EXPECT_EQ(-1, master.BuildSortSlotFromRows(2, nullptr, 3));
+}
+
+// A slot built from natural order reads the records directly (and plain text masks from their
+// bytes): it must hold the rows a filtered walk of natural order meets, in its order, whatever
+// the rows' state (file rows, changed, removed, appended) and the kind of criterion.
+TEST_F(RecordsetMasterTest, SlotsFromNaturalOrderHoldTheRowsAFilteredWalkMeets) {
+    AddSaved(6);
+    Set(L"R1", kName, L"Dvořák");
+    Set(L"R2", kName, L"dvorak");
+    Set(L"R3", kName, L"Novák");
+    Set(L"R5", kName, L"Dvořáková");
+    Set(L"R6", kQty, L"7");
+    Reach(L"R4");
+    ASSERT_TRUE(master.Delete());
+    Add(L"N1", {{kName, L"Ondvořák"}, {kQty, L"7"}});
+    Add(L"N2", {{kName, L"Kos"}});
+    auto mask = [](const wchar_t* text, int op = CCriteria::kMatches) {
+        return std::make_unique<CCriteriaString>(text, op);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+    } cases[] = {
+        {"none", [] {}},
+        {"mask", [&] { master.SetCriteria(kName, mask(L"*dvoř*"), 0, false); }},
+        {"negated mask", [&] { master.SetCriteria(kName, mask(L"dvoř*", CCriteria::kNotMatches), 0, false); }},
+        {"mask with an alternative",
+         [&] { master.SetCriteria(kName, std::make_unique<CCriteriaString>(L"kos", CCriteria::kMatches, 0, mask(L"nov*")), 0, false); }},
+        {"not a mask", [&] { master.SetCriteria(kName, std::make_unique<CCriteriaString>(L"Novák", CCriteria::kEqual), 0, false); }},
+        {"two columns", [&] {
+             master.SetCriteria(kName, mask(L"*dvoř*"), 0, false);
+             master.SetCriteria(kQty, std::make_unique<CCriteriaInt>(7), 0, true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        master.SetCriteria(-1, nullptr, 0, false);
+        c.set();
+        master.SelectSortSlot(CRecordsetMaster::kNaturalOrder);
+        const Ids walked = Walk(master, true);
+        const int n = master.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder);
+        EXPECT_EQ(static_cast<int>(walked.size()), n);
+        EXPECT_EQ(walked, Walk());
+        EXPECT_TRUE(master.IsAfterLast() || master.IsBeforeFirst());
+    }
 }
 
 TEST_F(RecordsetMasterTest, SortsKeepEqualKeysInTheirPreviousOrder) {

@@ -206,6 +206,18 @@ TEST(TextOrder, SortedViewsOrderExactlyAsCompareStringW) {
     for (int& k : order) k = now[static_cast<size_t>(k)];
     fresh.SortSlotByColumn(0, ColumnKey(kName), 0);
     EXPECT_EQ(order, std::vector<int>(fresh.Slot(0).positions, fresh.Slot(0).positions + total));
+    // A key of the one column as a list is read through the rows' texts, not the stored bytes:
+    // the same order (the plain way and the table's kept places must agree), both directions.
+    const int16_t nameList[] = {kName, -1};
+    for (const uint32_t flags : {CRecordsetMaster::kDescending, 0u}) {
+        SCOPED_TRACE(flags);
+        ASSERT_EQ(total, fresh.BuildSortSlot(1, CRecordsetMaster::kNaturalOrder));
+        fresh.SortSlotByColumn(1, ColumnKey::List(nameList), flags);
+        ASSERT_EQ(total, fresh.BuildSortSlot(2, CRecordsetMaster::kNaturalOrder));
+        fresh.SortSlotByColumn(2, ColumnKey(kName), flags);
+        EXPECT_EQ(std::vector<int>(fresh.Slot(1).positions, fresh.Slot(1).positions + total),
+                  std::vector<int>(fresh.Slot(2).positions, fresh.Slot(2).positions + total));
+    }
     // The sort orders texts by their LCMapStringW sort keys before confirming with CompareStringW:
     // the keys must give the same answer for any two texts, or sorts fall back to a call per comparison.
     auto key = [&](int i) {
