@@ -4,7 +4,6 @@
 
 #include "database/DatabaseFile.h"
 #include "database/RecordsetMaster.h"
-#include "foundation/Cp1250.h"
 
 DEFINE_CLASS_RECORD(CCriteria, CObject);
 
@@ -69,47 +68,6 @@ int CCriteriaString::MatchStoredText(const BYTE* data, int length) const {
     return m_and || m_or ? -1 : TestStoredText(data, length);
 }
 
-namespace {
-
-wchar_t UpperUnit(wchar_t c) {
-    CharUpperBuffW(&c, 1);
-    return c;
-}
-
-// The upper case of the unit every Windows-1250 byte stands for (the case folding of the masks).
-struct FoldedBytes {
-    wchar_t unit[256];
-    FoldedBytes() {
-        for (int b = 0; b < 256; ++b) unit[b] = UpperUnit(cp1250::Widen(static_cast<unsigned char>(b)));
-    }
-};
-
-// The mask ('*' any run, '_' any one unit, other units in upper case) against the bytes' text.
-// Backtracking to the last '*' only, as the text matcher does.
-bool MatchFoldedBytes(const BYTE* text, const BYTE* end, const wchar_t* mask) {
-    static const FoldedBytes folded;
-    const wchar_t* star = nullptr;
-    const BYTE* resume = nullptr;
-    while (text < end) {
-        if (*mask == L'*') {
-            star = mask++;
-            resume = text;
-        } else if (*mask && (*mask == L'_' || *mask == folded.unit[*text])) {
-            ++mask;
-            ++text;
-        } else if (star) {
-            mask = star + 1;
-            text = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (*mask == L'*') ++mask;
-    return !*mask;
-}
-
-}  // namespace
-
 // The text of stored bytes is the bytes widened with the padding around them trimmed; zero bytes
 // inside are left out of it, which the byte matcher leaves to the general one.
 int CCriteriaString::TestStoredText(const BYTE* data, int length) const {
@@ -124,11 +82,10 @@ int CCriteriaString::TestStoredText(const BYTE* data, int length) const {
         match = answer == 1;
     } else {
         if (!m_maskFolded) {
-            m_foldedMask.clear();
-            for (const wchar_t* m = m_text.Text(); *m; ++m) m_foldedMask.push_back(*m == L'*' || *m == L'_' ? *m : UpperUnit(*m));
+            m_foldedMask = FoldWildcardMask(m_text.Text());
             m_maskFolded = true;
         }
-        match = MatchFoldedBytes(data + first, data + end, m_foldedMask.c_str());
+        match = MatchFoldedMaskCp1250(data + first, data + end, m_foldedMask.c_str());
     }
     return match == (m_operator == kMatches) ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/Object.h"
 
@@ -108,6 +109,11 @@ bool MatchWildcard(const wchar_t* text, const wchar_t* mask);
 // blanks trimmed (a plain text column's stored form): 1 or 0, -1 when the text is too long for
 // this shortcut (the caller matches the text itself then).
 int MatchWildcardCp1250(const unsigned char* bytes, int length, const wchar_t* mask);
+// The mask with every unit in the upper case the matchers fold to ('*' and '_' stay as they are).
+std::wstring FoldWildcardMask(const wchar_t* mask);
+// A mask made by FoldWildcardMask against the text that the Windows-1250 bytes [first, end) stand
+// for; the bytes hold no zero byte and no padding.
+bool MatchFoldedMaskCp1250(const unsigned char* first, const unsigned char* end, const wchar_t* foldedMask);
 // The text begins with the mask, case-insensitive; "#" one character.
 bool MatchMaskPrefix(const wchar_t* text, const wchar_t* mask);
 // Every unit a decimal digit or "."; the empty text is numeric.

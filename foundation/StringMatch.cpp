@@ -30,15 +30,17 @@ struct FoldedBytes {
     }
 };
 
-// The matching itself over text units already folded.
-bool MatchFolded(const wchar_t* text, const wchar_t* end, const wchar_t* mask) {
+// '*' any run, '_' any one unit; same(maskUnit, text) compares the others. Backtracking to the
+// last '*' only: linear in practice, never exponential.
+template <class It, class AtEnd, class Same>
+bool MatchMaskWith(It text, AtEnd atEnd, const wchar_t* mask, Same same) {
     const wchar_t* star = nullptr;
-    const wchar_t* resume = nullptr;
-    while (text < end) {
+    It resume = text;
+    while (!atEnd(text)) {
         if (*mask == L'*') {
             star = mask++;
             resume = text;
-        } else if (*mask && (*mask == L'_' || Fold(*mask) == *text)) {
+        } else if (*mask && (*mask == L'_' || same(*mask, text))) {
             ++mask;
             ++text;
         } else if (star) {
@@ -52,10 +54,15 @@ bool MatchFolded(const wchar_t* text, const wchar_t* end, const wchar_t* mask) {
     return !*mask;
 }
 
+const FoldedBytes& FoldedCp1250() {
+    static const FoldedBytes folded;
+    return folded;
+}
+
 }  // namespace
 
 int MatchWildcardCp1250(const unsigned char* bytes, int length, const wchar_t* mask) {
-    static const FoldedBytes folded;
+    const FoldedBytes& folded = FoldedCp1250();
     if (!mask) mask = L"";
     int first = 0, end = bytes ? length : 0;
     while (first < end && (bytes[first] == ' ' || !bytes[first])) ++first;
@@ -67,31 +74,33 @@ int MatchWildcardCp1250(const unsigned char* bytes, int length, const wchar_t* m
     int n = 0;
     for (int i = first; i < end; ++i)
         if (bytes[i]) units[n++] = folded.unit[bytes[i]];
-    return MatchFolded(units, units + n, mask) ? 1 : 0;
+    const wchar_t* last = units + n;
+    return MatchMaskWith(
+               static_cast<const wchar_t*>(units), [last](const wchar_t* t) { return t == last; }, mask,
+               [](wchar_t m, const wchar_t* t) { return Fold(m) == *t; })
+               ? 1
+               : 0;
+}
+
+std::wstring FoldWildcardMask(const wchar_t* mask) {
+    std::wstring folded;
+    for (const wchar_t* m = mask ? mask : L""; *m; ++m) folded.push_back(Fold(*m));
+    return folded;
+}
+
+bool MatchFoldedMaskCp1250(const unsigned char* first, const unsigned char* end, const wchar_t* foldedMask) {
+    const FoldedBytes& folded = FoldedCp1250();
+    return MatchMaskWith(
+        first, [end](const unsigned char* t) { return t == end; }, foldedMask ? foldedMask : L"",
+        [&folded](wchar_t m, const unsigned char* t) { return m == folded.unit[*t]; });
 }
 
 bool MatchWildcard(const wchar_t* text, const wchar_t* mask) {
     if (!text) text = L"";
     if (!mask) mask = L"";
-    // Backtracking to the last "*" only: linear in practice, never exponential.
-    const wchar_t* star = nullptr;
-    const wchar_t* resume = nullptr;
-    while (*text) {
-        if (*mask == L'*') {
-            star = mask++;
-            resume = text;
-        } else if (*mask && (*mask == L'_' || Fold(*mask) == Fold(*text))) {
-            ++mask;
-            ++text;
-        } else if (star) {
-            mask = star + 1;
-            text = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (*mask == L'*') ++mask;
-    return !*mask;
+    return MatchMaskWith(
+        text, [](const wchar_t* t) { return !*t; }, mask,
+        [](wchar_t m, const wchar_t* t) { return Fold(m) == Fold(*t); });
 }
 
 bool MatchMaskPrefix(const wchar_t* text, const wchar_t* mask) {
