@@ -27,28 +27,6 @@ HWND LoginDialog(HWND frame) {
     return nullptr;
 }
 
-// The first visible child of the frame of the class (and, for a list view, with this many rows).
-HWND FindVisible(HWND frame, const wchar_t* className, int rows = -1) {
-    struct Search {
-        const wchar_t* className;
-        int rows;
-        HWND found;
-    } search = {className, rows, nullptr};
-    EnumChildWindows(
-        frame,
-        [](HWND child, LPARAM lParam) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lParam);
-            wchar_t name[32] = {};
-            GetClassNameW(child, name, 32);
-            if (lstrcmpW(name, s->className) != 0 || !IsWindowVisible(child)) return TRUE;
-            if (s->rows >= 0 && SendMessageW(child, LVM_GETITEMCOUNT, 0, 0) != s->rows) return TRUE;
-            s->found = child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 HWND WaitFor(const std::function<HWND()>& find) {
     for (int i = 0; i < 200; ++i, Sleep(50))
         if (HWND found = find()) return found;
@@ -104,7 +82,7 @@ TEST(ActivityEndToEnd, TodaysActivityGreetsTheLoginAndTheCardShowsBranchesAndAct
 
     // "Aktivity dnes": the box that keeps it for the next login, over the one activity due today.
     HWND showNext = WaitFor([&] {
-        HWND box = FindVisible(frame, L"Button");
+        HWND box = FindVisibleControl(frame, L"Button", -1);
         for (; box; box = GetWindow(box, GW_HWNDNEXT)) {
             wchar_t text[80] = {};
             GetWindowTextW(box, text, 80);
@@ -114,7 +92,7 @@ TEST(ActivityEndToEnd, TodaysActivityGreetsTheLoginAndTheCardShowsBranchesAndAct
     });
     ASSERT_TRUE(showNext) << "the start list of today's activities did not appear";
     EXPECT_EQ(BST_CHECKED, SendMessageW(showNext, BM_GETCHECK, 0, 0));
-    EXPECT_TRUE(WaitFor([&] { return FindVisible(GetParent(showNext), L"SysListView32", 1); }));
+    EXPECT_TRUE(WaitFor([&] { return FindVisibleControl(GetParent(showNext), L"SysListView32", -1, 1); }));
     WindowDriver driver;
     (void)driver.SaveScreenshot(frame, L"activities_today_demo.bmp");
 
@@ -127,23 +105,23 @@ TEST(ActivityEndToEnd, TodaysActivityGreetsTheLoginAndTheCardShowsBranchesAndAct
     }
     ASSERT_GE(clientsItem, 0);
     PostMessageW(frame, kMsgSelectPage, clientsItem, 0);
-    HWND clients = WaitFor([&] { return FindVisible(frame, L"SysListView32", 24); });
+    HWND clients = WaitFor([&] { return FindVisibleControl(frame, L"SysListView32", -1, 24); });
     ASSERT_TRUE(clients);
     PostMessageW(GetParent(clients), kMsgCellDoubleClick, 0, 1);
-    HWND tabs = WaitFor([&] { return FindVisible(frame, L"SysTabControl32"); });
+    HWND tabs = WaitFor([&] { return FindVisibleControl(frame, L"SysTabControl32", -1); });
     ASSERT_TRUE(tabs) << "the client card did not open";
     HWND card = GetParent(tabs);
 
     const int organisation = FindTab(palvor, tabs, L"Organizace");
     ASSERT_GE(organisation, 0);
     PostMessageW(card, kMsgSelectPage, organisation, 0);
-    EXPECT_TRUE(WaitFor([&] { return FindVisible(card, L"SysListView32", 2); })) << "the two branches are not listed";
+    EXPECT_TRUE(WaitFor([&] { return FindVisibleControl(card, L"SysListView32", -1, 2); })) << "the two branches are not listed";
     (void)driver.SaveScreenshot(frame, L"organisation_demo.bmp");
 
     const int activities = FindTab(palvor, tabs, L"Aktivity");
     ASSERT_GE(activities, 0);
     PostMessageW(card, kMsgSelectPage, activities, 0);
-    EXPECT_TRUE(WaitFor([&] { return FindVisible(card, L"SysListView32", 1); })) << "the client's activity is not listed";
+    EXPECT_TRUE(WaitFor([&] { return FindVisibleControl(card, L"SysListView32", -1, 1); })) << "the client's activity is not listed";
     (void)driver.SaveScreenshot(frame, L"client_activities_demo.bmp");
 }
 

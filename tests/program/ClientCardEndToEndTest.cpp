@@ -26,29 +26,6 @@ constexpr int kPersonId = 1293;
 constexpr int kPersonName = 1294;
 constexpr int kStockCombo = 1277;
 
-// The first visible window below the frame of the class that passes the test; null when none.
-HWND FindChild(HWND frame, const wchar_t* className, const std::function<bool(HWND)>& test) {
-    struct Search {
-        const wchar_t* className;
-        const std::function<bool(HWND)>* test;
-        HWND found;
-    } search = {className, &test, nullptr};
-    EnumChildWindows(
-        frame,
-        [](HWND child, LPARAM lParam) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lParam);
-            wchar_t name[64] = {};
-            GetClassNameW(child, name, 64);
-            if (lstrcmpiW(name, s->className) == 0 && IsWindowVisible(child) && (*s->test)(child)) {
-                s->found = child;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 HWND WaitFor(const std::function<HWND()>& find, int tries = 200) {
     HWND found = nullptr;
     for (int i = 0; i < tries && !(found = find()); ++i) Sleep(50);
@@ -100,7 +77,7 @@ TEST(ClientCardEndToEnd, PersonsListingAndBlockedStockOfADemoClient) {
     ASSERT_TRUE(palvor.Start(dir.File(L"PalvorCfg.txt"), dir.Path()));
     HWND frame = palvor.WaitForWindow(kMainWindowClass);
     ASSERT_TRUE(frame);
-    HWND login = WaitFor([&] { return FindChild(frame, L"#32770", [](HWND w) { return GetDlgItem(w, kLoginUser) != nullptr; }); });
+    HWND login = WaitFor([&] { return FindVisibleChild(frame, L"#32770", [](HWND w) { return GetDlgItem(w, kLoginUser) != nullptr; }); });
     ASSERT_TRUE(login);
     SendMessageW(GetDlgItem(login, kLoginUser), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Admin"));
     SendMessageW(GetDlgItem(login, kLoginPassword), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"admin"));
@@ -116,12 +93,12 @@ TEST(ClientCardEndToEnd, PersonsListingAndBlockedStockOfADemoClient) {
     }
     ASSERT_GE(clientsItem, 0);
     PostMessageW(frame, kMsgSelectPage, clientsItem, 0);
-    HWND clients = WaitFor([&] { return FindChild(frame, L"SysListView32", [](HWND w) { return Rows(w) == 24; }); });
+    HWND clients = WaitFor([&] { return FindVisibleChild(frame, L"SysListView32", [](HWND w) { return Rows(w) == 24; }); });
     ASSERT_TRUE(clients);
 
     // The first demo client's card.
     PostMessageW(GetParent(clients), kMsgCellDoubleClick, 0, 1);
-    HWND tabs = WaitFor([&] { return FindChild(frame, L"SysTabControl32", [](HWND) { return true; }); });
+    HWND tabs = WaitFor([&] { return FindVisibleChild(frame, L"SysTabControl32", [](HWND) { return true; }); });
     ASSERT_TRUE(tabs);
     EXPECT_EQ(0u, Text(frame).find(L"Zelenina Brno 1,")) << std::string(Text(frame).begin(), Text(frame).end());
     const std::vector<std::wstring> captions = TabCaptions(palvor, tabs);
@@ -137,34 +114,34 @@ TEST(ClientCardEndToEnd, PersonsListingAndBlockedStockOfADemoClient) {
 
     // "Osoby": the client's two persons; a new one is named after the client and kept with OK.
     ASSERT_TRUE(showTab(L"Osoby"));
-    HWND persons = WaitFor([&] { return FindChild(card, L"SysListView32", [](HWND w) { return Rows(w) == 2; }); });
+    HWND persons = WaitFor([&] { return FindVisibleChild(card, L"SysListView32", [](HWND w) { return Rows(w) == 2; }); });
     ASSERT_TRUE(persons);
     PostMessageW(GetParent(persons), WM_COMMAND, 61, 0);
-    HWND idEdit = WaitFor([&] { return FindChild(frame, L"Edit", [](HWND w) { return GetDlgCtrlID(w) == kPersonId; }); });
+    HWND idEdit = WaitFor([&] { return FindVisibleChild(frame, L"Edit", [](HWND w) { return GetDlgCtrlID(w) == kPersonId; }); });
     ASSERT_TRUE(idEdit);
     EXPECT_EQ(L"CLI000001_003", Text(idEdit));
     HWND detail = GetParent(idEdit);
     SendMessageW(GetDlgItem(detail, kPersonName), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Nová Osoba"));
     PostMessageW(detail, WM_COMMAND, IDOK, 0);
-    persons = WaitFor([&] { return FindChild(card, L"SysListView32", [](HWND w) { return Rows(w) == 3; }); });
+    persons = WaitFor([&] { return FindVisibleChild(card, L"SysListView32", [](HWND w) { return Rows(w) == 3; }); });
     EXPECT_TRUE(persons) << "the new person is not on the client's list";
 
     // "Zalistováno": its own two products and group, and the common product.
     ASSERT_TRUE(showTab(L"Zalistováno"));
-    EXPECT_TRUE(WaitFor([&] { return FindChild(card, L"SysListView32", [](HWND w) { return Rows(w) == 4; }); }));
+    EXPECT_TRUE(WaitFor([&] { return FindVisibleChild(card, L"SysListView32", [](HWND w) { return Rows(w) == 4; }); }));
     WindowDriver driver;
     EXPECT_GT(driver.SaveScreenshot(frame, L"client_card_listing.bmp").DistinctColours(), 2u);
 
     // "Blokace": without a stock module no stock is chosen and nothing is listed; the first stock
     // holds the client's two blocked products.
     ASSERT_TRUE(showTab(L"Blokace"));
-    HWND combo = WaitFor([&] { return FindChild(card, L"ComboBox", [](HWND w) { return GetDlgCtrlID(w) == kStockCombo; }); });
+    HWND combo = WaitFor([&] { return FindVisibleChild(card, L"ComboBox", [](HWND w) { return GetDlgCtrlID(w) == kStockCombo; }); });
     ASSERT_TRUE(combo);
     EXPECT_EQ(4, SendMessageW(combo, CB_GETCOUNT, 0, 0));
     EXPECT_EQ(-1, SendMessageW(combo, CB_GETCURSEL, 0, 0));
     SendMessageW(combo, CB_SETCURSEL, 0, 0);
     SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(kStockCombo, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
-    EXPECT_TRUE(WaitFor([&] { return FindChild(GetParent(combo), L"SysListView32", [](HWND w) { return Rows(w) == 2; }); }));
+    EXPECT_TRUE(WaitFor([&] { return FindVisibleChild(GetParent(combo), L"SysListView32", [](HWND w) { return Rows(w) == 2; }); }));
 }
 
 }  // namespace

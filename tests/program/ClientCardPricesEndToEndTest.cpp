@@ -91,46 +91,6 @@ void PriceTheOrganisation(const std::wstring& data, std::wstring& priceList) {
     g_dbfClient.Close();
 }
 
-HWND VisibleChildOfClass(HWND parent, const wchar_t* className) {
-    struct Search {
-        const wchar_t* name;
-        HWND found;
-    } search = {className, nullptr};
-    EnumChildWindows(
-        parent,
-        [](HWND child, LPARAM lParam) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lParam);
-            wchar_t name[32] = {};
-            GetClassNameW(child, name, 32);
-            if (lstrcmpW(name, s->name) == 0 && IsWindowVisible(child)) {
-                s->found = child;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-HWND VisibleControl(HWND frame, int id) {
-    struct Search {
-        int id;
-        HWND found;
-    } search = {id, nullptr};
-    EnumChildWindows(
-        frame,
-        [](HWND child, LPARAM lParam) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lParam);
-            if (GetDlgCtrlID(child) == s->id && IsWindowVisible(child)) {
-                s->found = child;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 int IndexOf(const std::vector<std::wstring>& texts, const wchar_t* text) {
     for (size_t i = 0; i < texts.size(); ++i)
         if (texts[i] == text) return static_cast<int>(i);
@@ -162,7 +122,7 @@ TEST(ClientCardEndToEnd, ABranchsCardShowsItsPagesPricesAndKeepsWhatWasTyped) {
 
     // The card and its pages (later subsystems' pages are not there yet).
     HWND tabs = nullptr;
-    for (int i = 0; i < 200 && !tabs; ++i, Sleep(50)) tabs = VisibleChildOfClass(frame, L"SysTabControl32");
+    for (int i = 0; i < 200 && !tabs; ++i, Sleep(50)) tabs = FindVisibleControl(frame, L"SysTabControl32", -1);
     ASSERT_TRUE(tabs) << "the client card did not open";
     const std::vector<std::wstring> pages = palvor.TabTexts(tabs);
     ASSERT_GE(pages.size(), 11u);
@@ -185,24 +145,19 @@ TEST(ClientCardEndToEnd, ABranchsCardShowsItsPagesPricesAndKeepsWhatWasTyped) {
     // A new street on "Adresa", Monday's hours on "Návštěvy", then OK.
     PostMessageW(card, kMsgSelectPage, IndexOf(pages, L"Adresa"), 0);
     HWND street = nullptr;
-    for (int i = 0; i < 100 && !street; ++i, Sleep(50)) street = VisibleControl(frame, kStreetEdit);
+    for (int i = 0; i < 100 && !street; ++i, Sleep(50)) street = FindVisibleControl(frame, nullptr, kStreetEdit);
     ASSERT_TRUE(street);
     SendMessageW(street, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Dlouhá 12"));
     PostMessageW(card, kMsgSelectPage, IndexOf(pages, L"Návštěvy"), 0);
     HWND monday = nullptr;
-    for (int i = 0; i < 100 && !monday; ++i, Sleep(50)) monday = VisibleControl(frame, kMondayEdit);
+    for (int i = 0; i < 100 && !monday; ++i, Sleep(50)) monday = FindVisibleControl(frame, nullptr, kMondayEdit);
     ASSERT_TRUE(monday);
     SendMessageW(monday, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"8-12; 13-16"));
     PostMessageW(card, WM_COMMAND, IDOK, 0);
     for (int i = 0; i < 100 && IsWindowVisible(tabs); ++i) Sleep(50);
     EXPECT_FALSE(IsWindowVisible(tabs)) << "the card stayed open";
 
-    for (int i = 0; i < 8 && palvor.WaitForExit(700) < 0; ++i) {
-        palvor.CloseMainWindow();
-        const PalvorProcess::Box box = palvor.AnswerMessageBox(IDYES, 300);
-        if (box.shown) boxes += box.caption + L": " + box.text + L"\n";
-    }
-    ASSERT_EQ(0, palvor.WaitForExit()) << Narrow(boxes);
+    ASSERT_EQ(0, palvor.CloseAnsweringYes(&boxes)) << Narrow(boxes);
     ASSERT_EQ(S_OK, g_dbfClient.Open((data + L"client.dbf").c_str(), -1));
     CRecordsetMaster rows(&g_dbfClient);
     ASSERT_TRUE(rows.Find(kBranch, ColumnKey(CDbfClient::kIdClient)));

@@ -57,53 +57,12 @@ HWND OpenMapSettings(const PalvorProcess& palvor, HWND frame, int settingsItem) 
     HWND settingsList = nullptr;
     int mapaItem = -1;
     for (int i = 0; i < 200 && mapaItem < 0; ++i, Sleep(50)) {
-        struct Search {
-            const PalvorProcess* palvor;
-            HWND list;
-            int item;
-        } search = {&palvor, nullptr, -1};
-        EnumChildWindows(
-            frame,
-            [](HWND child, LPARAM lParam) -> BOOL {
-                auto* s = reinterpret_cast<Search*>(lParam);
-                wchar_t name[32] = {};
-                GetClassNameW(child, name, 32);
-                if (lstrcmpW(name, L"SysListView32") != 0 || !IsWindowVisible(child)) return TRUE;
-                const int item = s->palvor->FindListItem(child, L"Mapa");
-                if (item < 0) return TRUE;
-                s->list = child;
-                s->item = item;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        settingsList = search.list;
-        mapaItem = search.item;
+        settingsList = FindVisibleChild(frame, L"SysListView32",
+                                        [&](HWND list) { return (mapaItem = palvor.FindListItem(list, L"Mapa")) >= 0; });
     }
     if (mapaItem < 0) return nullptr;
     PostMessageW(GetParent(settingsList), kMsgSelectPage, mapaItem, 0);
     return WaitForVisible(frame, kPortCombo);
-}
-
-// A visible control of this class and id (-1: any) below the frame; null when none (ids repeat across
-// the card's pages, only the page shown is visible).
-HWND VisibleControl(HWND frame, const wchar_t* className, int id) {
-    struct Search {
-        const wchar_t* name;
-        int id;
-        HWND found;
-    } search = {className, id, nullptr};
-    EnumChildWindows(
-        frame,
-        [](HWND child, LPARAM lParam) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lParam);
-            wchar_t name[32] = {};
-            GetClassNameW(child, name, 32);
-            if ((s->id >= 0 && GetDlgCtrlID(child) != s->id) || lstrcmpiW(name, s->name) != 0 || !IsWindowVisible(child)) return TRUE;
-            s->found = child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
 }
 
 std::wstring Text(HWND window) {
@@ -304,7 +263,7 @@ TEST(MapEndToEnd, TheCardsGpsButtonStoresTheReceiversPositionForTheClient) {
     ASSERT_TRUE(clients) << "the client list did not show the demo client";
     PostMessageW(GetParent(clients), kMsgCellDoubleClick, palvor.FindListItem(clients, kClient), 0);
     HWND tabs = nullptr;
-    for (int i = 0; i < 200 && !tabs; ++i, Sleep(50)) tabs = VisibleControl(frame, L"SysTabControl32", -1);
+    for (int i = 0; i < 200 && !tabs; ++i, Sleep(50)) tabs = FindVisibleControl(frame, L"SysTabControl32", -1);
     ASSERT_TRUE(tabs) << "the client card did not open";
     const std::vector<std::wstring> pages = palvor.TabTexts(tabs);
     int address = -1;
@@ -314,7 +273,7 @@ TEST(MapEndToEnd, TheCardsGpsButtonStoresTheReceiversPositionForTheClient) {
     HWND card = GetParent(tabs);
     PostMessageW(card, kMsgSelectPage, address, 0);
     HWND button = nullptr;
-    for (int i = 0; i < 100 && !button; ++i, Sleep(50)) button = VisibleControl(frame, L"Button", kGpsButton);
+    for (int i = 0; i < 100 && !button; ++i, Sleep(50)) button = FindVisibleControl(frame, L"Button", kGpsButton);
     ASSERT_TRUE(button) << "no GPS button on Adresa";
     ASSERT_TRUE(IsWindowEnabled(button)) << "the GPS button is off although a receiver is chosen";
     HWND page = GetParent(button);
@@ -332,12 +291,7 @@ TEST(MapEndToEnd, TheCardsGpsButtonStoresTheReceiversPositionForTheClient) {
     PostMessageW(card, WM_COMMAND, IDOK, 0);
     for (int i = 0; i < 100 && IsWindowVisible(tabs); ++i) Sleep(50);
     EXPECT_FALSE(IsWindowVisible(tabs)) << "the card stayed open";
-    for (int i = 0; i < 8 && palvor.WaitForExit(700) < 0; ++i) {
-        palvor.CloseMainWindow();
-        const PalvorProcess::Box box = palvor.AnswerMessageBox(IDYES, 300);
-        if (box.shown) boxes += box.caption + L": " + box.text + L"\n";
-    }
-    ASSERT_EQ(0, palvor.WaitForExit()) << Narrow(boxes);
+    ASSERT_EQ(0, palvor.CloseAnsweringYes(&boxes)) << Narrow(boxes);
 
     // The table file holds the position in hundred-thousandths of a degree.
     ASSERT_EQ(S_OK, g_dbfClient.Open((data + L"client.dbf").c_str(), -1));

@@ -118,6 +118,15 @@ void PalvorProcess::CloseMainWindow() const {
     if (HWND window = FindProcessWindow(m_info.dwProcessId, kMainWindowClass)) PostMessageW(window, WM_CLOSE, 0, 0);
 }
 
+int PalvorProcess::CloseAnsweringYes(std::wstring* boxes) {
+    for (int i = 0; i < 8 && WaitForExit(700) < 0; ++i) {
+        CloseMainWindow();
+        const Box box = AnswerMessageBox(IDYES, 300);
+        if (box.shown && boxes) *boxes += box.caption + L": " + box.text + L"\n";
+    }
+    return WaitForExit();
+}
+
 std::wstring PalvorProcess::ListItemText(HWND list, int item, int column) const {
     struct Block {
         LVITEMW lv;
@@ -163,24 +172,9 @@ int PalvorProcess::FindListItem(HWND list, const std::wstring& text) const {
 }
 
 HWND PalvorProcess::WaitForListHolding(HWND parent, const std::wstring& text, DWORD limitMs) const {
-    struct Lists {
-        std::vector<HWND> found;
-    } lists;
-    for (DWORD waited = 0; waited <= limitMs; waited += 100, Sleep(100)) {
-        lists.found.clear();
-        EnumChildWindows(
-            parent,
-            [](HWND child, LPARAM lParam) -> BOOL {
-                wchar_t name[32] = {};
-                GetClassNameW(child, name, 32);
-                if (lstrcmpW(name, L"SysListView32") == 0 && IsWindowVisible(child))
-                    reinterpret_cast<Lists*>(lParam)->found.push_back(child);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&lists));
-        for (HWND list : lists.found)
-            if (FindListItem(list, text) >= 0) return list;
-    }
+    for (DWORD waited = 0; waited <= limitMs; waited += 100, Sleep(100))
+        if (HWND list = FindVisibleChild(parent, L"SysListView32", [&](HWND c) { return FindListItem(c, text) >= 0; }))
+            return list;
     return nullptr;
 }
 
@@ -213,27 +207,42 @@ bool PalvorProcess::OpenModule(HWND frame, const wchar_t* caption) const {
     return false;
 }
 
-HWND FindVisibleList(HWND parent, int rows) {
+HWND FindVisibleChild(HWND parent, const wchar_t* className, const std::function<bool(HWND)>& test) {
     struct Search {
-        int rows;
+        const wchar_t* className;
+        const std::function<bool(HWND)>* test;
         HWND found;
-    } search = {rows, nullptr};
+    } search = {className, &test, nullptr};
     EnumChildWindows(
         parent,
         [](HWND child, LPARAM lParam) -> BOOL {
             auto* s = reinterpret_cast<Search*>(lParam);
-            wchar_t name[32] = {};
-            GetClassNameW(child, name, 32);
-            if (lstrcmpW(name, L"SysListView32") != 0 || !IsWindowVisible(child)) return TRUE;
-            const LRESULT count = SendMessageW(child, LVM_GETITEMCOUNT, 0, 0);
-            if (s->rows < 0 ? count > 0 : count == s->rows) {
-                s->found = child;
-                return FALSE;
+            if (!IsWindowVisible(child)) return TRUE;
+            if (s->className) {
+                wchar_t name[64] = {};
+                GetClassNameW(child, name, 64);
+                if (lstrcmpiW(name, s->className) != 0) return TRUE;
             }
-            return TRUE;
+            if (*s->test && !(*s->test)(child)) return TRUE;
+            s->found = child;
+            return FALSE;
         },
         reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+HWND FindVisibleControl(HWND parent, const wchar_t* className, int id, int rows) {
+    return FindVisibleChild(parent, className, [id, rows](HWND child) {
+        return (id < 0 || GetDlgCtrlID(child) == id) &&
+               (rows < 0 || SendMessageW(child, LVM_GETITEMCOUNT, 0, 0) == rows);
+    });
+}
+
+HWND FindVisibleList(HWND parent, int rows) {
+    return FindVisibleChild(parent, L"SysListView32", [rows](HWND child) {
+        const LRESULT count = SendMessageW(child, LVM_GETITEMCOUNT, 0, 0);
+        return rows < 0 ? count > 0 : count == rows;
+    });
 }
 
 std::vector<std::wstring> PalvorProcess::TabTexts(HWND tabs) const {

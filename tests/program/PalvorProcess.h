@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,9 @@ public:
 
     // Closes the main window as its close button would.
     void CloseMainWindow() const;
+    // Closes the program form by form, answering Yes to what it asks on the way out (added to boxes),
+    // until it ends; its exit code, or -1 when it did not end.
+    int CloseAnsweringYes(std::wstring* boxes = nullptr);
     DWORD Id() const { return m_info.dwProcessId; }
     HANDLE Handle() const { return m_info.hProcess; }
     // The text of an item of one of the process's list views, read through its memory
@@ -79,6 +83,12 @@ private:
 // The login form: the dialog inside the main window that holds the name box; null when none.
 HWND FindLoginDialog(HWND frame);
 // A visible list view below parent with this many rows (-1: any number but none); null when none.
+// The first visible window below parent of the class (null: any) that passes the test (empty: any);
+// null when none. Control ids repeat across a card's pages: only the page shown is visible.
+HWND FindVisibleChild(HWND parent, const wchar_t* className, const std::function<bool(HWND)>& test = {});
+// The first visible control below parent of the class (null: any) with the id (-1: any) and, for a
+// list view, this many rows (-1: any).
+HWND FindVisibleControl(HWND parent, const wchar_t* className, int id, int rows = -1);
 HWND FindVisibleList(HWND parent, int rows);
 inline HWND VisibleListWithRows(HWND frame, int rows) { return FindVisibleList(frame, rows); }
 

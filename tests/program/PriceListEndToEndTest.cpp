@@ -31,31 +31,6 @@ HWND LoginDialog(HWND frame) {
     return nullptr;
 }
 
-// The first visible descendant window of the class whose control id (0: any) and row count (list
-// views, -1: any) match.
-HWND FindVisible(HWND frame, const wchar_t* className, int id, int rows = -1) {
-    struct Search {
-        const wchar_t* className;
-        int id;
-        int rows;
-        HWND found;
-    } search = {className, id, rows, nullptr};
-    EnumChildWindows(
-        frame,
-        [](HWND child, LPARAM lParam) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lParam);
-            wchar_t name[32] = {};
-            GetClassNameW(child, name, 32);
-            if (lstrcmpW(name, s->className) != 0 || !IsWindowVisible(child)) return TRUE;
-            if (s->id && GetDlgCtrlID(child) != s->id) return TRUE;
-            if (s->rows >= 0 && SendMessageW(child, LVM_GETITEMCOUNT, 0, 0) != s->rows) return TRUE;
-            s->found = child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 template <typename Find>
 HWND WaitFor(Find find) {
     HWND found = nullptr;
@@ -118,14 +93,14 @@ TEST(PriceListEndToEnd, TheDerivedListIsRecomputedFromTheBasicList) {
     PostMessageW(frame, kMsgSelectPage, item, 0);
 
     // "Ceníky": the basic list and the derived one; "Akce": the action.
-    HWND lists = WaitFor([&] { return FindVisible(frame, L"SysListView32", 0, 2); });
+    HWND lists = WaitFor([&] { return FindVisibleControl(frame, L"SysListView32", -1, 2); });
     ASSERT_TRUE(lists) << "the price lists page with the two demo lists did not appear";
-    HWND tabs = FindVisible(frame, L"SysTabControl32", 0);
+    HWND tabs = FindVisibleControl(frame, L"SysTabControl32", -1);
     ASSERT_TRUE(tabs);
     HWND priceFrame = GetParent(tabs);
     PostMessageW(priceFrame, kMsgSelectPage, 2, 0);
     HWND actions = WaitFor([&] {
-        HWND list = FindVisible(frame, L"SysListView32", 0, 1);
+        HWND list = FindVisibleControl(frame, L"SysListView32", -1, 1);
         return list && list != lists ? list : nullptr;
     });
     EXPECT_TRUE(actions) << "the actions page with the demo action did not appear";
@@ -137,7 +112,7 @@ TEST(PriceListEndToEnd, TheDerivedListIsRecomputedFromTheBasicList) {
     if (derived < 0) derived = 1;  // the lists stand in their file order
     ASSERT_TRUE(palvor.SelectListItem(lists, derived));
     PostMessageW(GetParent(lists), WM_COMMAND, kCmdOpenDetail, 0);
-    HWND update = WaitFor([&] { return FindVisible(frame, L"Button", kUpdateButton); });
+    HWND update = WaitFor([&] { return FindVisibleControl(frame, L"Button", kUpdateButton); });
     ASSERT_TRUE(update) << "the detail of the derived list did not show its update button";
     wchar_t shownId[32] = {};
     SendMessageW(GetDlgItem(GetParent(update), 1550), WM_GETTEXT, 32, reinterpret_cast<LPARAM>(shownId));
@@ -150,7 +125,7 @@ TEST(PriceListEndToEnd, TheDerivedListIsRecomputedFromTheBasicList) {
     const PalvorProcess::Box unexpected = palvor.AnswerMessageBox(IDNO, 500);
     EXPECT_FALSE(unexpected.shown) << "a box asked: " << unexpected.text.size() << " characters";
     // OK keeps the new prices.
-    HWND detailTabs = FindVisible(frame, L"SysTabControl32", 0);
+    HWND detailTabs = FindVisibleControl(frame, L"SysTabControl32", -1);
     ASSERT_TRUE(detailTabs);
     PostMessageW(GetParent(detailTabs), WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(update) ? nullptr : frame; }));

@@ -23,24 +23,6 @@ namespace {
 constexpr UINT kMsgSelectPage = WM_USER + 202;       // a switch form's "show page n"
 constexpr UINT kMsgCellDoubleClick = WM_USER + 301;  // a list form's double click on (row, column)
 
-// A visible window below the frame with this control id; null when none.
-HWND VisibleById(HWND frame, int id) {
-    struct Search {
-        int id;
-        HWND found;
-    } search = {id, nullptr};
-    EnumChildWindows(
-        frame,
-        [](HWND child, LPARAM lParam) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lParam);
-            if (GetDlgCtrlID(child) != s->id || !IsWindowVisible(child)) return TRUE;
-            s->found = child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 template <class F>
 auto WaitFor(F find) {
     decltype(find()) found{};
@@ -66,21 +48,21 @@ TEST(ProductDetailEndToEnd, ANewUserOpensAProductAndReadsItsPages) {
 
     // A double click on the first product opens its detail.
     PostMessageW(GetParent(products), kMsgCellDoubleClick, 0, 0);
-    HWND id = WaitFor([&] { return VisibleById(frame, 1105); });
+    HWND id = WaitFor([&] { return FindVisibleControl(frame, nullptr, 1105); });
     ASSERT_TRUE(id) << "the product detail did not open";
     WindowDriver driver;
     EXPECT_EQ(L"PROD000001", driver.Text(id));
-    HWND name = VisibleById(frame, 1100);
+    HWND name = FindVisibleControl(frame, nullptr, 1100);
     ASSERT_TRUE(name);
     EXPECT_EQ(L"Mléko polotučné 1", driver.Text(name));
     EXPECT_EQ(driver.Text(name), driver.Text(frame));  // the main window is titled with the product
     driver.SaveScreenshot(frame, L"product_detail_demo_detail.bmp");
 
     // The pages by their places: Obrázek 4, Sklad 6, Ceník 7.
-    HWND detail = GetParent(VisibleById(frame, 1052));
+    HWND detail = GetParent(FindVisibleControl(frame, nullptr, 1052));
     ASSERT_TRUE(detail);
     PostMessageW(detail, kMsgSelectPage, 4, 0);
-    HWND picture = WaitFor([&] { return VisibleById(frame, 1139); });
+    HWND picture = WaitFor([&] { return FindVisibleControl(frame, nullptr, 1139); });
     ASSERT_TRUE(picture) << "no picture page";
     Sleep(300);
     // The picture area as the main window shows it: more than white (the carton is drawn).
@@ -114,28 +96,11 @@ TEST(ProductDetailEndToEnd, ANewUserOpensAProductAndReadsItsPages) {
 
 // The visible list view of the process's windows below the frame that has an item with this text.
 HWND ListWithItem(const PalvorProcess& palvor, HWND frame, const wchar_t* text, int* item) {
-    struct Search {
-        const PalvorProcess* palvor;
-        const wchar_t* text;
-        HWND found;
-        int item;
-    } search = {&palvor, text, nullptr, -1};
-    EnumChildWindows(
-        frame,
-        [](HWND child, LPARAM lParam) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lParam);
-            wchar_t name[32] = {};
-            GetClassNameW(child, name, 32);
-            if (lstrcmpW(name, L"SysListView32") != 0 || !IsWindowVisible(child)) return TRUE;
-            const int found = s->palvor->FindListItem(child, s->text);
-            if (found < 0) return TRUE;
-            s->found = child;
-            s->item = found;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    if (item) *item = search.item;
-    return search.found;
+    int found = -1;
+    HWND list = FindVisibleChild(frame, L"SysListView32",
+                                 [&](HWND child) { return (found = palvor.FindListItem(child, text)) >= 0; });
+    if (item) *item = found;
+    return list;
 }
 
 // "Nastavení": the product groups and the VAT rates open from the settings pane, and a new row is added to each.
