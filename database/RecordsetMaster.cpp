@@ -119,6 +119,15 @@ void CRecordsetMaster::DropKeyIndex(SortSlot& slot) {
     slot.keyIndex = nullptr;
 }
 
+// The slot holds no row and no key, ready to be filled again (its room for appended rows is kept).
+void CRecordsetMaster::EmptySlot(SortSlot& slot) {
+    DropKeyIndex(slot);
+    HeapFreeArray(slot.positions);
+    slot.count = 0;
+    slot.appendedCount = 0;
+    slot.key = ColumnKey();
+}
+
 void CRecordsetMaster::FreeSlot(SortSlot& slot) {
     DropKeyIndex(slot);
     HeapFreeArray(slot.appended);
@@ -151,11 +160,7 @@ int CRecordsetMaster::BuildSortSlot(int slot, int sourceView) {
     if (sourceView != kNaturalOrder && (sourceView < 0 || sourceView >= kSlotCount || !m_slots[sourceView].IsValid()))
         sourceView = kNaturalOrder;
     SortSlot& target = m_slots[slot];
-    DropKeyIndex(target);
-    HeapFreeArray(target.positions);
-    target.count = 0;
-    target.appendedCount = 0;
-    target.key = ColumnKey();
+    EmptySlot(target);
 
     const int total = m_table->FileRowCount() - m_table->LastAppendedIndex();
     if (total > 0) {
@@ -197,11 +202,7 @@ int CRecordsetMaster::BuildSortSlotFromRows(int slot, const int32_t* rows, int c
     if (slot < 0 || slot >= kSlotCount || !m_table || count < 0 || (count > 0 && !rows)) return -1;
     CWaitCursor wait;
     SortSlot& target = m_slots[slot];
-    DropKeyIndex(target);
-    HeapFreeArray(target.positions);
-    target.count = 0;
-    target.appendedCount = 0;
-    target.key = ColumnKey();
+    EmptySlot(target);
     if (count > 0) {
         int32_t* positions =
             static_cast<int32_t*>(HeapAlloc(GetProcessHeap(), 0, static_cast<size_t>(count) * sizeof(int32_t)));
@@ -306,7 +307,6 @@ int CRecordsetMaster::FillFromNaturalOrder(int32_t* positions, int room) {
     SetAfterLast();
     return n;
 }
-
 
 void CRecordsetMaster::SortSlotByColumn(int slot, const ColumnKey& key, uint32_t flags) {
     if (key.IsNone() || slot < 0 || slot >= kSlotCount || !m_table) return;

@@ -102,6 +102,7 @@ public:
     int m_primaryFilterColumn = 0;
 
 private:
+    void EmptySlot(SortSlot& slot);
     void FreeSlot(SortSlot& slot);
     static void DropKeyIndex(SortSlot& slot);
     // The view position of the first row whose text key collates equal to text, through the slot's
