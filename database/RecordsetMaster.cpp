@@ -219,8 +219,10 @@ int CRecordsetMaster::BuildSortSlotFromRows(int slot, const int32_t* rows, int c
         for (int i = 0; i < count; ++i)
             if (rows[i] >= low && rows[i] < limit) at(rows[i]) = kWanted;
         const ActiveCriteria active = CollectActiveCriteria();
-        for (int r = low; r < limit; ++r)
+        for (int r = low; r < limit; ++r) {
+            if (r + kRowsAhead < limit && at(r + kRowsAhead) == kWanted) PrefetchCriteriaFields(r + kRowsAhead, active);
             if (at(r) == kWanted && RowPasses(r, active)) at(r) = kPasses;
+        }
         int n = 0;
         for (int i = 0; i < count; ++i)
             if (rows[i] >= low && rows[i] < limit && at(rows[i]) == kPasses) positions[n++] = rows[i];
@@ -261,6 +263,19 @@ CRecordsetMaster::ActiveCriteria CRecordsetMaster::CollectActiveCriteria() {
         a.anyFromBytes |= a.fromBytes[k];
     }
     return a;
+}
+
+// Asks the processor to fetch the row's criteria columns while earlier rows are tested: a large
+// table is read at the speed of memory's latency otherwise, one row after the other.
+void CRecordsetMaster::PrefetchCriteriaFields(int row, const ActiveCriteria& a) {
+    if (row < 0 || a.many) return;
+    const BYTE* record = m_table->GetRecordPtr(row, CDatabaseFile::kRowCurrent);
+    if (!record) return;
+    for (int k = 0; k < a.count; ++k) {
+        const BYTE* data = nullptr;
+        int length = 0;
+        if (m_table->LocateField(a.columns[k], record, &data, &length) && data) __builtin_prefetch(data);
+    }
 }
 
 // Whether the row (a record index) exists and passes the filter, as placing on it and IsMatch

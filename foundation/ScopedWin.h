@@ -95,7 +95,8 @@ using ScopedMemoryDc = ScopedWinHandle<HDC, MemoryDcTraits>;
 // Selects an object into a device context and puts the previous one back on scope exit.
 class ScopedSelectObject {
 public:
-    ScopedSelectObject(HDC dc, HGDIOBJ object) : m_dc(dc), m_previous(SelectObject(dc, object)) {}
+    // A null object selects nothing (and restores nothing).
+    ScopedSelectObject(HDC dc, HGDIOBJ object) : m_dc(dc), m_previous(object ? SelectObject(dc, object) : nullptr) {}
     ~ScopedSelectObject() {
         if (m_previous && m_previous != HGDI_ERROR) SelectObject(m_dc, m_previous);
     }

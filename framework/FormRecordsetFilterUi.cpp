@@ -676,7 +676,9 @@ LRESULT CFormRecordsetFilter::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
         auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
         if (!item || item->hwndItem != m_list.m_hWnd || !m_list.m_hWnd) break;
         DrawRow(item);
-        SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, TRUE);
+        // Each row of a paint comes here; storing the same result again costs a call to the
+        // window server under Wine.
+        if (GetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT) != TRUE) SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, TRUE);
         return 1;
     }
     default: break;
@@ -748,7 +750,11 @@ void CFormRecordsetFilter::DrawCell(HDC dc, int row, int position, const RECT& c
     }
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColor = SetTextColor(dc, style.text);
-    const ScopedSelectObject font(dc, style.font ? style.font : ListFont());
+    // The list selects its font for the paint: most cells draw with it as it is, and selecting a
+    // font is not free (Wine's X11 driver looks up the display's font settings each time).
+    const HFONT wanted = style.font ? style.font : ListFont();
+    const HGDIOBJ current = GetCurrentObject(dc, OBJ_FONT);
+    const ScopedSelectObject font(dc, current == wanted ? nullptr : wanted);
     RECT r = cell;
     r.right -= 3;
     const int width = r.right - r.left;

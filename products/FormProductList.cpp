@@ -141,9 +141,27 @@ void CFormProductList::ResetFilter() {
         (void)g_rsBarCode.BuildSortSlot(kSlotByCode, CRecordsetMaster::kNaturalOrder);
         g_rsBarCode.SortSlotByColumn(kSlotByCode, ColumnKey(kBarCodeCodeColumn), 0);
     }
-    replication::ResetRecordsetCriteria(g_rsProductList, false);
+    if (m_sourcePassedFixed) g_rsProductList.SetCriteria(-1, nullptr, 0, false);
+    else replication::ResetRecordsetCriteria(g_rsProductList, false);
     RestrictStock(m_mainStock, GetGlobalStockId());
     RestrictStock(m_mobileStock, GetMobileStockId());
+}
+
+int CFormProductList::ApplyColumnFilters(bool resort) {
+    // Rows taken from the kept sorted whole have passed the list's own criterion (shared rows and
+    // the representative's) already: a keystroke then tests only the typed filters.
+    m_sourcePassedFixed = resort && m_sortPosition >= 0 && SortedSourceSlot() >= 0;
+    const int count = CFormRecordsetFilter::ApplyColumnFilters(resort);
+    if (m_sourcePassedFixed) {
+        // The recordset's criteria describe the view again, for whatever builds from them next.
+        auto shared = std::make_unique<CCriteriaString>(replication::kSharedOwner, CCriteria::kEqual);
+        g_rsProductList.SetCriteria(replication::kOwner,
+                                    std::make_unique<CCriteriaString>(replication::CurrentUserAID().Text(),
+                                                                      CCriteria::kEqual, 0, std::move(shared)),
+                                    0, false);
+    }
+    m_sourcePassedFixed = false;
+    return count;
 }
 
 CString CFormProductList::FormatCellText(CRecordset* recordset, CRecordset* value, int position) {

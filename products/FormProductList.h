@@ -39,6 +39,7 @@ public:
     void PersistSettings(int direction) override;
     int Reload() override;
     void ResetFilter() override;
+    int ApplyColumnFilters(bool resort) override;
     CString FormatCellText(CRecordset* recordset, CRecordset* value, int position) override;
     void InitNewRecord() override;
     void GetCellStyle(const wchar_t* text, int position, CellStyle* style) override;
@@ -53,6 +54,9 @@ public:
 
     CRecordsetMaster m_mainStock;
     CRecordsetMaster m_mobileStock;
+
+private:
+    bool m_sourcePassedFixed = false;  // the list is built from rows that passed the rows-in-sight criterion
 };
 
 extern CFormProductList g_formProductList;

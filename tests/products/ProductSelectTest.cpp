@@ -688,4 +688,56 @@ TEST(ProductListTest, ScannedCodesFindTheirProducts) {
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
+// Typing narrows the kept sorted whole without testing the list's own criterion on its rows again:
+// another representative's products must stay out all the same, and the recordset's criteria must
+// still describe the view for whatever builds from them next.
+TEST(ProductListTest, TypedFiltersListOnlyTheProductsTheRepresentativeMaySee) {
+    MessageBoxRecorder boxes;
+    SettingsScope settings;
+    SalesData data;  // logged in as representative R1
+    const wchar_t* const rows[][3] = {{L"P1", L"Mleko", L"*"},       {L"P2", L"Mleko plnotučné", L"R1"},
+                                      {L"P3", L"Mleko", L"R2"},      {L"P4", L"Máslo", L"*"},
+                                      {L"P5", L"Mleko kozí", L"R2"}, {L"P6", L"Sýr", L"R1"}};
+    for (const auto& row : rows) data.Row(g_dbfProduct, {{"IDProduct", row[0]}, {"Name", row[1]}, {"AID", row[2]}});
+    data.Commit();
+    CFormProductList& list = g_formProductList;
+    ASSERT_EQ(1, list.Reload());
+    list.ApplyColumnFilters(false);
+    list.SortByColumn(0, CFormRecordsetFilter::kSortAscending, -1);
+    GridColumn* name = list.m_columns.GetColumn(list.m_columns.FindPosition(1));
+    ASSERT_NE(nullptr, name);
+    const auto shown = [&] {
+        CRecordset cursor(list.m_master);
+        std::wstring ids;
+        for (int row = 0; row < list.GetRowCount(); ++row)
+            if (list.MoveToRow(&cursor, row)) ids += std::wstring(cursor.GetField(CDbfProduct::kIdProduct).GetText().Text()) + L" ";
+        return ids;
+    };
+    const auto passingCriteria = [&] {
+        CRecordsetMaster all(&g_dbfProduct);
+        std::wstring ids;
+        for (bool on = all.MoveFirst(); on && all.IsOnRow(); on = all.MoveNext())
+            if (g_rsProductList.IsMatch(&all)) ids += std::wstring(all.GetField(CDbfProduct::kIdProduct).GetText().Text()) + L" ";
+        return ids;
+    };
+    const struct {
+        bool reload;  // the sorted whole is built again first, by the keystroke
+        const wchar_t* typed;
+        const wchar_t* listed;
+    } steps[] = {{false, L"", L"P1 P2 P4 P6 "}, {false, L"m", L"P1 P2 P4 "}, {false, L"ml", L"P1 P2 "},
+                 {false, L"mleko p", L"P2 "},    {false, L"ml", L"P1 P2 "},    {false, L"k", L"P1 P2 "},
+                 {true, L"m", L"P1 P2 P4 "},     {false, L"s", L"P4 P6 "},     {true, L"", L"P1 P2 P4 P6 "}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(::testing::Message() << (step.reload ? "reloaded, " : "") << "\"" << step.typed << "\"");
+        if (step.reload) ASSERT_EQ(1, list.Reload());
+        lstrcpynW(name->filterText, step.typed, static_cast<int>(std::size(name->filterText)));
+        list.ApplyColumnFilters(true);
+        EXPECT_EQ(step.listed, shown());
+        EXPECT_EQ(step.listed, passingCriteria());
+    }
+    name->filterText[0] = 0;
+    list.ApplyColumnFilters(true);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
 }  // namespace

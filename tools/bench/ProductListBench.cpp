@@ -161,11 +161,13 @@ TEST(Bench, ProductListAndPickerFilterAsTheUserTypes) {
             SetWindowTextW(combo, text);
             const double start = Now();
             const int count = form.ApplyColumnFilters(true);
+            const double built = Now();
             UpdateWindow(form.m_list.m_hWnd);
             const double took = Now() - start;
             worst = std::max(worst, took);
             if (counts) counts->push_back(count);
-            std::printf("  %s keystroke \"%ls\": %6d rows  %8.2f ms\n", what, text, count, took * 1000);
+            std::printf("  %s keystroke \"%ls\": %6d rows  %8.2f ms (view %.2f, painting %.2f)\n", what, text, count,
+                        took * 1000, (built - start) * 1000, (start + took - built) * 1000);
             Pump();
         }
         std::printf("  %s worst keystroke refresh %8.2f ms (aim: under 50 ms)\n", what, worst * 1000);
