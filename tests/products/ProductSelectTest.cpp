@@ -729,7 +729,9 @@ TEST(ProductListTest, TypedFiltersListOnlyTheProductsTheRepresentativeMaySee) {
                  {true, L"m", L"P1 P2 P4 "},     {false, L"s", L"P4 P6 "},     {true, L"", L"P1 P2 P4 P6 "}};
     for (const auto& step : steps) {
         SCOPED_TRACE(::testing::Message() << (step.reload ? "reloaded, " : "") << "\"" << step.typed << "\"");
-        if (step.reload) ASSERT_EQ(1, list.Reload());
+        if (step.reload) {
+            ASSERT_EQ(1, list.Reload());
+        }
         lstrcpynW(name->filterText, step.typed, static_cast<int>(std::size(name->filterText)));
         list.ApplyColumnFilters(true);
         EXPECT_EQ(step.listed, shown());
