@@ -10,6 +10,8 @@ namespace {
 // Beyond this many kept keys the cache starts afresh: memory stays bounded on long runs.
 constexpr size_t kMaxKeptKeys = 1u << 20;
 constexpr size_t kMaxPool = UINT32_MAX / 2;
+// Keys are written into blocks of this size (or one key's own size, should it be larger).
+constexpr size_t kKeyBlockSize = size_t{1} << 20;
 
 // A hash of a byte string, eight bytes at a step.
 uint32_t HashBytes(const char* p, size_t n) {
@@ -40,7 +42,9 @@ void CCollationKeys::Clear() {
     m_table.clear();
     m_count = 0;
     m_texts.clear();
-    m_keys.clear();
+    m_keyBlock = 0;
+    m_keyFree = m_keyBlocks.empty() ? nullptr : m_keyBlocks[0].data.get();
+    m_keyRoom = m_keyBlocks.empty() ? 0 : m_keyBlocks[0].size;
     m_keysUsed = 0;
     m_stored.clear();
     m_storedTable.clear();
@@ -75,18 +79,39 @@ void CCollationKeys::Grow() {
     }
 }
 
-bool CCollationKeys::MakeKey(std::wstring_view text, uint32_t* key, uint32_t* keyLength) {
+bool CCollationKeys::KeyRoom(size_t bytes) {
+    if (m_keyRoom >= bytes) return true;
+    // The next kept block when it is large enough, else a new one put in its place.
+    const size_t next = m_keyBlocks.empty() ? 0 : m_keyBlock + 1;
+    try {
+        if (next >= m_keyBlocks.size() || m_keyBlocks[next].size < bytes) {
+            KeyBlock block;
+            block.size = std::max(kKeyBlockSize, bytes);
+            block.data = std::make_unique_for_overwrite<BYTE[]>(block.size);
+            m_keyBlocks.insert(m_keyBlocks.begin() + static_cast<ptrdiff_t>(next), std::move(block));
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    m_keyBlock = next;
+    m_keyFree = m_keyBlocks[next].data.get();
+    m_keyRoom = m_keyBlocks[next].size;
+    return true;
+}
+
+bool CCollationKeys::MakeKey(std::wstring_view text, const BYTE** key, uint32_t* keyLength) {
     // The empty text as a terminated one: a length of 0 is refused.
     const wchar_t* p = text.empty() ? L"" : text.data();
     const int length = text.empty() ? -1 : static_cast<int>(text.size());
     for (size_t room = 8 * text.size() + 64;;) {
-        // The pool grows by doubling and is written in place: no clearing or copying per key.
-        if (m_keys.size() < m_keysUsed + room) m_keys.resize(std::max(2 * m_keys.size(), m_keysUsed + room + 65536));
+        if (!KeyRoom(room)) return false;
         const int bytes = LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY, p, length,
-                                       reinterpret_cast<wchar_t*>(m_keys.data() + m_keysUsed), static_cast<int>(room));
+                                       reinterpret_cast<wchar_t*>(m_keyFree), static_cast<int>(room));
         if (bytes > 0) {
-            *key = static_cast<uint32_t>(m_keysUsed);
+            *key = m_keyFree;
             *keyLength = static_cast<uint32_t>(bytes);
+            m_keyFree += bytes;
+            m_keyRoom -= static_cast<size_t>(bytes);
             m_keysUsed += static_cast<size_t>(bytes);
             return true;
         }
@@ -118,7 +143,7 @@ bool CCollationKeys::KeyOf(std::wstring_view text, std::string& key) {
     if (OverBounds()) Clear();
     const size_t i = Find(text);
     if (i == SIZE_MAX) return false;
-    key.assign(reinterpret_cast<const char*>(m_keys.data() + m_table[i].key), m_table[i].keyLength);
+    key.assign(reinterpret_cast<const char*>(m_table[i].key), m_table[i].keyLength);
     return true;
 }
 
@@ -134,7 +159,7 @@ bool CCollationKeys::Rank(const std::vector<std::wstring_view>& texts, std::vect
     auto order = [&](uint32_t a, uint32_t b) {
         const Entry& x = entryOf[a];
         const Entry& y = entryOf[b];
-        const int c = std::memcmp(m_keys.data() + x.key, m_keys.data() + y.key, std::min(x.keyLength, y.keyLength));
+        const int c = std::memcmp(x.key, y.key, std::min(x.keyLength, y.keyLength));
         return c ? c : (x.keyLength < y.keyLength ? -1 : (x.keyLength > y.keyLength ? 1 : 0));
     };
     std::vector<uint32_t> sorted(texts.size());
@@ -152,8 +177,18 @@ bool CCollationKeys::Rank(const std::vector<std::wstring_view>& texts, std::vect
 // ---------------------------------------------------------------------------
 // Stored texts
 
-void CCollationKeys::BeginStoredTexts() {
+void CCollationKeys::BeginStoredTexts(size_t rows, size_t byteLength) {
     if (OverBounds()) Clear();
+    // Room for every row's text being new (up to a bound: a large table mostly repeats its texts),
+    // taken once: growing step by step would copy the entries and bytes again at each step. Only
+    // the room the new texts fill is ever touched.
+    try {
+        const size_t texts = std::min<size_t>(rows, 1u << 16);
+        m_stored.reserve(m_stored.size() + texts);
+        m_bytes.reserve(m_bytes.size() + std::min(texts * byteLength, kMaxPool));
+    } catch (const std::bad_alloc&) {
+        // Grown step by step then.
+    }
 }
 
 void CCollationKeys::GrowStored() {
@@ -184,7 +219,7 @@ uint32_t CCollationKeys::StoredText(std::string_view bytes) {
         if (b) m_wide.push_back(cp1250::Widen(static_cast<unsigned char>(b)));
     StoredEntry e;
     if (!MakeKey(m_wide, &e.key, &e.keyLength)) return kNoText;
-    e.prefix = BigEndianPrefix(m_keys.data() + e.key, e.keyLength);
+    e.prefix = BigEndianPrefix(e.key, e.keyLength);
     e.hash = hash;
     e.bytes = static_cast<uint32_t>(m_bytes.size());
     e.byteLength = static_cast<uint32_t>(bytes.size());
@@ -199,24 +234,35 @@ int CCollationKeys::CompareStoredKeys(uint32_t a, uint32_t b) const {
     const StoredEntry& y = m_stored[b];
     // A strict order of the zero-padded prefixes is the keys' order; equal prefixes need the keys.
     if (x.prefix != y.prefix) return x.prefix < y.prefix ? -1 : 1;
-    const int c = std::memcmp(m_keys.data() + x.key, m_keys.data() + y.key, std::min(x.keyLength, y.keyLength));
+    const int c = std::memcmp(x.key, y.key, std::min(x.keyLength, y.keyLength));
     if (c) return c < 0 ? -1 : 1;
     return x.keyLength < y.keyLength ? -1 : (x.keyLength > y.keyLength ? 1 : 0);
 }
 
 bool CCollationKeys::StoredBefore(uint32_t a, uint32_t b) const { return CompareStoredKeys(a, b) < 0; }
 
-// Numbers in the order of their keys, which agree in their first 8 * depth bytes: by the next eight
-// bytes as a number (zero-padded) and the length so far, then each run that still agrees, deeper.
-// Integer comparisons only, where a comparison sort of such keys would compare long common starts
-// again and again (names that share a surname). items: room for count entries, used as scratch.
-void CCollationKeys::SortByKeys(uint32_t* numbers, SortItem* items, size_t count, size_t depth) const {
-    const size_t from = 8 * depth, to = from + 8;
+// Numbers in the order of their keys, which agree in their first `from` bytes: the bytes all of
+// them share next are passed over, then they are ordered by the next eight bytes as a number
+// (zero-padded) and the length so far, and each run that still agrees goes on deeper. Integer
+// comparisons only, where a comparison sort of such keys would compare long common starts again
+// and again (names that share a word). items: room for count entries, used as scratch.
+void CCollationKeys::SortByKeys(uint32_t* numbers, SortItem* items, size_t count, size_t from) const {
+    if (count < 2) return;
+    const StoredEntry& first = m_stored[numbers[0]];
+    size_t common = first.keyLength;
+    for (size_t k = 1; k < count && common > from; ++k) {
+        const StoredEntry& e = m_stored[numbers[k]];
+        const size_t limit = std::min<size_t>(common, e.keyLength);
+        size_t at = from;
+        while (at < limit && e.key[at] == first.key[at]) ++at;
+        common = at;
+    }
+    from = std::max(from, common);
+    const size_t to = from + 8;
     for (size_t k = 0; k < count; ++k) {
         const StoredEntry& e = m_stored[numbers[k]];
-        const BYTE* key = m_keys.data() + e.key;
         uint64_t chunk = 0;
-        for (size_t b = from; b < to; ++b) chunk = (chunk << 8) | (b < e.keyLength ? key[b] : 0);
+        for (size_t b = from; b < to; ++b) chunk = (chunk << 8) | (b < e.keyLength ? e.key[b] : 0);
         // The length capped: beyond this chunk every length is the same.
         items[k] = SortItem{chunk, static_cast<uint32_t>(std::min<size_t>(e.keyLength, to + 1)), numbers[k]};
     }
@@ -228,7 +274,7 @@ void CCollationKeys::SortByKeys(uint32_t* numbers, SortItem* items, size_t count
         for (run = k + 1; run < count && items[run].chunk == items[k].chunk && items[run].length == items[k].length;) ++run;
         // Keys that end within this chunk are whole and equal; longer ones go on (reusing their
         // own stretch of the scratch, which this loop no longer reads).
-        if (run - k > 1 && items[k].length > to) SortByKeys(numbers + k, items + k, run - k, depth + 1);
+        if (run - k > 1 && items[k].length > to) SortByKeys(numbers + k, items + k, run - k, to);
     }
 }
 
@@ -239,11 +285,18 @@ const uint32_t* CCollationKeys::StoredTextPlaces(uint32_t* placeCount) {
             // The new texts sorted among themselves, then merged into the kept order.
             std::vector<uint32_t> added(m_stored.size() - placed);
             std::iota(added.begin(), added.end(), static_cast<uint32_t>(placed));
-            std::vector<SortItem> scratch(added.size());
-            SortByKeys(added.data(), scratch.data(), added.size(), 0);
-            auto before = [this](uint32_t a, uint32_t b) { return StoredBefore(a, b); };
-            std::vector<uint32_t> merged(m_stored.size());
-            std::merge(m_sorted.begin(), m_sorted.end(), added.begin(), added.end(), merged.begin(), before);
+            std::vector<uint32_t> merged;
+            {
+                std::vector<SortItem> scratch(added.size());
+                SortByKeys(added.data(), scratch.data(), added.size(), 0);
+            }
+            if (m_sorted.empty()) {
+                merged.swap(added);
+            } else {
+                auto before = [this](uint32_t a, uint32_t b) { return StoredBefore(a, b); };
+                merged.resize(m_stored.size());
+                std::merge(m_sorted.begin(), m_sorted.end(), added.begin(), added.end(), merged.begin(), before);
+            }
             m_places.resize(m_stored.size());
             uint32_t place = 0;
             for (size_t k = 0; k < merged.size(); ++k) {

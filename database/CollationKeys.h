@@ -14,11 +14,15 @@
 // new texts arrive, by merging the new ones into the kept order.
 //
 // Texts and keys live in pools and open-addressed tables: no heap block per
-// text, which matters where every allocation is a costly call.
+// text, which matters where every allocation is a costly call. Keys are written
+// into blocks that are never moved, cleared or copied: the first write to a page
+// is what costs most here (a fault per page), so a sort touches only the pages
+// its keys fill.
 #pragma once
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,9 +49,10 @@ public:
     bool KeyOf(std::wstring_view text, std::string& key);
 
     // Stored texts: the Windows-1250 bytes of a text column, blanks around them trimmed (zero bytes
-    // inside are left out of the text). Before numbering the texts of one sort: starts afresh when
-    // the cache has outgrown its bounds (never during a sort, so its numbers stay valid).
-    void BeginStoredTexts();
+    // inside are left out of the text). Before numbering the texts of one sort of rows texts of up
+    // to byteLength bytes: starts afresh when the cache has outgrown its bounds (never during a
+    // sort, so its numbers stay valid) and takes room for that many new texts at once.
+    void BeginStoredTexts(size_t rows = 0, size_t byteLength = 0);
     // The number of a stored text, kept while the cache lives; kNoText when its key cannot be made.
     uint32_t StoredText(std::string_view bytes);
     // The place of every numbered stored text in the collation order (by number; equal texts to
@@ -60,15 +65,21 @@ public:
 private:
     struct Entry {
         uint64_t hash = 0;
+        const BYTE* key = nullptr;          // in the key blocks
         uint32_t text = 0, textLength = 0;  // in m_texts
-        uint32_t key = 0, keyLength = 0;    // in m_keys
+        uint32_t keyLength = 0;
         bool used = false;
     };
     struct StoredEntry {
-        uint64_t prefix = 0;                // the key's first 8 bytes, big-endian, zero-padded
+        uint64_t prefix = 0;                 // the key's first 8 bytes, big-endian, zero-padded
+        const BYTE* key = nullptr;           // in the key blocks
         uint32_t bytes = 0, byteLength = 0;  // in m_bytes
-        uint32_t key = 0, keyLength = 0;     // in m_keys
+        uint32_t keyLength = 0;
         uint32_t hash = 0;
+    };
+    struct KeyBlock {
+        std::unique_ptr<BYTE[]> data;  // left as allocated: only the bytes keys fill are ever touched
+        size_t size = 0;
     };
     // The entry of the text, made when missing; SIZE_MAX when its key cannot be made.
     size_t Find(std::wstring_view text);
@@ -76,23 +87,29 @@ private:
     size_t Locate(std::wstring_view text, uint64_t hash) const;
     void Grow();
     void GrowStored();
-    // Appends the text's key to the key pool: its offset and length, false when it cannot be made.
-    bool MakeKey(std::wstring_view text, uint32_t* key, uint32_t* keyLength);
+    // Appends the text's key to the key blocks: where it lies and its length, false when it cannot be made.
+    bool MakeKey(std::wstring_view text, const BYTE** key, uint32_t* keyLength);
+    // Room for at least bytes more key bytes at m_keyFree; false when memory runs out.
+    bool KeyRoom(size_t bytes);
     bool StoredBefore(uint32_t a, uint32_t b) const;
     struct SortItem {
         uint64_t chunk;
         uint32_t length;
         uint32_t number;
     };
-    void SortByKeys(uint32_t* numbers, SortItem* items, size_t count, size_t depth) const;
+    void SortByKeys(uint32_t* numbers, SortItem* items, size_t count, size_t from) const;
     int CompareStoredKeys(uint32_t a, uint32_t b) const;
     bool OverBounds() const;
 
     std::vector<Entry> m_table;
     size_t m_count = 0;
     std::vector<wchar_t> m_texts;
-    std::vector<BYTE> m_keys;  // the key pool; m_keysUsed bytes of it hold keys
-    size_t m_keysUsed = 0;
+    // The key blocks, kept when the keys are cleared and filled again from the first.
+    std::vector<KeyBlock> m_keyBlocks;
+    size_t m_keyBlock = 0;        // the block being filled
+    BYTE* m_keyFree = nullptr;    // its first free byte
+    size_t m_keyRoom = 0;         // and the free bytes from there
+    size_t m_keysUsed = 0;        // key bytes held in all blocks
 
     std::vector<StoredEntry> m_stored;  // by number
     std::vector<uint32_t> m_storedTable;  // open-addressed: number + 1, 0 when free

@@ -202,8 +202,6 @@ void CSortContext2::FreeBuffers() {
     m_rankCount = 0;
     m_placed = false;
     m_rowPlaces.clear();
-    m_sortedPositions.clear();
-    m_sortedPlaces.clear();
     m_placeStarts.clear();
     m_placePairs.clear();
 }
@@ -329,7 +327,13 @@ bool CSortContext2::PlaceStoredTexts() {
     CCollationKeys& keys = table->CollationKeys();
     try {
         m_rowPlaces.resize(static_cast<size_t>(m_count));
-        keys.BeginStoredTexts();
+        int fieldLength = 0;
+        for (int i = 0; i < m_count && !fieldLength; ++i) {
+            const BYTE* record = table->GetRecordPtr(m_positions[i], CDatabaseFile::kRowCurrent);
+            const BYTE* data = nullptr;
+            if (!record || !table->LocateField(m_key.column, record, &data, &fieldLength)) fieldLength = 0;
+        }
+        keys.BeginStoredTexts(static_cast<size_t>(m_count), static_cast<size_t>(std::max(fieldLength, 0)));
         // Neighbouring rows often hold the same text: the previous one is tried first.
         std::string_view previous;
         uint32_t previousNumber = CCollationKeys::kNoText;
@@ -357,11 +361,8 @@ bool CSortContext2::PlaceStoredTexts() {
         for (uint32_t& p : m_rowPlaces) p = places[p];
         m_rankCount = count;
         // The sort's own room, taken now: out of memory the plain way is still open.
-        const size_t n = static_cast<size_t>(m_count);
-        m_sortedPositions.resize(n);
-        m_sortedPlaces.resize(n);
         if (CountingSortFits()) m_placeStarts.resize(size_t{m_rankCount} + 1);
-        else m_placePairs.resize(n);
+        else m_placePairs.resize(static_cast<size_t>(m_count));
         m_placed = true;
         return true;
     } catch (const std::bad_alloc&) {
@@ -373,37 +374,36 @@ bool CSortContext2::PlaceStoredTexts() {
 bool CSortContext2::CountingSortFits() const { return m_rankCount <= 2 * static_cast<size_t>(m_count) + 1024; }
 
 // Rows first..last by their places, equal places in their previous order: a counting sort where
-// the places are few against the rows, else a sort of (place, row) pairs.
+// the places are few against the rows, else a sort of (place, row) pairs. Each row's place is
+// replaced by where the row goes, and the rows are then moved there in place: no second array
+// of rows (on a large table its pages alone cost more than the moves). The rows' places are not
+// needed after the sort.
 void CSortContext2::SortByPlace(int first, int last) {
     const bool descending = (m_flags & CRecordsetMaster::kDescending) != 0;
     const size_t n = static_cast<size_t>(last - first + 1);
-    const int32_t* rows = m_positions + first;
-    const uint32_t* rowPlaces = m_rowPlaces.data() + first;
-    auto placeOf = [&](size_t i) { return descending ? m_rankCount - 1 - rowPlaces[i] : rowPlaces[i]; };
-    int32_t* positions = m_sortedPositions.data();
-    uint32_t* places = m_sortedPlaces.data();
+    int32_t* rows = m_positions + first;
+    uint32_t* to = m_rowPlaces.data() + first;  // places in, destinations out
+    auto placeOf = [&](uint32_t place) { return descending ? m_rankCount - 1 - place : place; };
     if (CountingSortFits()) {
         std::vector<uint32_t>& start = m_placeStarts;
         std::fill(start.begin(), start.end(), 0u);
-        for (size_t i = 0; i < n; ++i) ++start[placeOf(i) + 1];
+        for (size_t i = 0; i < n; ++i) ++start[placeOf(to[i]) + 1];
         for (size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
-        for (size_t i = 0; i < n; ++i) {
-            const uint32_t to = start[placeOf(i)]++;
-            positions[to] = rows[i];
-            places[to] = rowPlaces[i];
-        }
+        for (size_t i = 0; i < n; ++i) to[i] = start[placeOf(to[i])]++;
     } else {
         uint64_t* pairs = m_placePairs.data();
-        for (size_t i = 0; i < n; ++i) pairs[i] = uint64_t{placeOf(i)} << 32 | i;
+        for (size_t i = 0; i < n; ++i) pairs[i] = uint64_t{placeOf(to[i])} << 32 | i;
         std::sort(pairs, pairs + n);
-        for (size_t k = 0; k < n; ++k) {
-            const size_t i = static_cast<uint32_t>(pairs[k]);
-            positions[k] = rows[i];
-            places[k] = rowPlaces[i];
+        for (size_t k = 0; k < n; ++k) to[static_cast<uint32_t>(pairs[k])] = static_cast<uint32_t>(k);
+    }
+    // Each swap puts one row where it goes.
+    for (size_t i = 0; i < n; ++i) {
+        while (to[i] != i) {
+            const uint32_t d = to[i];
+            std::swap(rows[i], rows[d]);
+            std::swap(to[i], to[d]);
         }
     }
-    std::memcpy(m_positions + first, positions, n * sizeof(int32_t));
-    std::memcpy(m_rowPlaces.data() + first, places, n * sizeof(uint32_t));
 }
 
 // Each distinct text is ranked once and every slot then holds its text's rank: the sort of the rows
@@ -479,16 +479,6 @@ int CSortContext2::CompareSlots(const BYTE* a, int32_t orderA, const BYTE* b, in
     if (m_flags & CRecordsetMaster::kDescending) c = -c;
     // Equal keys stay in their previous order, whatever the direction.
     return c ? c : Order(orderA, orderB);
-}
-
-int CSortContext2::CompareKeys(int i, int j) const {
-    if (m_placed) {
-        int c = Order(m_rowPlaces[static_cast<size_t>(i)], m_rowPlaces[static_cast<size_t>(j)]);
-        if (m_flags & CRecordsetMaster::kDescending) c = -c;
-        return c ? c : Order(i, j);
-    }
-    return CompareSlots(m_keys + static_cast<size_t>(i) * m_keySize, m_order[static_cast<size_t>(i)],
-                        m_keys + static_cast<size_t>(j) * m_keySize, m_order[static_cast<size_t>(j)]);
 }
 
 void CSortContext2::Swap(int i, int j) {

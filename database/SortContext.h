@@ -75,8 +75,6 @@ public:
 
     // Reads the key of every position; false when memory runs out.
     virtual bool BuildKeys();
-    // Key i against key j in the sort order; equal keys by previous place, so never 0 for i != j.
-    int CompareKeys(int i, int j) const;
     void Sort(int first, int last);
 
     int m_count = 0;
@@ -118,8 +116,6 @@ protected:
     uint32_t m_rankCount = 0;
     bool m_placed = false;         // no slots: m_rowPlaces holds each row's place, 0 .. m_rankCount - 1
     std::vector<uint32_t> m_rowPlaces;
-    std::vector<int32_t> m_sortedPositions;  // the sort's room, taken with the places
-    std::vector<uint32_t> m_sortedPlaces;
     std::vector<uint32_t> m_placeStarts;     // a counting sort's places
     std::vector<uint64_t> m_placePairs;      // else (place, row) pairs
 };

@@ -218,6 +218,23 @@ TEST(TextOrder, SortedViewsOrderExactlyAsCompareStringW) {
         EXPECT_EQ(std::vector<int>(fresh.Slot(1).positions, fresh.Slot(1).positions + total),
                   std::vector<int>(fresh.Slot(2).positions, fresh.Slot(2).positions + total));
     }
+    // A small view of a table whose kept texts far outnumber its rows (a filtered list): its rows
+    // are ordered by pairs of place and row, not counted; the same exact order, both directions.
+    std::vector<int32_t> few;
+    for (int i = 0; i < total; i += 77) few.push_back(now[static_cast<size_t>(i)]);
+    for (const uint32_t flags : {0u, CRecordsetMaster::kDescending}) {
+        SCOPED_TRACE(flags);
+        ASSERT_EQ(static_cast<int>(few.size()), fresh.BuildSortSlotFromRows(3, few.data(), static_cast<int>(few.size())));
+        std::vector<int32_t> wanted = few;
+        std::stable_sort(wanted.begin(), wanted.end(), [&](int32_t a, int32_t b) {
+            const std::wstring& x = nameOf(flags ? b : a);
+            const std::wstring& y = nameOf(flags ? a : b);
+            return CompareStringW(LOCALE_USER_DEFAULT, 0, x.c_str(), static_cast<int>(x.size()), y.c_str(),
+                                  static_cast<int>(y.size())) < CSTR_EQUAL;
+        });
+        fresh.SortSlotByColumn(3, ColumnKey(kName), flags);
+        EXPECT_EQ(wanted, std::vector<int32_t>(fresh.Slot(3).positions, fresh.Slot(3).positions + fresh.Slot(3).count));
+    }
     // The sort orders texts by their LCMapStringW sort keys before confirming with CompareStringW:
     // the keys must give the same answer for any two texts, or sorts fall back to a call per comparison.
     auto key = [&](int i) {
