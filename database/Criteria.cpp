@@ -18,6 +18,11 @@ bool CCriteria::Match(CField& value, CRecordset* recordset) {
 
 int CCriteria::MatchStoredText(const BYTE*, int) const { return -1; }
 
+bool CCriteria::MatchesTheValueAlone() const {
+    return TestsTheValueAlone() && (!m_and || m_and->MatchesTheValueAlone()) &&
+           (!m_or || m_or->MatchesTheValueAlone());
+}
+
 namespace {
 
 // Operators 0-5 on an order: c is the column value against the criterion value.

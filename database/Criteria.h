@@ -51,6 +51,11 @@ public:
     // The answer of Match for a value that is just its stored bytes (a plain text column), without
     // making a field of them: 1 or 0, or -1 when this criterion cannot tell from the bytes.
     virtual int MatchStoredText(const BYTE* data, int length) const;
+    // True when this kind's test reads nothing but the value: not the recordset, its row or another one.
+    virtual bool TestsTheValueAlone() const { return false; }
+    // True when this criterion, its chained and its alternative criteria all test the value alone,
+    // so a value placed on a row's bytes answers Match as the recordset's own value would.
+    bool MatchesTheValueAlone() const;
 
     int m_operator;
     CRecordsetMaster* m_owner = nullptr;
@@ -67,6 +72,7 @@ public:
                     std::unique_ptr<CCriteria> orAlternative = nullptr);
     bool Test(CField& value, CRecordset* recordset) override;
     int MatchStoredText(const BYTE* data, int length) const override;
+    bool TestsTheValueAlone() const override { return true; }
     // The test of a text the caller has (the same rules as a column's text).
     bool TestText(const CString& text) const;
 
@@ -86,6 +92,7 @@ class CCriteriaInt : public CCriteria {
 public:
     CCriteriaInt(int value, int op = kEqual);
     bool Test(CField& value, CRecordset* recordset) override;
+    bool TestsTheValueAlone() const override { return true; }
 
     int m_value;
 };
@@ -96,6 +103,7 @@ class CCriteriaDouble : public CCriteria {
 public:
     CCriteriaDouble(double value, int op = kEqual);
     bool Test(CField& value, CRecordset* recordset) override;
+    bool TestsTheValueAlone() const override { return true; }
 
     double m_value;
 };
@@ -107,6 +115,7 @@ public:
     CCriteriaDate(const CDateTime& date, int ignored = 0, int op = kEqual,
                   std::unique_ptr<CCriteria> andChained = nullptr);
     bool Test(CField& value, CRecordset* recordset) override;
+    bool TestsTheValueAlone() const override { return true; }
 
 protected:
     bool TestDate(CField& value);
@@ -121,6 +130,7 @@ public:
     static constexpr int kDateColumn = 15;
     CCriteriaDateCmp(CRecordset* other, int op = kEqual);
     bool Test(CField& value, CRecordset* recordset) override;
+    bool TestsTheValueAlone() const override { return false; }  // reads the other row too
 
     CRecordset* m_other;  // not owned
 };

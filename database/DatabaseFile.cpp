@@ -259,6 +259,24 @@ void CDatabaseFile::ReleaseRecordsetRows(const BYTE* record) {
 
 const BYTE* CDatabaseFile::FileRow(int) const { return nullptr; }
 
+int CDatabaseFile::CopyFileRows(int first, int count, BYTE* buffer) const {
+    const size_t length = RowLength();
+    if (!m_file || !m_fileBytes || length == 0 || first < 0 || count <= 0 || !buffer) return 0;
+    count = std::min(count, m_fileRowCount - first);
+    const BYTE* row = FileRow(first);
+    if (count <= 0 || !row) return 0;
+    const uint64_t bytes = static_cast<uint64_t>(count) * length;
+    if (bytes > 0x7FFFFFFF) return 0;
+    // The offset of the row in the file is its place in the file's bytes; the row is not read there.
+    const uint64_t offset = static_cast<uint64_t>(row - m_fileBytes);
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    if (!ReadFile(m_file.Get(), buffer, static_cast<DWORD>(bytes), &got, &at)) return 0;
+    return static_cast<int>(got / length);
+}
+
 bool CDatabaseFile::IsRowRemoved(int index) const {
     if (index < 0) return m_appended.find(index) == m_appended.end();
     if (index >= m_fileRowCount) return true;

@@ -112,6 +112,14 @@ public:
     uint64_t FileSize() const { return m_fileSize; }
     // The file's bytes as opened (null when empty): a small file is read whole, a larger one mapped.
     const BYTE* FileBytes() const { return m_fileBytes; }
+    // True when those bytes are a mapped view of the file (a large file), not a copy read whole.
+    bool IsFileMapped() const { return m_view.Get() != nullptr; }
+    // The length of every file row, for kinds whose rows have one; 0 for the others.
+    size_t FileRowLength() const { return RowLength(); }
+    // Copies file rows first.. (at most count) as they stand in the file, not as changed since, into
+    // buffer (room for count rows of FileRowLength()); the number of whole rows copied, 0 when the
+    // kind has no fixed-length rows or the read fails.
+    int CopyFileRows(int first, int count, BYTE* buffer) const;
     int FileRowCount() const { return m_fileRowCount; }
     int LiveRowCount() const { return m_liveRowCount; }
     int LastAppendedIndex() const { return m_lastAppended; }

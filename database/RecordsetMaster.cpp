@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,6 +12,7 @@
 #include "database/Criteria.h"
 #include "database/SortContext.h"
 #include "database/DatabaseFile.h"
+#include "database/RowStream.h"
 #include "foundation/DateTime.h"
 #include "foundation/Uuid.h"
 #include "foundation/WaitCursor.h"
@@ -218,7 +220,7 @@ int CRecordsetMaster::BuildSortSlotFromRows(int slot, const int32_t* rows, int c
         auto at = [&](int r) -> uint8_t& { return state[static_cast<size_t>(r - low)]; };
         for (int i = 0; i < count; ++i)
             if (rows[i] >= low && rows[i] < limit) at(rows[i]) = kWanted;
-        const ActiveCriteria active = CollectActiveCriteria();
+        ActiveCriteria active = CollectActiveCriteria();
         for (int r = low; r < limit; ++r) {
             if (r + kRowsAhead < limit && at(r + kRowsAhead) == kWanted) PrefetchCriteriaFields(r + kRowsAhead, active);
             if (at(r) == kWanted && RowPasses(r, active)) at(r) = kPasses;
@@ -258,9 +260,17 @@ CRecordsetMaster::ActiveCriteria CRecordsetMaster::CollectActiveCriteria() {
     }
     const TABLE_DEFINITION* def = m_table ? m_table->Definition() : nullptr;
     const bool plain = !a.many && !(def && def->quote);
-    for (int k = 0; k < a.count; ++k) {
-        a.fromBytes[k] = plain && FieldAt(a.columns[k]).Type() == FT_TEXT;
-        a.anyFromBytes |= a.fromBytes[k];
+    for (int k = 0; k < a.count && !a.many; ++k) {
+        const int column = a.columns[k];
+        const int type = FieldAt(column).Type();
+        a.fromBytes[k] = plain && type == FT_TEXT;
+        a.fromValue[k] = type != FT_MEMO && m_criteria[static_cast<size_t>(column)]->MatchesTheValueAlone();
+        a.anyFromRecord |= a.fromBytes[k] || a.fromValue[k];
+    }
+    if (a.anyFromRecord) {
+        a.values.resize(static_cast<size_t>(a.count));
+        for (int k = 0; k < a.count; ++k)
+            if (a.fromValue[k]) a.values[static_cast<size_t>(k)] = FieldAt(a.columns[k]);
     }
     return a;
 }
@@ -280,22 +290,31 @@ void CRecordsetMaster::PrefetchCriteriaFields(int row, const ActiveCriteria& a) 
 
 // Whether the row (a record index) exists and passes the filter, as placing on it and IsMatch
 // would tell. Criteria that the record's bytes answer go first, so most rows a typed text turns
-// away are never placed on; the others are tested on the row the usual way.
-bool CRecordsetMaster::RowPasses(int row, const ActiveCriteria& a) {
+// away are never placed on: a text mask reads the bytes themselves, a criterion of the value
+// alone a value placed on them. The others are tested on the row the usual way.
+bool CRecordsetMaster::RowPasses(int row, ActiveCriteria& a, CRowStream* stream) {
     if (a.many) return Move(row) && IsMatch(this);
-    if (a.count == 0 || a.anyFromBytes) {
-        const BYTE* record = m_table->GetRecordPtr(row, CDatabaseFile::kRowCurrent);
+    if (a.count == 0 || a.anyFromRecord) {
+        const BYTE* record = stream ? stream->Row(row) : m_table->GetRecordPtr(row, CDatabaseFile::kRowCurrent);
         if (!record) return false;
         if (a.count == 0) return true;
         int pending[64];
         int pendingCount = 0;
         for (int k = 0; k < a.count; ++k) {
             const int column = a.columns[k];
+            CCriteria& criterion = *m_criteria[static_cast<size_t>(column)];
             const BYTE* data = nullptr;
             int length = 0;
             int answer = -1;
-            if (a.fromBytes[k] && m_table->LocateField(column, record, &data, &length) && data)
-                answer = m_criteria[static_cast<size_t>(column)]->MatchStoredText(data, length);
+            if ((a.fromBytes[k] || a.fromValue[k]) && m_table->LocateField(column, record, &data, &length) && data) {
+                if (a.fromBytes[k]) answer = criterion.MatchStoredText(data, length);
+                if (answer < 0 && a.fromValue[k]) {
+                    CField& value = a.values[static_cast<size_t>(k)];
+                    value.ResetState();
+                    value.SetLocation(row, const_cast<BYTE*>(data), length);
+                    answer = criterion.Match(value, this) ? 1 : 0;
+                }
+            }
             if (answer == 0) return false;
             if (answer < 0) pending[pendingCount++] = column;
         }
@@ -314,11 +333,14 @@ bool CRecordsetMaster::RowPasses(int row, const ActiveCriteria& a) {
 // The rows of the natural order that pass the filter, as MoveFirst and MoveNext would visit them
 // (appended rows first).
 int CRecordsetMaster::FillFromNaturalOrder(int32_t* positions, int room) {
-    const ActiveCriteria active = CollectActiveCriteria();
+    ActiveCriteria active = CollectActiveCriteria();
     int n = 0;
     const int limit = m_table->IsOpen() ? m_table->FileRowCount() : 0;
+    // A pass that reads the rows' bytes reads them from the file, not the freshly mapped pages.
+    std::optional<CRowStream> stream;
+    if (active.anyFromRecord) stream.emplace(*m_table);
     for (int p = m_table->LastAppendedIndex(); p < limit && n < room; ++p)
-        if (RowPasses(p, active)) positions[n++] = p;
+        if (RowPasses(p, active, stream ? &*stream : nullptr)) positions[n++] = p;
     SetAfterLast();
     return n;
 }

@@ -14,6 +14,7 @@
 #include "foundation/Tree.h"
 
 class CSortContextCmpFn;
+class CRowStream;
 struct SlotKeyIndex;
 // A caller's comparison of two rows for SortSlotByCallback; the context hands through its data and value.
 using SortCompareFn = int (*)(CSortContextCmpFn* context, CRecordset* a, CRecordset* b);
@@ -113,11 +114,14 @@ private:
         int columns[64];
         int count = 0;
         bool fromBytes[64] = {};  // the column's stored bytes may answer its criterion
-        bool anyFromBytes = false;
+        bool fromValue[64] = {};  // a value placed on the record's bytes answers it
+        bool anyFromRecord = false;  // some criterion is answered without placing the master on the row
         bool many = false;  // more criteria than columns holds: IsMatch tests them all
+        std::vector<CField> values;  // per column counted, bound as the master's own (fromValue)
     };
     ActiveCriteria CollectActiveCriteria();
-    bool RowPasses(int row, const ActiveCriteria& active);
+    // stream: where the rows' bytes come from on a pass in record order (null: the table's memory).
+    bool RowPasses(int row, ActiveCriteria& active, CRowStream* stream = nullptr);
     // Rows a pass through the table prefetches ahead of the row it tests.
     static constexpr int kRowsAhead = 8;
     void PrefetchCriteriaFields(int row, const ActiveCriteria& active);

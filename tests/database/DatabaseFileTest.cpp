@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "database/Bookmark.h"
+#include "database/RowStream.h"
 #include "tests/database/TestTables.h"
 
 using namespace testtables;
@@ -133,6 +134,46 @@ TEST_F(TableTest, FilesReadWholeOrMappedShowTheSameRows) {
         EXPECT_EQ(Bytes(path).size(), t.FileSize());
         EXPECT_EQ(0, std::memcmp(Bytes(path).data(), t.FileBytes(), size_t(t.FileSize())));
     }
+}
+
+// A pass through a row stream must see each row exactly as the table shows it, whichever way the
+// stream reads it: through its buffer (refilled more than once over a large file), in place where
+// the mapped pages are already in use, from memory for changed, removed and appended rows, out
+// of order, and in a second pass started inside the first.
+TEST_F(TableTest, RowStreamsShowEveryRowAsTheTableDoes) {
+    const int rows = static_cast<int>(3 * CRowStream::kBufferBytes / kRowLength);
+    CDatabaseFileDBF t(&def);
+    MakeRows(t, rows);
+    ASSERT_TRUE(t.IsFileMapped());
+    for (int row : {1, 7, rows / 2, rows - 1})
+        PutText(t, t.GetRecordPtr(row, CDatabaseFile::kRowWritable), kName, L"změněný");
+    for (int row : {0, 8, rows / 3, rows - 2}) ASSERT_EQ(1, t.DeleteRecord(row));
+    PutText(t, *t.AppendRecord(), kIdClient, L"added");
+    // The second buffer's worth of the file read in place: its pages are in use.
+    BYTE sum = 0;
+    for (size_t at = CRowStream::kBufferBytes; at < 2 * CRowStream::kBufferBytes; at += 4096)
+        sum = static_cast<BYTE>(sum + static_cast<const volatile BYTE*>(t.FileBytes())[at]);
+    (void)sum;
+
+    auto same = [&](CRowStream& stream, int row) {
+        const BYTE* expected = t.GetRecordPtr(row, CDatabaseFile::kRowCurrent);
+        const BYTE* got = stream.Row(row);
+        if (!expected || !got) return expected == got;
+        return std::memcmp(expected, got, kRowLength) == 0;
+    };
+    CRowStream stream(t);
+    int wrong = 0;
+    for (int row = t.LastAppendedIndex(); row < t.FileRowCount(); ++row) {
+        if (!same(stream, row)) ++wrong;
+        if (row == rows / 2) {
+            CRowStream inner(t);
+            for (int r : {2, rows / 2 + 1, rows - 1})
+                if (!same(inner, r)) ++wrong;
+        }
+    }
+    EXPECT_EQ(0, wrong);
+    for (int row : {5, rows - 3, 6, 0, rows}) EXPECT_TRUE(same(stream, row)) << row;
+    EXPECT_EQ(nullptr, stream.Row(rows + 5));
 }
 
 TEST_F(TableTest, CompactionOrderTakesRowsFromTheEndInOrder) {

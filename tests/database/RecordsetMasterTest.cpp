@@ -146,6 +146,16 @@ TEST_F(RecordsetMasterTest, SlotsFromNaturalOrderHoldTheRowsAFilteredWalkMeets) 
              master.SetCriteria(kName, mask(L"*dvoř*"), 0, false);
              master.SetCriteria(kQty, std::make_unique<CCriteriaInt>(7), 0, true);
          }},
+        {"a number over a value", [&] { master.SetCriteria(kQty, std::make_unique<CCriteriaDouble>(5, CCriteria::kGreater), 0, false); }},
+        {"a range with an alternative", [&] {
+             auto range = std::make_unique<CCriteriaInt>(1, CCriteria::kGreaterOrEqual);
+             range->m_and = std::make_unique<CCriteriaInt>(8, CCriteria::kLess);
+             range->m_or = std::make_unique<CCriteriaString>(L"", CCriteria::kEqual);
+             master.SetCriteria(kQty, std::move(range), 0, false);
+         }},
+        {"a text from the start", [&] { master.SetCriteria(kName, mask(L"dvo", CCriteria::kBeginsWith), 0, false); }},
+        // Reads the row the recordset stands on, not the value alone: never answered from the bytes.
+        {"distinct names", [&] { master.SetCriteria(kName, std::make_unique<CCriteriaDistinct>(), 0, false); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
