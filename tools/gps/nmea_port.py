@@ -35,6 +35,49 @@ def with_checksum(sentence):
     return (sentence + "\r\n").encode("ascii")
 
 
+def keep_terminal(slave, masters):
+    """Makes the terminal of a port the controlling terminal of a session of its own.
+
+    Wine's server opens the serial device itself, without O_NOCTTY, and it runs
+    as a session leader without a terminal: a pseudo-terminal no session holds
+    would become the server's controlling terminal, and when this script ends,
+    closing the master hangs that terminal up and the kernel sends the server
+    SIGHUP. Wine's server answers SIGHUP by printing all its objects, and that
+    printing can crash it; every Wine process then waits for ever on a server
+    that is gone. A small child in its own session takes the terminal first (a
+    terminal controls one session only) and ends by that very hang-up.
+    """
+    ready_r, ready_w = os.pipe()
+    pid = os.fork()
+    if pid == 0:
+        try:
+            signal.signal(signal.SIGHUP, signal.SIG_DFL)
+            signal.signal(signal.SIGINT, signal.SIG_IGN)
+            signal.signal(signal.SIGTERM, signal.SIG_IGN)
+            # The master ends must close when the parent ends, or no hang-up comes.
+            for fd in masters + [ready_r]:
+                os.close(fd)
+            os.setsid()
+            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+            os.write(ready_w, b"1")
+            # Nothing of the parent's stays open here: not the output a caller waits on.
+            for fd in os.listdir("/proc/self/fd"):
+                try:
+                    os.close(int(fd))
+                except OSError:
+                    pass
+            while True:
+                signal.pause()
+        finally:
+            os._exit(1)
+    os.close(ready_w)
+    taken = os.read(ready_r, 1)
+    os.close(ready_r)
+    if taken != b"1":
+        os.waitpid(pid, 0)
+        raise SystemExit("the serial port's terminal could not be made a session's own")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--link", required=True, action="append", help="dosdevices/comN path (may repeat)")
@@ -50,6 +93,7 @@ def main():
         master, slave = os.openpty()
         # Raw, so that a read returns every byte waiting, not one line of a terminal.
         tty.setraw(slave)
+        keep_terminal(slave, [m for _, m, _ in ports] + [master])
         if os.path.lexists(link):
             os.unlink(link)
         os.symlink(os.ttyname(slave), link)
