@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <numeric>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "database/DatabaseFile.h"
+#include "database/RowStream.h"
 #include "foundation/DateTime.h"
 #include "foundation/Uuid.h"
 
@@ -325,20 +329,35 @@ bool CSortContext2::PlaceStoredTexts() {
     CDatabaseFile* table = m_cursor.Table();
     if (!table || m_count <= 0) return false;
     CCollationKeys& keys = table->CollationKeys();
+    // Rows in ascending record order and close enough together (a view of the natural order, most
+    // filtered ones) are read through a row stream: on a freshly opened large table, copying the
+    // rows from the file costs far less than the first touch of each mapped page. Rows far apart
+    // would each cost a buffer's read: they are read in place.
+    std::optional<CRowStream> stream;
+    if (std::adjacent_find(m_positions, m_positions + m_count, std::greater_equal<int32_t>()) == m_positions + m_count) {
+        const int64_t spanned = int64_t{m_positions[m_count - 1]} - std::max(m_positions[0], int32_t{0}) + 1;
+        const int64_t pageRows = std::max<int64_t>(1, 4096 / std::max<int64_t>(1, static_cast<int64_t>(table->FileRowLength())));
+        if (int64_t{m_count} * 4 * pageRows >= spanned) stream.emplace(*table);
+    }
+    auto rowAt = [&](int i) {
+        return stream ? stream->Row(m_positions[i]) : table->GetRecordPtr(m_positions[i], CDatabaseFile::kRowCurrent);
+    };
     try {
         m_rowPlaces.resize(static_cast<size_t>(m_count));
         int fieldLength = 0;
         for (int i = 0; i < m_count && !fieldLength; ++i) {
-            const BYTE* record = table->GetRecordPtr(m_positions[i], CDatabaseFile::kRowCurrent);
+            const BYTE* record = rowAt(i);
             const BYTE* data = nullptr;
             if (!record || !table->LocateField(m_key.column, record, &data, &fieldLength)) fieldLength = 0;
         }
         keys.BeginStoredTexts(static_cast<size_t>(m_count), static_cast<size_t>(std::max(fieldLength, 0)));
-        // Neighbouring rows often hold the same text: the previous one is tried first.
-        std::string_view previous;
+        // Neighbouring rows often hold the same text: the previous one is tried first. It is kept
+        // as a copy, as the stream's next read overwrites the row it came from.
+        std::string previous;
+        previous.reserve(static_cast<size_t>(std::max(fieldLength, 0)));
         uint32_t previousNumber = CCollationKeys::kNoText;
         for (int i = 0; i < m_count; ++i) {
-            const BYTE* record = table->GetRecordPtr(m_positions[i], CDatabaseFile::kRowCurrent);
+            const BYTE* record = rowAt(i);
             const BYTE* data = nullptr;
             int length = 0;
             std::string_view bytes;  // a removed row: the empty text
@@ -351,7 +370,7 @@ bool CSortContext2::PlaceStoredTexts() {
             if (previousNumber == CCollationKeys::kNoText || bytes != previous) {
                 previousNumber = keys.StoredText(bytes);
                 if (previousNumber == CCollationKeys::kNoText) return false;
-                previous = bytes;
+                previous.assign(bytes);
             }
             m_rowPlaces[static_cast<size_t>(i)] = previousNumber;
         }

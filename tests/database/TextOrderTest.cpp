@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database/RecordsetMaster.h"
+#include "database/RowStream.h"
 #include "tests/database/TestTables.h"
 
 using namespace testtables;
@@ -257,6 +258,38 @@ TEST(TextOrder, SortedViewsOrderExactlyAsCompareStringW) {
         if ((c < 0 ? -1 : c > 0) != collate(a, b)) ++differ;
     }
     EXPECT_EQ(0, differ);
+}
+
+// A sort of a large table reads its rows through a buffer refilled from the file; a text kept
+// from the row before a refill must still be that row's text after it. Here the last row of the
+// first buffer differs from the row after it, which equals the row then in the buffer's last place.
+TEST(TextOrder, SortsOfLargeTablesReadEveryRowsOwnText) {
+    FixedClock clock;
+    ScratchDir dir;
+    TABLE_DEFINITION def = ClientDefinition();
+    CDatabaseFileDBF t(&def);
+    ASSERT_EQ(S_OK, t.Open(dir.File(L"client.dbf").c_str(), -1));
+    const int room = static_cast<int>(CRowStream::kBufferBytes / kRowLength);
+    const int rows = 2 * room + 100;
+    std::vector<std::wstring> names;
+    for (int i = 0; i < rows; ++i) names.push_back(L"n" + std::to_wstring((i * 7919) % 500));
+    names[static_cast<size_t>(room - 1)] = L"z";
+    names[static_cast<size_t>(room)] = names[static_cast<size_t>(2 * room - 1)] = L"b";
+    for (int i = 0; i < rows; ++i) PutText(t, *t.AppendRecord(), kName, names[static_cast<size_t>(i)].c_str());
+    ASSERT_EQ(S_OK, t.Save());
+    ASSERT_TRUE(t.IsFileMapped());
+    CRecordsetMaster m(&t);
+    ASSERT_EQ(rows, m.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder));
+    m.SortSlotByColumn(0, ColumnKey(kName), 0);
+    std::vector<int> expected(static_cast<size_t>(rows));
+    std::iota(expected.begin(), expected.end(), 0);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        const std::wstring& x = names[static_cast<size_t>(a)];
+        const std::wstring& y = names[static_cast<size_t>(b)];
+        return CompareStringW(LOCALE_USER_DEFAULT, 0, x.c_str(), static_cast<int>(x.size()), y.c_str(),
+                              static_cast<int>(y.size())) < CSTR_EQUAL;
+    });
+    EXPECT_EQ(expected, std::vector<int>(m.Slot(0).positions, m.Slot(0).positions + m.Slot(0).count));
 }
 
 }  // namespace
