@@ -218,7 +218,7 @@ int CRecordsetMaster::BuildSortSlotFromRows(int slot, const int32_t* rows, int c
         auto at = [&](int r) -> uint8_t& { return state[static_cast<size_t>(r - low)]; };
         for (int i = 0; i < count; ++i)
             if (rows[i] >= low && rows[i] < limit) at(rows[i]) = kWanted;
-        const ActiveCriteria active = CollectActiveCriteria();
+        ActiveCriteria active = CollectActiveCriteria();
         for (int r = low; r < limit; ++r) {
             if (r + kRowsAhead < limit && at(r + kRowsAhead) == kWanted) PrefetchCriteriaFields(r + kRowsAhead, active);
             if (at(r) == kWanted && RowPasses(r, active)) at(r) = kPasses;

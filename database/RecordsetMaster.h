@@ -118,11 +118,11 @@ private:
     };
     ActiveCriteria CollectActiveCriteria();
     bool RowPasses(int row, const ActiveCriteria& active);
+    // Fills positions (room for room rows) with the natural order's rows that pass the filter.
+    int FillFromNaturalOrder(int32_t* positions, int room);
     // Rows a pass through the table prefetches ahead of the row it tests.
     static constexpr int kRowsAhead = 8;
     void PrefetchCriteriaFields(int row, const ActiveCriteria& active);
-    // Fills positions (room for room rows) with the natural order's rows that pass the filter.
-    int FillFromNaturalOrder(int32_t* positions, int room);
 
     SortSlot m_slots[kSlotCount];
     int m_currentView = kNaturalOrder;
