@@ -218,11 +218,9 @@ int CRecordsetMaster::BuildSortSlotFromRows(int slot, const int32_t* rows, int c
         auto at = [&](int r) -> uint8_t& { return state[static_cast<size_t>(r - low)]; };
         for (int i = 0; i < count; ++i)
             if (rows[i] >= low && rows[i] < limit) at(rows[i]) = kWanted;
-        ActiveCriteria active = CollectActiveCriteria();
-        for (int r = low; r < limit; ++r) {
-            if (r + kRowsAhead < limit && at(r + kRowsAhead) == kWanted) PrefetchCriteriaFields(r + kRowsAhead, active);
-            if (at(r) == kWanted && RowPasses(r, active)) at(r) = kPasses;
-        }
+        const ActiveCriteria active = CollectActiveCriteria();
+        for (int r = low; r < limit; ++r)
+            if (at(r) == kWanted && (PrefetchCriteriaFields(r + kRowsAhead, active), RowPasses(r, active))) at(r) = kPasses;
         int n = 0;
         for (int i = 0; i < count; ++i)
             if (rows[i] >= low && rows[i] < limit && at(rows[i]) == kPasses) positions[n++] = rows[i];
@@ -265,10 +263,11 @@ CRecordsetMaster::ActiveCriteria CRecordsetMaster::CollectActiveCriteria() {
     return a;
 }
 
-// Asks the processor to fetch the row's criteria columns while earlier rows are tested: a large
-// table is read at the speed of memory's latency otherwise, one row after the other.
+// Asks the processor to fetch the row's criteria columns while earlier rows are tested (a pass in
+// table order calls it for the row kRowsAhead ahead): a large table is read at the speed of
+// memory's latency otherwise, one row after the other. Rows that are not there are let be.
 void CRecordsetMaster::PrefetchCriteriaFields(int row, const ActiveCriteria& a) {
-    if (row < 0 || a.many) return;
+    if (row < 0 || row >= m_table->FileRowCount() || a.many) return;
     const BYTE* record = m_table->GetRecordPtr(row, CDatabaseFile::kRowCurrent);
     if (!record) return;
     for (int k = 0; k < a.count; ++k) {
