@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <new>
 
 #include "app/CommandBarButtons.h"
@@ -182,7 +183,17 @@ CString CFormProductList::FormatCellText(CRecordset* recordset, CRecordset* valu
 void CFormProductList::GetCellStyle(const wchar_t* text, int position, CellStyle* style) {
     CFormRecordsetFilter::GetCellStyle(text, position, style);
     if (!m_cursor.IsOnRow()) return;
-    const ProductColours colours = GetProductColours(m_cursor, g_rsGroup1, g_rsGroup2, true);
+    const auto changes = [](CRecordset& rs) { return rs.Table() ? rs.Table()->ChangeCount() : 0; };
+    const int record = m_cursor.RecordIndex();
+    const uint64_t now[3] = {changes(m_cursor), changes(g_rsGroup1), changes(g_rsGroup2)};
+    RowColours& cached = m_rowColours;
+    if (!cached.valid || cached.record != record || !std::equal(now, now + 3, cached.changes)) {
+        cached.colours = GetProductColours(m_cursor, g_rsGroup1, g_rsGroup2, true);
+        cached.record = record;
+        std::copy(now, now + 3, cached.changes);
+        cached.valid = true;
+    }
+    const ProductColours& colours = cached.colours;
     if (colours.hasText) style->text = colours.text;
     if (colours.hasBackground) style->background = colours.background;
 }

@@ -7,6 +7,7 @@
 #pragma once
 #include "database/RecordsetMaster.h"
 #include "framework/FormRecordsetFilter.h"
+#include "products/ProductRowStyle.h"
 
 class CFormProductList : public CFormRecordsetFilter {
     DECLARE_CLASS_RECORD()
@@ -57,6 +58,14 @@ public:
 
 private:
     bool m_sourcePassedFixed = false;  // the list is built from rows that passed the rows-in-sight criterion
+    // The colours of the row drawn last: every cell of a row asks for them. They hold while the row
+    // and the product and group tables stay as they were.
+    struct RowColours {
+        int record = 0;
+        uint64_t changes[3] = {};
+        bool valid = false;
+        ProductColours colours;
+    } m_rowColours;
 };
 
 extern CFormProductList g_formProductList;

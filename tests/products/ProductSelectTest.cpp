@@ -8,6 +8,8 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "database/Criteria.h"
 #include "framework/FormSettings.h"
@@ -685,6 +687,53 @@ TEST(ProductListTest, ScannedCodesFindTheirProducts) {
         EXPECT_TRUE(byCode.IsValid() && byCode.key == ColumnKey(8));
         list.ResetFilter();
     }
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// Each cell of a row takes the row's colours; a group's colour or a product changed between two
+// paints shows at the next one.
+TEST(ProductListTest, CellColoursFollowChangedGroupsAndProducts) {
+    MessageBoxRecorder boxes;
+    SettingsScope settings;
+    SalesData data;
+    Group(data, g_dbfGroup1, L"G1", L"", L"#FF0000#FFFFFF");
+    Item(data, L"P1", L"", L"G1");
+    Item(data, L"P2", L"", L"G1");
+    Item(data, L"P3", L"V", L"");
+    data.Commit();
+    CFormProductList& list = g_formProductList;
+    ASSERT_EQ(1, list.Reload());
+    list.ApplyColumnFilters(false);
+    list.SortByColumn(0, CFormRecordsetFilter::kSortAscending, -1);
+    const auto colours = [&](int row) {
+        std::vector<std::pair<COLORREF, COLORREF>> cells;
+        if (!list.MoveToRow(&list.m_cursor, row)) return cells;
+        for (int position = 0; position < 3; ++position) {
+            CFormRecordsetFilter::CellStyle style;
+            list.GetCellStyle(L"", position, &style);
+            cells.emplace_back(style.text, style.background);
+        }
+        return cells;
+    };
+    using Cells = std::vector<std::pair<COLORREF, COLORREF>>;
+    const Cells red(3, {RGB(255, 0, 0), RGB(255, 255, 255)}), green(3, {RGB(0, 255, 0), 0}),
+        blue(3, {RGB(0, 0, 160), 0}), flagGreen(3, {RGB(0, 136, 0), 0});
+    EXPECT_EQ(blue, colours(2));
+    EXPECT_EQ(red, colours(0));
+    EXPECT_EQ(red, colours(1));
+    CRecordsetMaster groups(&g_dbfGroup1);
+    ASSERT_TRUE(groups.Find(L"G1", ColumnKey(7)));
+    groups.GetField(9).SetText(L"#00FF00");
+    ASSERT_TRUE(groups.Update());
+    EXPECT_EQ(green, colours(1));
+    EXPECT_EQ(green, colours(0));
+    CRecordsetMaster products(&g_dbfProduct);
+    ASSERT_TRUE(products.Find(L"P1", ColumnKey(CDbfProduct::kIdProduct)));
+    products.GetField(CDbfProduct::kGroup1).SetText(L"");
+    products.GetField(CDbfProduct::kFlags).SetText(L"S");
+    ASSERT_TRUE(products.Update());
+    EXPECT_EQ(flagGreen, colours(0));
+    EXPECT_EQ(green, colours(1));
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
