@@ -38,7 +38,8 @@ protected:
         INT_PTR result = 0;
         DriveWhile([&] { result = ShowProperties(nullptr, &doc, 0); },
                    [&] {
-                       WindowDriver driver;
+                       // Listing the printers goes through the print spooler, slow on a loaded machine.
+                       WindowDriver driver(30000);
                        HWND frame = driver.WaitForWindow(nullptr, L"Nastavení");
                        ASSERT_NE(nullptr, frame);
                        // The page has filled its lists once its printer list has the printers.
