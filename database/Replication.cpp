@@ -96,6 +96,10 @@ int StampRecord(CRecordset* recordset, int action) {
 void ResetRecordsetCriteria(CRecordsetMaster& master, bool dropSorting) {
     if (dropSorting) master.FreeSortSlot(-1);
     master.SetCriteria(-1, nullptr, 0, false);
+    SetOwnerCriteria(master);
+}
+
+void SetOwnerCriteria(CRecordsetMaster& master) {
     auto shared = std::make_unique<CCriteriaString>(kSharedOwner, CCriteria::kEqual);
     master.SetCriteria(kOwner, std::make_unique<CCriteriaString>(CurrentUserAID().Text(), CCriteria::kEqual, 0, std::move(shared)), 0, false);
 }

@@ -78,5 +78,7 @@ CRecordsetMaster& TablesRecordset();
 // goes; with dropSorting the sorted views go too and the master is back in
 // natural order.
 void ResetRecordsetCriteria(CRecordsetMaster& master, bool dropSorting);
+// Only the criterion of those rows, set on the owner column; the other columns' criteria stay.
+void SetOwnerCriteria(CRecordsetMaster& master);
 
 }  // namespace replication

@@ -153,14 +153,8 @@ int CFormProductList::ApplyColumnFilters(bool resort) {
     // the representative's) already: a keystroke then tests only the typed filters.
     m_sourcePassedFixed = resort && m_sortPosition >= 0 && SortedSourceSlot() >= 0;
     const int count = CFormRecordsetFilter::ApplyColumnFilters(resort);
-    if (m_sourcePassedFixed) {
-        // The recordset's criteria describe the view again, for whatever builds from them next.
-        auto shared = std::make_unique<CCriteriaString>(replication::kSharedOwner, CCriteria::kEqual);
-        g_rsProductList.SetCriteria(replication::kOwner,
-                                    std::make_unique<CCriteriaString>(replication::CurrentUserAID().Text(),
-                                                                      CCriteria::kEqual, 0, std::move(shared)),
-                                    0, false);
-    }
+    // The recordset's criteria describe the view again, for whatever builds from them next.
+    if (m_sourcePassedFixed) replication::SetOwnerCriteria(g_rsProductList);
     m_sourcePassedFixed = false;
     return count;
 }
