@@ -294,12 +294,15 @@ void CRecordsetMaster::PrefetchCriteriaFields(int row, const ActiveCriteria& a) 
 // alone a value placed on them. The others are tested on the row the usual way.
 bool CRecordsetMaster::RowPasses(int row, ActiveCriteria& a, CRowStream* stream) {
     if (a.many) return Move(row) && IsMatch(this);
+    // The columns left to test on the row itself.
+    const int* pending = a.columns;
+    int pendingCount = a.count;
+    int undecided[64];
     if (a.count == 0 || a.anyFromRecord) {
         const BYTE* record = stream ? stream->Row(row) : m_table->GetRecordPtr(row, CDatabaseFile::kRowCurrent);
         if (!record) return false;
-        if (a.count == 0) return true;
-        int pending[64];
-        int pendingCount = 0;
+        pending = undecided;
+        pendingCount = 0;
         for (int k = 0; k < a.count; ++k) {
             const int column = a.columns[k];
             CCriteria& criterion = *m_criteria[static_cast<size_t>(column)];
@@ -316,17 +319,13 @@ bool CRecordsetMaster::RowPasses(int row, ActiveCriteria& a, CRowStream* stream)
                 }
             }
             if (answer == 0) return false;
-            if (answer < 0) pending[pendingCount++] = column;
+            if (answer < 0) undecided[pendingCount++] = column;
         }
         if (pendingCount == 0) return true;
-        if (!Move(row)) return false;
-        for (int k = 0; k < pendingCount; ++k)
-            if (!m_criteria[static_cast<size_t>(pending[k])]->Match(GetField(pending[k]), this)) return false;
-        return true;
     }
     if (!Move(row)) return false;
-    for (int k = 0; k < a.count; ++k)
-        if (!m_criteria[static_cast<size_t>(a.columns[k])]->Match(GetField(a.columns[k]), this)) return false;
+    for (int k = 0; k < pendingCount; ++k)
+        if (!m_criteria[static_cast<size_t>(pending[k])]->Match(GetField(pending[k]), this)) return false;
     return true;
 }
 
