@@ -418,11 +418,7 @@ int CFormProductSelect::BuildSortedWhole(int slot, int position, bool descending
         const int count = CFormRecordsetFilter::BuildSortedWhole(slot, position, descending);
         m_leaveOutGroups = false;
         if (count < 0) return count;
-        const SortSlot& built = m_master->Slot(slot);
-        u.rows.assign(built.positions, built.positions + count);
-        u.valid = true;
-        u.position = position;
-        u.descending = descending;
+        KeepUngrouped(m_master->Slot(slot).positions, count, position, descending);
     }
     m_master->SetCriteria(-1, nullptr, 0, false);
     AddGroupCriteria(false);
@@ -454,10 +450,14 @@ void CFormProductSelect::SortByColumn(int position, int mode, int sortType) {
     if (!m_single || AnyGroupChosen() || !s.valid || s.position != position) return;
     const SortSlot& slot = m_master->Slot(s.slot);
     if (slot.positions != s.positions || slot.count != s.count || slot.count < 0) return;
-    m_ungrouped.rows.assign(slot.positions, slot.positions + slot.count);
+    KeepUngrouped(slot.positions, slot.count, s.position, s.descending);
+}
+
+void CFormProductSelect::KeepUngrouped(const int32_t* rows, int count, int position, bool descending) {
+    m_ungrouped.rows.assign(rows, rows + count);
     m_ungrouped.valid = true;
-    m_ungrouped.position = s.position;
-    m_ungrouped.descending = s.descending;
+    m_ungrouped.position = position;
+    m_ungrouped.descending = descending;
 }
 
 void CFormProductSelect::Locate() {

@@ -97,6 +97,8 @@ private:
     // The single picker's criteria of the chosen groups, deepest level first; primary unless primarySet.
     void AddGroupCriteria(bool primarySet);
     bool AnyGroupChosen() const;
+    // Keeps rows (sorted by position) as the single picker's sorted whole before its groups.
+    void KeepUngrouped(const int32_t* rows, int count, int position, bool descending);
     void FillGroupCombo(int level);
     void OnGroupComboChange(int level);
     void RestartFilterTimer();
