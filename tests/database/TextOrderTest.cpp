@@ -27,6 +27,12 @@ TEST(TextOrder, RunsUnderTheLocaleItWasGiven) {
     }
 }
 
+// x before y in CompareStringW's order under the user's locale: the order every sort must give.
+bool CollatesBefore(const std::wstring& x, const std::wstring& y) {
+    return CompareStringW(LOCALE_USER_DEFAULT, 0, x.c_str(), static_cast<int>(x.size()), y.c_str(),
+                          static_cast<int>(y.size())) < CSTR_EQUAL;
+}
+
 struct Stored {
     CField field;
     std::string bytes;
@@ -199,10 +205,7 @@ TEST(TextOrder, SortedViewsOrderExactlyAsCompareStringW) {
         return names[static_cast<size_t>(row >= 0 ? row : kRows - row - 1)];
     };
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const std::wstring& x = nameOf(now[static_cast<size_t>(a)]);
-        const std::wstring& y = nameOf(now[static_cast<size_t>(b)]);
-        return CompareStringW(LOCALE_USER_DEFAULT, 0, x.c_str(), static_cast<int>(x.size()), y.c_str(),
-                              static_cast<int>(y.size())) < CSTR_EQUAL;
+        return CollatesBefore(nameOf(now[static_cast<size_t>(a)]), nameOf(now[static_cast<size_t>(b)]));
     });
     for (int& k : order) k = now[static_cast<size_t>(k)];
     fresh.SortSlotByColumn(0, ColumnKey(kName), 0);
@@ -228,10 +231,7 @@ TEST(TextOrder, SortedViewsOrderExactlyAsCompareStringW) {
         ASSERT_EQ(static_cast<int>(few.size()), fresh.BuildSortSlotFromRows(3, few.data(), static_cast<int>(few.size())));
         std::vector<int32_t> wanted = few;
         std::stable_sort(wanted.begin(), wanted.end(), [&](int32_t a, int32_t b) {
-            const std::wstring& x = nameOf(flags ? b : a);
-            const std::wstring& y = nameOf(flags ? a : b);
-            return CompareStringW(LOCALE_USER_DEFAULT, 0, x.c_str(), static_cast<int>(x.size()), y.c_str(),
-                                  static_cast<int>(y.size())) < CSTR_EQUAL;
+            return CollatesBefore(nameOf(flags ? b : a), nameOf(flags ? a : b));
         });
         fresh.SortSlotByColumn(3, ColumnKey(kName), flags);
         EXPECT_EQ(wanted, std::vector<int32_t>(fresh.Slot(3).positions, fresh.Slot(3).positions + fresh.Slot(3).count));
@@ -284,10 +284,7 @@ TEST(TextOrder, SortsOfLargeTablesReadEveryRowsOwnText) {
     std::vector<int> expected(static_cast<size_t>(rows));
     std::iota(expected.begin(), expected.end(), 0);
     std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
-        const std::wstring& x = names[static_cast<size_t>(a)];
-        const std::wstring& y = names[static_cast<size_t>(b)];
-        return CompareStringW(LOCALE_USER_DEFAULT, 0, x.c_str(), static_cast<int>(x.size()), y.c_str(),
-                              static_cast<int>(y.size())) < CSTR_EQUAL;
+        return CollatesBefore(names[static_cast<size_t>(a)], names[static_cast<size_t>(b)]);
     });
     EXPECT_EQ(expected, std::vector<int>(m.Slot(0).positions, m.Slot(0).positions + m.Slot(0).count));
 }

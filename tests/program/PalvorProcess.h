@@ -82,13 +82,13 @@ private:
 
 // The login form: the dialog inside the main window that holds the name box; null when none.
 HWND FindLoginDialog(HWND frame);
-// A visible list view below parent with this many rows (-1: any number but none); null when none.
 // The first visible window below parent of the class (null: any) that passes the test (empty: any);
 // null when none. Control ids repeat across a card's pages: only the page shown is visible.
 HWND FindVisibleChild(HWND parent, const wchar_t* className, const std::function<bool(HWND)>& test = {});
 // The first visible control below parent of the class (null: any) with the id (-1: any) and, for a
 // list view, this many rows (-1: any).
 HWND FindVisibleControl(HWND parent, const wchar_t* className, int id, int rows = -1);
+// A visible list view below parent with this many rows (-1: any number but none); null when none.
 HWND FindVisibleList(HWND parent, int rows);
 inline HWND VisibleListWithRows(HWND frame, int rows) { return FindVisibleList(frame, rows); }
 
