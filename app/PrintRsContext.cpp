@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "database/DatabaseFile.h"
+#include "database/LookupTable.h"
 #include "database/RecordsetMaster.h"
 #include "database/SortContext.h"
 #include "database/TableDefinition.h"
 #include "foundation/DateTime.h"
 #include "foundation/WaitCursor.h"
-#include "framework/LookupTable.h"
 
 DEFINE_CLASS_RECORD_NAMED(CPrintContextText::CPrintRsContext, CObject, "CPrintContextText::CPrintRsContext");
 

@@ -10,7 +10,7 @@
 #include "database/SettingValue.h"
 #include "foundation/PropertyString.h"
 #include "framework/FormGrid.h"
-#include "framework/LookupTable.h"
+#include "database/LookupTable.h"
 #include "tables/ClientTables.h"
 #include "resources/ClientIds.h"
 #include "tables/TableCatalogue.h"

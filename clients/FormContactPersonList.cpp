@@ -6,7 +6,7 @@
 #include "clients/ContactPersonIds.h"
 #include "clients/FormContactPersonDetail.h"
 #include "database/Criteria.h"
-#include "framework/LookupTable.h"
+#include "database/LookupTable.h"
 #include "resources/ClientPersonsIds.h"
 #include "resources/ListFormIds.h"
 #include "tables/SharedRecordsets.h"

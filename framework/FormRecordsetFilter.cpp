@@ -7,6 +7,7 @@
 
 #include "database/Criteria.h"
 #include "database/DatabaseFile.h"
+#include "database/LookupTable.h"
 #include "database/SortContext.h"
 #include "foundation/AppName.h"
 #include "foundation/GarbageCollector.h"
@@ -14,7 +15,6 @@
 #include "foundation/WaitCursor.h"
 #include "framework/FrameworkState.h"
 #include "framework/ListFilter.h"
-#include "framework/LookupTable.h"
 #include "framework/RowRules.h"
 #include "resources/StringIds.h"
 

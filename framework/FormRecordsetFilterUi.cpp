@@ -8,12 +8,12 @@
 #include <set>
 
 #include "database/DatabaseFile.h"
+#include "database/LookupTable.h"
 #include "foundation/GarbageCollector.h"
 #include "foundation/ScopedWin.h"
 #include "foundation/WaitCursor.h"
 #include "framework/FormRecordsetFilter.h"
 #include "framework/FrameworkState.h"
-#include "framework/LookupTable.h"
 #include "framework/RowRules.h"
 #include "framework/Subclass.h"
 #include "resources/StringIds.h"

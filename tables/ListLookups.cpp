@@ -1,7 +1,7 @@
 #include "tables/ListLookups.h"
 
+#include "database/LookupTable.h"
 #include "tables/SharedRecordsets.h"
-#include "framework/LookupTable.h"
 
 void RegisterListLookups() {
     const struct {

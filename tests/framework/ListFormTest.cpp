@@ -24,7 +24,7 @@
 #include "framework/FormSettings.h"
 #include "framework/FrameworkState.h"
 #include "framework/ListFilter.h"
-#include "framework/LookupTable.h"
+#include "database/LookupTable.h"
 #include "resources/ListFormIds.h"
 #include "tests/framework/FrameworkTestObjects.h"
 #include "tests/framework/ListFixtures.h"

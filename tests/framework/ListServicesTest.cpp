@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "database/Criteria.h"
+#include "database/LookupTable.h"
 #include "foundation/AppName.h"
 #include "foundation/Seams.h"
 #include "framework/CsvExport.h"
 #include "framework/KeypadSearch.h"
 #include "framework/ListFilter.h"
-#include "framework/LookupTable.h"
 #include "framework/RowRules.h"
 #include "tests/framework/ListFixtures.h"
 #include "tests/support/LookupRegistrationsGuard.h"

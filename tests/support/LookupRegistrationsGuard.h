@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-#include "framework/LookupTable.h"
+#include "database/LookupTable.h"
 
 // Every lookup entry's registration as it was when the guard began comes back when it ends.
 class LookupRegistrationsGuard {

@@ -7,7 +7,7 @@
 #include "tables/ListLookups.h"
 #include "tables/TableCatalogue.h"
 #include "database/RecordsetMaster.h"
-#include "framework/LookupTable.h"
+#include "database/LookupTable.h"
 #include "tests/support/LookupRegistrationsGuard.h"
 
 TEST(ListLookupsTest, EverySelectorHasTheRecordsetOfItsTable) {

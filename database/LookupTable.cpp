@@ -1,4 +1,4 @@
-#include "framework/LookupTable.h"
+#include "database/LookupTable.h"
 
 #include <cstring>
 #include <string>
