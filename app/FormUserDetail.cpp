@@ -6,6 +6,7 @@
 #include "foundation/DX.h"
 #include "foundation/Seams.h"
 #include "framework/CtlCommandBar.h"
+#include "framework/DetailCommand.h"
 #include "framework/FormRecordsetFilter.h"
 #include "resources/ShellIds.h"
 #include "tables/SharedRecordsets.h"
@@ -94,17 +95,10 @@ int CFormUserDetail::ExchangeData(int direction) {
 }
 
 LRESULT CFormUserDetail::OnCommand(WPARAM wParam, LPARAM lParam) {
-    const int command = LOWORD(wParam);
-    switch (command) {
-        case IDOK:
-        case IDCANCEL:
-            return CloseDetailForm(this, command == IDOK ? 1 : 2);
-        case 65:
-        case 66:
-        case 67:
-        case 68:
-            MoveDetailRecord(this, &g_rsUser, static_cast<wchar_t>(L'A' + (command - 65)));
-            return 1;
+    const DetailCommand detail = DetailCommand::ReadId(LOWORD(wParam));
+    if (detail.IsClose()) return CloseDetailForm(this, detail.how);
+    if (HandleDetailCommand(this, &g_rsUser, detail)) return 1;
+    switch (LOWORD(wParam)) {
         case kCmdChangePassword:
             ChangePassword();
             return 1;

@@ -10,6 +10,7 @@
 #include "foundation/AppName.h"
 #include "foundation/DX.h"
 #include "foundation/Seams.h"
+#include "framework/DetailCommand.h"
 #include "framework/FormRecordsetFilter.h"
 #include "framework/FrameworkState.h"
 #include "resources/ActivityIds.h"
@@ -198,19 +199,14 @@ LRESULT CFormActivityDetail::OnCommand(WPARAM wParam, LPARAM lParam) {
         ToggleProduct();
         return 1;
     }
-    if (code > 1) return CFormWnd::OnCommand(wParam, lParam);
-    switch (id) {
-    case IDOK:
-    case IDCANCEL:
+    const DetailCommand command = DetailCommand::Read(wParam);
+    if (command.IsClose()) {
         // Cancel must always be able to leave; only OK asks for a type.
-        m_cancelling = id == IDCANCEL;
-        (void)CloseDetailForm(this, id == IDOK ? 1 : 2);
+        m_cancelling = !command.IsOk();
+        (void)CloseDetailForm(this, command.how);
         m_cancelling = false;
         return 1;
-    case 65:
-    case 66:
-    case 67:
-    case 68: MoveDetailRecord(this, &g_rsActivity, static_cast<wchar_t>(L'A' + (id - 65))); return 1;
-    default: return CFormWnd::OnCommand(wParam, lParam);
     }
+    if (HandleDetailCommand(this, &g_rsActivity, command)) return 1;
+    return CFormWnd::OnCommand(wParam, lParam);
 }

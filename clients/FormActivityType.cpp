@@ -6,6 +6,7 @@
 #include "database/IdGenerator.h"
 #include "database/Replication.h"
 #include "foundation/DX.h"
+#include "framework/DetailCommand.h"
 #include "resources/ActivityIds.h"
 #include "resources/ListFormIds.h"
 #include "resources/StringIds.h"
@@ -116,17 +117,12 @@ int CFormActivityType::CFormDetail::ExchangeData(int direction) {
 }
 
 LRESULT CFormActivityType::CFormDetail::OnCommand(WPARAM wParam, LPARAM lParam) {
-    const int id = LOWORD(wParam);
-    if (HIWORD(wParam) > 1) return CFormWnd::OnCommand(wParam, lParam);
-    switch (id) {
-    case IDOK:
-    case IDCANCEL:
-        (void)CloseListForm(&g_formActivityType, id == IDOK ? 1 : 2);
+    const DetailCommand command = DetailCommand::Read(wParam);
+    if (command.IsClose()) {
+        // The detail is a page of the list: closing it closes the list with the changes of both.
+        (void)CloseListForm(&g_formActivityType, command.how);
         return 1;
-    case 65:
-    case 66:
-    case 67:
-    case 68: MoveDetailRecord(this, &g_rsActivityType, static_cast<wchar_t>(L'A' + (id - 65))); return 1;
-    default: return CFormWnd::OnCommand(wParam, lParam);
     }
+    if (HandleDetailCommand(this, &g_rsActivityType, command)) return 1;
+    return CFormWnd::OnCommand(wParam, lParam);
 }

@@ -16,6 +16,7 @@
 #include "foundation/DX.h"
 #include "foundation/Seams.h"
 #include "framework/DefaultPropertyPages.h"
+#include "framework/DetailCommand.h"
 #include "framework/FormOptions.h"
 #include "framework/FormRecordsetFilter.h"
 #include "framework/FrameworkState.h"
@@ -228,29 +229,28 @@ int CFormClientDetail::ShowRecord(const wchar_t* key) {
 }
 
 LRESULT CFormClientDetail::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const DetailCommand command = DetailCommand::Read(wParam);
+    if (command.IsClose()) {
+        SetOrderListClient(nullptr, nullptr, nullptr);
+        // Cancel must always be able to leave, also a new client that has no name yet: only OK
+        // checks the row (Cancel then asks whether to keep the changes).
+        m_cancelling = !command.IsOk();
+        (void)CloseDetailForm(this, command.how);
+        m_cancelling = false;
+        return 1;
+    }
+    if (command.IsStep()) {
+        MoveDetailRecord(this, &ClientListCursor, command.step);
+        SetModeFlags(ComputeEditMode(), 15);
+        // The next client may have its own stock or user fields where this one had none.
+        UpdateClientPages();
+        EnableControls((m_mode & kModeChange) != 0);
+        ExchangeData(0);
+        return 1;
+    }
     const int id = LOWORD(wParam);
     if (HIWORD(wParam) <= 1) {
         switch (id) {
-        case IDOK:
-        case IDCANCEL:
-            SetOrderListClient(nullptr, nullptr, nullptr);
-            // Cancel must always be able to leave, also a new client that has no name yet: only OK
-            // checks the row (Cancel then asks whether to keep the changes).
-            m_cancelling = id == IDCANCEL;
-            (void)CloseDetailForm(this, id == IDOK ? 1 : 2);
-            m_cancelling = false;
-            return 1;
-        case 65:
-        case 66:
-        case 67:
-        case 68:
-            MoveDetailRecord(this, &ClientListCursor, static_cast<wchar_t>(L'A' + (id - 65)));
-            SetModeFlags(ComputeEditMode(), 15);
-            // The next client may have its own stock or user fields where this one had none.
-            UpdateClientPages();
-            EnableControls((m_mode & kModeChange) != 0);
-            ExchangeData(0);
-            return 1;
         case kCmdClientOrders:
             if (ClientListCursor.IsOnRow()) {
                 const CString idClient = ClientListCursor.GetField(CDbfClient::kIdClient).GetText();

@@ -10,6 +10,7 @@
 #include "database/Replication.h"
 #include "database/SettingValue.h"
 #include "foundation/DX.h"
+#include "framework/DetailCommand.h"
 #include "framework/FrameworkState.h"
 #include "resources/ActivityIds.h"
 #include "resources/StringIds.h"
@@ -308,21 +309,15 @@ void CFormClientDetail::CFormParent::OnCardActivated() {
 LRESULT CFormClientDetail::CFormParent::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(wParam);
     const int code = HIWORD(wParam);
+    // Closing, stepping through the clients and the orders are the card's.
+    if (DetailCommand::Read(wParam).kind != DetailCommand::kOther) return g_formClientDetail.OnCommand(wParam, lParam);
     if (code == BN_CLICKED || code <= 1) {
         switch (id) {
         case IDC_PARENT_BILLING: ChooseBilling(); return 1;
         case IDC_PARENT_DELIVERY: ChooseDelivery(); return 1;
         case IDC_PARENT_COPY: CopyOwnAddress(); return 1;
         case kCmdAdd: (void)NewClient(); return 1;
-        case IDOK:
-        case IDCANCEL:
-        case 65:
-        case 66:
-        case 67:
-        case 68:
-        case CFormClientDetail::kCmdClientOrders:
-            // Closing, stepping through the clients and the orders are the card's.
-            return g_formClientDetail.OnCommand(wParam, lParam);
+        case CFormClientDetail::kCmdClientOrders: return g_formClientDetail.OnCommand(wParam, lParam);
         default: break;
         }
     }

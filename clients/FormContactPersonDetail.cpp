@@ -5,6 +5,7 @@
 #include "database/StPreserve.h"
 #include "foundation/DX.h"
 #include "framework/CtlCommandBar.h"
+#include "framework/DetailCommand.h"
 #include "framework/FormRecordsetFilter.h"
 #include "resources/ClientPersonsIds.h"
 #include "resources/StringIds.h"
@@ -110,19 +111,24 @@ void CFormContactPersonDetail::OnClientBox() {
 }
 
 LRESULT CFormContactPersonDetail::OnCommand(WPARAM wParam, LPARAM lParam) {
-    const int command = LOWORD(wParam);
     if (HIWORD(wParam) > 1) return CFormWnd::OnCommand(wParam, lParam);
+    const DetailCommand detail = DetailCommand::Read(wParam);
+    if (detail.IsStep()) {
+        MoveDetailRecord(this, &g_rsContactPerson, detail.step);
+        return 1;
+    }
+    const int command = LOWORD(wParam);
     switch (command) {
         case IDOK:
         case IDCANCEL: {
-            if (!m_modal) return CloseDetailForm(this, command == IDOK ? 1 : 2);
+            if (!m_modal) return CloseDetailForm(this, detail.how);
             (void)ExchangeData(1);
             const CString rowId =
                 g_rsContactPerson.IsOnRow() ? g_rsContactPerson.GetField(0).GetText() : CString();
             int committed = 0;
             {
                 StPreserveROWID keep(&g_rsContactPerson);
-                committed = CommitDependentChanges(command == IDOK ? 1 : IDS_KEEP_CHANGES_QUESTION, this,
+                committed = CommitDependentChanges(detail.IsOk() ? 1 : IDS_KEEP_CHANGES_QUESTION, this,
                                                    &g_rsContactPerson);
             }
             if (!committed) return 1;  // the question was cancelled or the save failed: the dialog stays
@@ -133,12 +139,6 @@ LRESULT CFormContactPersonDetail::OnCommand(WPARAM wParam, LPARAM lParam) {
         }
         case IDC_CPERSON_CLIENT:
             OnClientBox();
-            return 1;
-        case 65:
-        case 66:
-        case 67:
-        case 68:
-            MoveDetailRecord(this, &g_rsContactPerson, static_cast<wchar_t>(L'A' + (command - 65)));
             return 1;
         default:
             return CFormWnd::OnCommand(wParam, lParam);

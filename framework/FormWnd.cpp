@@ -318,7 +318,8 @@ void CFormWnd::UpdateCommandBarButtons() {
     const struct {
         int id;
         bool on;
-    } states[] = {{61, add}, {62, remove}, {65, move}, {66, move}, {67, move}, {68, move}, {89, add}};
+    } states[] = {{61, add},       {62, remove},         {kCmdFirstRecord, move}, {kCmdPreviousRecord, move},
+                  {kCmdNextRecord, move}, {kCmdLastRecord, move}, {89, add}};
     for (const auto& s : states) SendMessageW(m_commandBar.m_hWnd, TB_ENABLEBUTTON, s.id, MAKELPARAM(s.on, 0));
 }
 

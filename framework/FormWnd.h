@@ -106,6 +106,11 @@ public:
     static constexpr int kIdProgressBar = 1055;
     static constexpr int kIdProgressText = 1056;
     static constexpr WPARAM kCmdScannedText = 4069;
+    // The command bar's record steps (DetailCommand.h reads them).
+    static constexpr int kCmdFirstRecord = 65;
+    static constexpr int kCmdPreviousRecord = 66;
+    static constexpr int kCmdNextRecord = 67;
+    static constexpr int kCmdLastRecord = 68;
 
     CFormWnd(int templateId = 0, unsigned style = 0, int commandBarMenuId = 0);
     ~CFormWnd() override;

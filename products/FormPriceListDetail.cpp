@@ -13,6 +13,7 @@
 #include "foundation/AppName.h"
 #include "foundation/DX.h"
 #include "foundation/Seams.h"
+#include "framework/DetailCommand.h"
 #include "framework/FrameworkState.h"
 #include "products/FormProductSelect.h"
 #include "products/PriceListEditing.h"
@@ -156,22 +157,7 @@ void* const* CFormPriceListDetailBase::GetDependentTable(int kind) {
 }
 
 LRESULT CFormPriceListDetailBase::OnCommand(WPARAM wParam, LPARAM lParam) {
-    const int id = LOWORD(wParam);
-    if (HIWORD(wParam) <= 1) {
-        switch (id) {
-        case IDOK:
-        case IDCANCEL:
-            (void)CloseDetailForm(this, id == IDOK ? 1 : 2);
-            return 1;
-        case 65:
-        case 66:
-        case 67:
-        case 68:
-            MoveDetailRecord(this, &SharedPriceListFormCursor, static_cast<wchar_t>(L'A' + (id - 65)));
-            return 1;
-        default: break;
-        }
-    }
+    if (HandleDetailCommand(this, &SharedPriceListFormCursor, DetailCommand::Read(wParam))) return 1;
     return CFormSwitchWnd::OnCommand(wParam, lParam);
 }
 
@@ -491,23 +477,13 @@ int CFormPriceListDetailBase::CFormItem::ExchangeData(int direction) {
 }
 
 LRESULT CFormPriceListDetailBase::CFormItem::OnCommand(WPARAM wParam, LPARAM lParam) {
-    const int id = LOWORD(wParam);
-    if (HIWORD(wParam) <= 1) {
-        switch (id) {
-        case IDOK:
-        case IDCANCEL:
-            ExchangeData(1);
-            if (!CommitDependentChanges(id == IDOK ? 1 : IDS_KEEP_CHANGES_QUESTION, this, nullptr)) return 1;
-            if (g_mainFrameForm) g_mainFrameForm->Navigate(kBack, kNavKeepActiveData, nullptr);
-            return 1;
-        case 65:
-        case 66:
-        case 67:
-        case 68:
-            MoveDetailRecord(this, &SharedPriceListRowCursor, static_cast<wchar_t>(L'A' + (id - 65)));
-            return 1;
-        default: break;
-        }
+    const DetailCommand command = DetailCommand::Read(wParam);
+    if (command.IsClose()) {
+        ExchangeData(1);
+        if (!CommitDependentChanges(command.IsOk() ? 1 : IDS_KEEP_CHANGES_QUESTION, this, nullptr)) return 1;
+        if (g_mainFrameForm) g_mainFrameForm->Navigate(kBack, kNavKeepActiveData, nullptr);
+        return 1;
     }
+    if (HandleDetailCommand(this, &SharedPriceListRowCursor, command)) return 1;
     return CFormWnd::OnCommand(wParam, lParam);
 }

@@ -10,6 +10,7 @@
 #include "foundation/AppName.h"
 #include "foundation/DX.h"
 #include "foundation/Seams.h"
+#include "framework/DetailCommand.h"
 #include "framework/FormOptions.h"
 #include "framework/FrameworkState.h"
 #include "products/FormProductGroupFrame.h"
@@ -167,10 +168,7 @@ bool ChosenCode(HWND combo, const std::vector<CString>& codes, CString& code) {
 }
 
 // Closing, stepping and scanned codes are the detail form's, whichever page has them.
-bool IsDetailCommand(WPARAM wParam) {
-    const int id = LOWORD(wParam);
-    return HIWORD(wParam) <= 1 && (id == IDOK || id == IDCANCEL || (id >= 65 && id <= 68));
-}
+bool IsDetailCommand(WPARAM wParam) { return DetailCommand::Read(wParam).kind != DetailCommand::kOther; }
 
 void SetTitle(const wchar_t* text) {
     if (g_mainFrameForm && g_mainFrameForm->m_hWnd && text) SetWindowTextW(g_mainFrameForm->m_hWnd, text);
@@ -289,27 +287,14 @@ LRESULT CFormProductDetail::OnCommand(WPARAM wParam, LPARAM lParam) {
             (void)m_barCode.TakeScannedCode(reinterpret_cast<const wchar_t*>(lParam));
         return 1;
     }
-    const int id = LOWORD(wParam);
-    if (HIWORD(wParam) <= 1) {
-        switch (id) {
-        case IDOK:
-        case IDCANCEL:
-            (void)CloseDetailForm(this, id == IDOK ? 1 : 2);
-            return 1;
-        case 65:
-        case 66:
-        case 67:
-        case 68:
-            MoveDetailRecord(this, &Product(), static_cast<wchar_t>(L'A' + (id - 65)));
-            if (m_hWnd) {
-                (void)m_userFields.UpdatePage(this, kUserFieldPageOrder, nullptr, nullptr);
-                UpdateSetPage(Product().IsOnRow() && ShowsSetPage(Product().GetField(CDbfProduct::kFlags).GetText().Text()));
-            }
-            return 1;
-        default: break;
-        }
+    const DetailCommand command = DetailCommand::Read(wParam);
+    if (!HandleDetailCommand(this, &Product(), command)) return CFormSwitchWnd::OnCommand(wParam, lParam);
+    if (command.IsStep() && m_hWnd) {
+        // The next product may have user fields or a set where this one had none.
+        (void)m_userFields.UpdatePage(this, kUserFieldPageOrder, nullptr, nullptr);
+        UpdateSetPage(Product().IsOnRow() && ShowsSetPage(Product().GetField(CDbfProduct::kFlags).GetText().Text()));
     }
-    return CFormSwitchWnd::OnCommand(wParam, lParam);
+    return 1;
 }
 
 // ---- "Detail" -----------------------------------------------------------------------------
