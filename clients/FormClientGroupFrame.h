@@ -1,24 +1,8 @@
-// CFormClientGroupFrame: the client code lists (group 1, group 2, type and
-// category), one tab each, offered on the settings pane as "Skupiny
-// zákazníků". Rows are edited in the grid; only an administrator may add,
-// delete or change them. A new row takes its ID from the page's "IDTemplate"
-// setting, else from "GR<index>#J3".
+// The client code lists (group 1, group 2, type and category), one tab each,
+// offered on the settings pane as "Skupiny zákazníků". Rows are edited in the
+// grid; only an administrator may add, delete or change them. A new row takes
+// its ID from the page's "IDTemplate" setting, else from "GR<index>#J3".
 #pragma once
-#include "app/FormCodeListPage.h"
-#include "framework/FormSwitchWnd.h"
+#include "app/FormCodeListFrame.h"
 
-class CFormClientGroupFrame : public CFormSwitchWnd {
-    DECLARE_CLASS_RECORD()
-public:
-    using CFormGroup = CFormCodeListPage;
-    static constexpr int kPages = 4;
-
-    CFormClientGroupFrame();
-    ~CFormClientGroupFrame() override;
-
-    LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
-
-    CFormGroup m_groups[kPages];
-};
-
-extern CFormClientGroupFrame g_formClientGroupFrame;
+extern CFormCodeListFrame g_formClientGroupFrame;

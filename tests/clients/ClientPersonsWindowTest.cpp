@@ -246,7 +246,7 @@ TEST_F(PersonWindows, ClientCodeListsAreEditedByTheAdministratorOnly) {
     for (const wchar_t* user : {L"S", L"AS"}) {
         SCOPED_TRACE(user);
         g_currentUser.m_letters = user;
-        CFormClientGroupFrame& groups = g_formClientGroupFrame;
+        CFormCodeListFrame& groups = g_formClientGroupFrame;
         ASSERT_EQ(1, frame.Navigate(&groups, 0, nullptr));
         PumpPendingMessages();
         EXPECT_EQ((std::vector<std::wstring>{L"Skupina 1", L"Skupina 2", L"Typ", L"Kategorie"}),

@@ -82,7 +82,7 @@ protected:
     CFormWnd frame;
     CString previousLetters;
     FormActivationCheck previousCheck = nullptr;
-    CFormProductGroupFrame& groups = g_formProductGroupFrame;
+    CFormCodeListFrame& groups = g_formProductGroupFrame;
 };
 
 TEST_F(CodeLists, ANewGroupTakesThePagesTemplateUnlessItsSettingNamesAnother) {
