@@ -74,17 +74,36 @@ bool ParseExprFactor(const LEXel*& cur, ExprList& out, int depth) {
     return ParseExprNumber(cur, out);
 }
 
-bool ParseExprTerm(const LEXel*& cur, ExprList& out, int depth) {
+namespace {
+
+// One level of left-associative binary operators: the two tokens it takes, the operators they
+// stand for, and the parser of its operands (the next level up in precedence).
+struct OperatorLevel {
+    int tokens[2];
+    int ops[2];
+    bool (*operand)(const LEXel*& cur, ExprList& out, int depth);
+};
+
+// The operator the token stands for on the level; 0 when it is none of the level's.
+int OperatorOf(const OperatorLevel& level, const LEXel* token) {
+    if (!token) return 0;
+    for (int i = 0; i < 2; ++i) {
+        if (token->type == level.tokens[i]) return level.ops[i];
+    }
+    return 0;
+}
+
+// operand (operator operand)*, each operator written after its two operands.
+bool ParseOperatorLevel(const OperatorLevel& level, const LEXel*& cur, ExprList& out, int depth) {
     ExprList left;
-    if (!ParseExprFactor(cur, left, depth)) {
+    if (!level.operand(cur, left, depth)) {
         Free(left);
         return false;
     }
-    while (cur && (cur->type == LEXel::kTimes || cur->type == LEXel::kDivide)) {
-        int op = cur->type == LEXel::kTimes ? ExprItem::kMultiply : ExprItem::kDivide;
+    while (const int op = OperatorOf(level, cur)) {
         cur = cur->next;
         ExprList right;
-        if (!ParseExprFactor(cur, right, depth)) {
+        if (!level.operand(cur, right, depth)) {
             Free(right);
             Free(left);
             return false;
@@ -97,28 +116,15 @@ bool ParseExprTerm(const LEXel*& cur, ExprList& out, int depth) {
     return true;
 }
 
-bool ParseExprSum(const LEXel*& cur, ExprList& out, int depth) {
-    ExprList left;
-    if (!ParseExprTerm(cur, left, depth)) {
-        Free(left);
-        return false;
-    }
-    while (cur && (cur->type == LEXel::kPlus || cur->type == LEXel::kMinus)) {
-        int op = cur->type == LEXel::kPlus ? ExprItem::kAdd : ExprItem::kSubtract;
-        cur = cur->next;
-        ExprList right;
-        if (!ParseExprTerm(cur, right, depth)) {
-            Free(right);
-            Free(left);
-            return false;
-        }
-        ExprList opItem = Single(ExprItem::kOperator, op, 0);
-        AppendExprItems(left, right);
-        AppendExprItems(left, opItem);
-    }
-    AppendExprItems(out, left);
-    return true;
-}
+const OperatorLevel kProducts = {{LEXel::kTimes, LEXel::kDivide}, {ExprItem::kMultiply, ExprItem::kDivide},
+                                 ParseExprFactor};
+const OperatorLevel kSums = {{LEXel::kPlus, LEXel::kMinus}, {ExprItem::kAdd, ExprItem::kSubtract}, ParseExprTerm};
+
+}  // namespace
+
+bool ParseExprTerm(const LEXel*& cur, ExprList& out, int depth) { return ParseOperatorLevel(kProducts, cur, out, depth); }
+
+bool ParseExprSum(const LEXel*& cur, ExprList& out, int depth) { return ParseOperatorLevel(kSums, cur, out, depth); }
 
 ExprItem* ParseExpression(const LEXel* tokens, int* errorEnd, int* errorStart) {
     const LEXel* cur = tokens;
