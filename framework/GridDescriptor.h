@@ -42,6 +42,21 @@ struct GridColumn {
     }
 };
 
+// A column of a form's static descriptor: the field (or a LookupField), its kind, the own
+// field a lookup column looks up, and the extra value.
+inline GridColumn GridColumnOf(uint16_t field, unsigned kind = GridColumn::kKindText, uint16_t key = 0,
+                               uintptr_t extra = 0) {
+    GridColumn c = {};
+    c.field = field;
+    c.keyColumn = key;
+    c.flags = static_cast<uint16_t>(kind);
+    c.extra = extra;
+    return c;
+}
+
+// The field of a lookup column: the selector of the looked-up table in the high byte, its field in the low one.
+constexpr uint16_t LookupField(int selector, int field) { return static_cast<uint16_t>((selector << 8) | field); }
+
 struct GridDescriptor {
     static constexpr unsigned char kOrderEnd = 0xFF;
 

@@ -65,38 +65,27 @@ constexpr int kTierEdits[pricelists::kTierEditCount] = {
     IDC_PRICE_ITEM_TIER_DISC3, IDC_PRICE_ITEM_TIER_PCS4, IDC_PRICE_ITEM_TIER_PRICE4, IDC_PRICE_ITEM_TIER_DISC4,
     IDC_PRICE_ITEM_TIER_PCS5, IDC_PRICE_ITEM_TIER_PRICE5, IDC_PRICE_ITEM_TIER_DISC5};
 
-constexpr uint16_t Lookup(int selector, int field) { return static_cast<uint16_t>((selector << 8) | field); }
-
-GridColumn Column(uint16_t field, unsigned kind = GridColumn::kKindText, uint16_t key = 0, uintptr_t extra = 0) {
-    GridColumn c = {};
-    c.field = field;
-    c.keyColumn = key;
-    c.flags = static_cast<uint16_t>(kind);
-    c.extra = extra;
-    return c;
-}
-
 const wchar_t kPriceChars[] = L"0123456789,.-";
 
+// A column whose text the form makes.
+const GridColumn kComputed = GridColumnOf(0, GridColumn::kKindComputed);
+
 GridColumn g_rowColumns[] = {
-    Column(Row::kManualUpdate, GridColumn::kKindCheck),
-    Column(Row::kIdProduct),
-    Column(Lookup(kProductLookup, CDbfProduct::kName), GridColumn::kKindText, Row::kIdProduct),
-    Column(Lookup(kProductLookup, kProductComment), GridColumn::kKindText, Row::kIdProduct),
-    Column(Lookup(kProductLookup, kProductShortName), GridColumn::kKindText, Row::kIdProduct),
-    Column(Lookup(kProductLookup, CDbfProduct::kCode), GridColumn::kKindText, Row::kIdProduct),
-    Column(Row::kPriceUnit, static_cast<unsigned>(GridColumn::kKindEditNumber) | GridColumn::kFlagTrimZeros, 0,
-           reinterpret_cast<uintptr_t>(kPriceChars)),
-    Column(Row::kInclVat, GridColumn::kKindCheck),
-    Column(0, GridColumn::kKindComputed), Column(0, GridColumn::kKindComputed), Column(0, GridColumn::kKindComputed),
-    Column(0, GridColumn::kKindComputed), Column(0, GridColumn::kKindComputed), Column(0, GridColumn::kKindComputed),
-    Column(0, GridColumn::kKindComputed), Column(0, GridColumn::kKindComputed), Column(0, GridColumn::kKindComputed),
-    Column(0, GridColumn::kKindComputed), Column(0, GridColumn::kKindComputed), Column(0, GridColumn::kKindComputed),
-    Column(0, GridColumn::kKindComputed), Column(0, GridColumn::kKindComputed), Column(0, GridColumn::kKindComputed),
-    Column(Lookup(kPackageLookup, kPackageName), GridColumn::kKindText, Row::kIdPackage),
-    Column(Lookup(kProductLookup, kProductFinalPrice), GridColumn::kKindText, Row::kIdProduct),
-    Column(Lookup(kProductLookup, kProductDateStart), GridColumn::kKindDate, Row::kIdProduct),
-    Column(Lookup(kProductLookup, kProductDateEnd), GridColumn::kKindDate, Row::kIdProduct),
+    GridColumnOf(Row::kManualUpdate, GridColumn::kKindCheck),
+    GridColumnOf(Row::kIdProduct),
+    GridColumnOf(LookupField(kProductLookup, CDbfProduct::kName), GridColumn::kKindText, Row::kIdProduct),
+    GridColumnOf(LookupField(kProductLookup, kProductComment), GridColumn::kKindText, Row::kIdProduct),
+    GridColumnOf(LookupField(kProductLookup, kProductShortName), GridColumn::kKindText, Row::kIdProduct),
+    GridColumnOf(LookupField(kProductLookup, CDbfProduct::kCode), GridColumn::kKindText, Row::kIdProduct),
+    GridColumnOf(Row::kPriceUnit, static_cast<unsigned>(GridColumn::kKindEditNumber) | GridColumn::kFlagTrimZeros, 0,
+                 reinterpret_cast<uintptr_t>(kPriceChars)),
+    GridColumnOf(Row::kInclVat, GridColumn::kKindCheck),
+    kComputed, kComputed, kComputed, kComputed, kComputed, kComputed, kComputed, kComputed, kComputed, kComputed,
+    kComputed, kComputed, kComputed, kComputed, kComputed,
+    GridColumnOf(LookupField(kPackageLookup, kPackageName), GridColumn::kKindText, Row::kIdPackage),
+    GridColumnOf(LookupField(kProductLookup, kProductFinalPrice), GridColumn::kKindText, Row::kIdProduct),
+    GridColumnOf(LookupField(kProductLookup, kProductDateStart), GridColumn::kKindDate, Row::kIdProduct),
+    GridColumnOf(LookupField(kProductLookup, kProductDateEnd), GridColumn::kKindDate, Row::kIdProduct),
 };
 static_assert(sizeof(g_rowColumns) / sizeof(g_rowColumns[0]) == 27);
 

@@ -36,26 +36,17 @@ constexpr int kPriceListLookup = 0xF6;
 
 constexpr wchar_t kEngineSettings[] = L"Forms\\mod_price_list";
 
-constexpr uint16_t Lookup(int selector, int field) { return static_cast<uint16_t>((selector << 8) | field); }
-
-GridColumn Column(uint16_t field, unsigned kind = GridColumn::kKindText, uint16_t key = 0) {
-    GridColumn c = {};
-    c.field = field;
-    c.keyColumn = key;
-    c.flags = static_cast<uint16_t>(kind);
-    return c;
-}
-
-const GridColumn kId = Column(List::kIdPriceList);
-const GridColumn kName = Column(List::kName);
-const GridColumn kBaseId = Column(List::kIdPriceListBase);
-const GridColumn kBaseName = Column(Lookup(kPriceListLookup, List::kName), GridColumn::kKindText, List::kIdPriceListBase);
-const GridColumn kComment = Column(List::kComment);
+const GridColumn kId = GridColumnOf(List::kIdPriceList);
+const GridColumn kName = GridColumnOf(List::kName);
+const GridColumn kBaseId = GridColumnOf(List::kIdPriceListBase);
+const GridColumn kBaseName =
+    GridColumnOf(LookupField(kPriceListLookup, List::kName), GridColumn::kKindText, List::kIdPriceListBase);
+const GridColumn kComment = GridColumnOf(List::kComment);
 
 GridColumn g_priceColumns[] = {kId, kName, kBaseId, kBaseName, kComment};
-GridColumn g_discountColumns[] = {kId, kName, Column(List::kCoefficient), Column(List::kOffset), kComment};
-GridColumn g_actionColumns[] = {kId,     kName, kBaseId, kBaseName, Column(List::kDateStart, GridColumn::kKindDate),
-                                Column(List::kDateEnd, GridColumn::kKindDate), kComment};
+GridColumn g_discountColumns[] = {kId, kName, GridColumnOf(List::kCoefficient), GridColumnOf(List::kOffset), kComment};
+GridColumn g_actionColumns[] = {kId,     kName, kBaseId, kBaseName, GridColumnOf(List::kDateStart, GridColumn::kKindDate),
+                                GridColumnOf(List::kDateEnd, GridColumn::kKindDate), kComment};
 
 GridDescriptor g_priceGrid = {IDS_PRICE_LIST_COLUMNS, 5, g_priceColumns, nullptr, kListStyle, IDD_LIST_FORM, kMenuId,
                               IDC_LIST_VIEW, IDC_LIST_CELL_EDIT, 1, 2};

@@ -42,32 +42,23 @@ constexpr int kUserFieldCount = 10;
 constexpr int kFirstStockColumn = 16;
 constexpr int kFirstUserFieldColumn = 19;
 
-constexpr uint16_t Lookup(int selector, int field) { return static_cast<uint16_t>((selector << 8) | field); }
-
-GridColumn Column(uint16_t field, unsigned kind = GridColumn::kKindText, uint16_t key = 0, uintptr_t extra = 0) {
-    GridColumn c = {};
-    c.field = field;
-    c.keyColumn = key;
-    c.flags = static_cast<uint16_t>(kind);
-    c.extra = extra;
-    return c;
-}
+// A column whose text the form makes.
+const GridColumn kComputed = GridColumnOf(0, GridColumn::kKindComputed);
 
 GridColumn g_listColumns[] = {
-    Column(CDbfProduct::kIdProduct), Column(CDbfProduct::kName), Column(24), Column(20), Column(14),
-    Column(Lookup(0xFB, kVatPercentColumn), GridColumn::kKindText, CDbfProduct::kIdVat),
-    Column(CDbfProduct::kPcsPerUnit), Column(CDbfProduct::kPcsPerOrder), Column(19),
-    Column(Lookup(0xF3, kGroupNameColumn), GridColumn::kKindText, CDbfProduct::kGroup1),
-    Column(Lookup(0xF2, kGroupNameColumn), GridColumn::kKindText, CDbfProduct::kGroup2),
-    Column(Lookup(0xF1, kGroupNameColumn), GridColumn::kKindText, CDbfProduct::kGroup3),
-    Column(Lookup(0xF0, kGroupNameColumn), GridColumn::kKindText, CDbfProduct::kGroup4),
-    Column(22), Column(25), Column(26),
-    Column(0, GridColumn::kKindComputed, 0, FT_DECIMAL), Column(0, GridColumn::kKindComputed, 0, FT_DECIMAL),
-    Column(CDbfProduct::kCode),
-    Column(0, GridColumn::kKindComputed), Column(0, GridColumn::kKindComputed), Column(0, GridColumn::kKindComputed),
-    Column(0, GridColumn::kKindComputed), Column(0, GridColumn::kKindComputed), Column(0, GridColumn::kKindComputed),
-    Column(0, GridColumn::kKindComputed), Column(0, GridColumn::kKindComputed), Column(0, GridColumn::kKindComputed),
-    Column(0, GridColumn::kKindComputed),
+    GridColumnOf(CDbfProduct::kIdProduct), GridColumnOf(CDbfProduct::kName), GridColumnOf(24), GridColumnOf(20),
+    GridColumnOf(14),
+    GridColumnOf(LookupField(0xFB, kVatPercentColumn), GridColumn::kKindText, CDbfProduct::kIdVat),
+    GridColumnOf(CDbfProduct::kPcsPerUnit), GridColumnOf(CDbfProduct::kPcsPerOrder), GridColumnOf(19),
+    GridColumnOf(LookupField(0xF3, kGroupNameColumn), GridColumn::kKindText, CDbfProduct::kGroup1),
+    GridColumnOf(LookupField(0xF2, kGroupNameColumn), GridColumn::kKindText, CDbfProduct::kGroup2),
+    GridColumnOf(LookupField(0xF1, kGroupNameColumn), GridColumn::kKindText, CDbfProduct::kGroup3),
+    GridColumnOf(LookupField(0xF0, kGroupNameColumn), GridColumn::kKindText, CDbfProduct::kGroup4),
+    GridColumnOf(22), GridColumnOf(25), GridColumnOf(26),
+    GridColumnOf(0, GridColumn::kKindComputed, 0, FT_DECIMAL),
+    GridColumnOf(0, GridColumn::kKindComputed, 0, FT_DECIMAL),
+    GridColumnOf(CDbfProduct::kCode),
+    kComputed, kComputed, kComputed, kComputed, kComputed, kComputed, kComputed, kComputed, kComputed, kComputed,
 };
 static_assert(sizeof(g_listColumns) / sizeof(g_listColumns[0]) == 29);
 

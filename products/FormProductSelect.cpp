@@ -52,66 +52,60 @@ constexpr int kPriceListDetailListColumn = 7;
 constexpr int kPriceListDetailProductColumn = 8;
 constexpr int kPriceListIdColumn = 8;  // PRLI.IDPriceList (7 is the kind letter)
 
-constexpr uint16_t Lookup(int selector, int field) { return static_cast<uint16_t>((selector << 8) | field); }
 constexpr int kProductLookup = 0xFF;
 constexpr int kVatLookup = 0xFB;
 constexpr int kGroupLookup[4] = {0xF3, 0xF2, 0xF1, 0xF0};
 
 const wchar_t kQuantityChars[] = L"0123456789,.-";
 
-GridColumn Column(uint16_t field, unsigned kind = GridColumn::kKindText, uint16_t key = 0, uintptr_t extra = 0) {
-    GridColumn c = {};
-    c.field = field;
-    c.keyColumn = key;
-    c.flags = static_cast<uint16_t>(kind);
-    c.extra = extra;
-    return c;
-}
+// A column whose text the form makes.
+const GridColumn kComputed = GridColumnOf(0, GridColumn::kKindComputed);
 
 // The single picker: the product rows themselves.
 GridColumn g_singleColumns[] = {
-    Column(CDbfProduct::kIdProduct), Column(CDbfProduct::kName), Column(24), Column(20), Column(14),
-    Column(Lookup(kVatLookup, kVatPercentColumn), GridColumn::kKindText, CDbfProduct::kIdVat),
-    Column(CDbfProduct::kPcsPerUnit), Column(CDbfProduct::kPcsPerOrder), Column(19), Column(22),
-    Column(CDbfProduct::kCode),
-    Column(Lookup(kGroupLookup[0], kGroupNameColumn), GridColumn::kKindText, CDbfProduct::kGroup1),
-    Column(Lookup(kGroupLookup[1], kGroupNameColumn), GridColumn::kKindText, CDbfProduct::kGroup2),
-    Column(Lookup(kGroupLookup[2], kGroupNameColumn), GridColumn::kKindText, CDbfProduct::kGroup3),
-    Column(Lookup(kGroupLookup[3], kGroupNameColumn), GridColumn::kKindText, CDbfProduct::kGroup4),
-    Column(25), Column(26),
-    Column(0, GridColumn::kKindComputed, 0, FT_DECIMAL), Column(0, GridColumn::kKindComputed, 0, FT_DECIMAL),
-    Column(0, GridColumn::kKindComputed), Column(0, GridColumn::kKindComputed), Column(0, GridColumn::kKindComputed),
-    Column(0, GridColumn::kKindComputed), Column(0, GridColumn::kKindComputed), Column(0, GridColumn::kKindComputed),
-    Column(0, GridColumn::kKindComputed), Column(0, GridColumn::kKindComputed), Column(0, GridColumn::kKindComputed),
-    Column(0, GridColumn::kKindComputed),
+    GridColumnOf(CDbfProduct::kIdProduct), GridColumnOf(CDbfProduct::kName), GridColumnOf(24), GridColumnOf(20),
+    GridColumnOf(14),
+    GridColumnOf(LookupField(kVatLookup, kVatPercentColumn), GridColumn::kKindText, CDbfProduct::kIdVat),
+    GridColumnOf(CDbfProduct::kPcsPerUnit), GridColumnOf(CDbfProduct::kPcsPerOrder), GridColumnOf(19), GridColumnOf(22),
+    GridColumnOf(CDbfProduct::kCode),
+    GridColumnOf(LookupField(kGroupLookup[0], kGroupNameColumn), GridColumn::kKindText, CDbfProduct::kGroup1),
+    GridColumnOf(LookupField(kGroupLookup[1], kGroupNameColumn), GridColumn::kKindText, CDbfProduct::kGroup2),
+    GridColumnOf(LookupField(kGroupLookup[2], kGroupNameColumn), GridColumn::kKindText, CDbfProduct::kGroup3),
+    GridColumnOf(LookupField(kGroupLookup[3], kGroupNameColumn), GridColumn::kKindText, CDbfProduct::kGroup4),
+    GridColumnOf(25), GridColumnOf(26),
+    GridColumnOf(0, GridColumn::kKindComputed, 0, FT_DECIMAL),
+    GridColumnOf(0, GridColumn::kKindComputed, 0, FT_DECIMAL),
+    kComputed, kComputed, kComputed, kComputed, kComputed, kComputed, kComputed, kComputed, kComputed, kComputed,
 };
 static_assert(sizeof(g_singleColumns) / sizeof(g_singleColumns[0]) == 29);
 
 // The multiple pickers: the selection rows, the product's values looked up by its IDProduct.
-#define PALVOR_SELECTION_COLUMNS                                                                                    \
-    Column(CFormProductSelect::kSelTicked, GridColumn::kKindCheck), Column(CFormProductSelect::kSelProduct),         \
-        Column(Lookup(kProductLookup, CDbfProduct::kName), 0, CFormProductSelect::kSelProduct),                    \
-        Column(Lookup(kProductLookup, 24), 0, CFormProductSelect::kSelProduct),                                    \
-        Column(Lookup(kProductLookup, 20), 0, CFormProductSelect::kSelProduct),                                    \
-        Column(Lookup(kProductLookup, 14), 0, CFormProductSelect::kSelProduct),                                    \
-        Column(Lookup(kVatLookup, kVatPercentColumn), 0, CFormProductSelect::kSelVat),                             \
-        Column(Lookup(kProductLookup, CDbfProduct::kPcsPerUnit), 0, CFormProductSelect::kSelProduct),              \
-        Column(Lookup(kProductLookup, CDbfProduct::kPcsPerOrder), 0, CFormProductSelect::kSelProduct),             \
-        Column(Lookup(kProductLookup, 19), 0, CFormProductSelect::kSelProduct),                                    \
-        Column(Lookup(kProductLookup, 22), 0, CFormProductSelect::kSelProduct),                                    \
-        Column(Lookup(kProductLookup, CDbfProduct::kCode), 0, CFormProductSelect::kSelProduct),                    \
-        Column(Lookup(kGroupLookup[0], kGroupNameColumn), 0, CFormProductSelect::kSelGroup1),                      \
-        Column(Lookup(kGroupLookup[1], kGroupNameColumn), 0, CFormProductSelect::kSelGroup1 + 1),                  \
-        Column(Lookup(kGroupLookup[2], kGroupNameColumn), 0, CFormProductSelect::kSelGroup1 + 2),                  \
-        Column(Lookup(kGroupLookup[3], kGroupNameColumn), 0, CFormProductSelect::kSelGroup1 + 3),                  \
-        Column(Lookup(kProductLookup, 25), 0, CFormProductSelect::kSelProduct),                                    \
-        Column(Lookup(kProductLookup, 26), 0, CFormProductSelect::kSelProduct),                                    \
-        Column(0, GridColumn::kKindComputed, 0, FT_DECIMAL), Column(0, GridColumn::kKindComputed, 0, FT_DECIMAL)
+#define PALVOR_SELECTION_COLUMNS                                                                                         \
+    GridColumnOf(CFormProductSelect::kSelTicked, GridColumn::kKindCheck), GridColumnOf(CFormProductSelect::kSelProduct), \
+        GridColumnOf(LookupField(kProductLookup, CDbfProduct::kName), 0, CFormProductSelect::kSelProduct),               \
+        GridColumnOf(LookupField(kProductLookup, 24), 0, CFormProductSelect::kSelProduct),                               \
+        GridColumnOf(LookupField(kProductLookup, 20), 0, CFormProductSelect::kSelProduct),                               \
+        GridColumnOf(LookupField(kProductLookup, 14), 0, CFormProductSelect::kSelProduct),                               \
+        GridColumnOf(LookupField(kVatLookup, kVatPercentColumn), 0, CFormProductSelect::kSelVat),                        \
+        GridColumnOf(LookupField(kProductLookup, CDbfProduct::kPcsPerUnit), 0, CFormProductSelect::kSelProduct),         \
+        GridColumnOf(LookupField(kProductLookup, CDbfProduct::kPcsPerOrder), 0, CFormProductSelect::kSelProduct),        \
+        GridColumnOf(LookupField(kProductLookup, 19), 0, CFormProductSelect::kSelProduct),                               \
+        GridColumnOf(LookupField(kProductLookup, 22), 0, CFormProductSelect::kSelProduct),                               \
+        GridColumnOf(LookupField(kProductLookup, CDbfProduct::kCode), 0, CFormProductSelect::kSelProduct),               \
+        GridColumnOf(LookupField(kGroupLookup[0], kGroupNameColumn), 0, CFormProductSelect::kSelGroup1),                 \
+        GridColumnOf(LookupField(kGroupLookup[1], kGroupNameColumn), 0, CFormProductSelect::kSelGroup1 + 1),             \
+        GridColumnOf(LookupField(kGroupLookup[2], kGroupNameColumn), 0, CFormProductSelect::kSelGroup1 + 2),             \
+        GridColumnOf(LookupField(kGroupLookup[3], kGroupNameColumn), 0, CFormProductSelect::kSelGroup1 + 3),             \
+        GridColumnOf(LookupField(kProductLookup, 25), 0, CFormProductSelect::kSelProduct),                               \
+        GridColumnOf(LookupField(kProductLookup, 26), 0, CFormProductSelect::kSelProduct),                               \
+        GridColumnOf(0, GridColumn::kKindComputed, 0, FT_DECIMAL),                                                       \
+        GridColumnOf(0, GridColumn::kKindComputed, 0, FT_DECIMAL)
 
 GridColumn g_multipleColumns[] = {PALVOR_SELECTION_COLUMNS};
 GridColumn g_quantityColumns[] = {
     PALVOR_SELECTION_COLUMNS,
-    Column(CFormProductSelect::kSelQuantity, GridColumn::kKindEditNumber, 0, reinterpret_cast<uintptr_t>(kQuantityChars)),
+    GridColumnOf(CFormProductSelect::kSelQuantity, GridColumn::kKindEditNumber, 0,
+                 reinterpret_cast<uintptr_t>(kQuantityChars)),
 };
 #undef PALVOR_SELECTION_COLUMNS
 static_assert(sizeof(g_multipleColumns) / sizeof(g_multipleColumns[0]) == 20);
