@@ -78,7 +78,7 @@ int CheckFormActivation(CFormWnd* form, CFormWnd*, unsigned flags) {
     if (!form) return 0;
     if (!CheckMemoryLoad(form->m_hWnd)) return 0;
     CString letters;
-    if (form->m_contextName && FindRequiredLetters(form->m_contextName, letters) && !UserHasRights(letters.Text())) {
+    if (form->FormContextName() && FindRequiredLetters(form->FormContextName(), letters) && !UserHasRights(letters.Text())) {
         CString text;
         text.Format(LoadTempString(IDS_ACCESS_DENIED_TEXT)->Text(), letters.Text());
         HWND owner = g_mainFrameForm ? g_mainFrameForm->m_hWnd : nullptr;

@@ -52,5 +52,5 @@ std::vector<WORD> CommandBarCodes(unsigned imageMask, unsigned separatorMask, un
 void SetCommandBarButtons(CFormWnd* form, unsigned imageMask, unsigned separatorMask, unsigned extraFlags) {
     if (!form || !form->HasOwnToolbar()) return;
     const std::vector<WORD> codes = CommandBarCodes(imageMask, separatorMask, extraFlags);
-    form->m_commandBar.AddButtons(codes.data());
+    form->CommandBar().AddButtons(codes.data());
 }

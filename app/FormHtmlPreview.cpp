@@ -31,7 +31,7 @@ CFormHtmlPreview::CFormHtmlPreview(CFormGrid* reportForm) : CFormWnd(kTemplateId
     m_outputPath = PrintConfigValue(kConfigReportDir, L"");
     (void)EnsureFolderExists(m_outputPath.Text(), reportForm ? reportForm->m_hWnd : nullptr, 0);
     if (m_outputPath.IsEmpty() || m_outputPath[m_outputPath.Length() - 1] != L'\\') m_outputPath.AppendChar(L'\\');
-    m_outputPath.AppendString(CString::FromAnsi(reportForm && reportForm->m_contextName ? reportForm->m_contextName : ""));
+    m_outputPath.AppendString(CString::FromAnsi(reportForm && reportForm->FormContextName() ? reportForm->FormContextName() : ""));
     m_outputPath.AppendText(L".html");
 }
 

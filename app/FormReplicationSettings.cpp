@@ -45,7 +45,7 @@ GridDescriptor g_grid = {IDS_REPLICATION_COLUMNS, 8, g_columns, nullptr, kListSt
 CFormReplicationSettings g_formReplicationSettings;
 
 void SetSettingsGridMode(CFormRecordsetFilter& form) {
-    form.m_mode = (form.m_mode | 0x11000u) & ~0xEE000u;
+    form.SetMode((form.Mode() | 0x11000u) & ~0xEE000u);
 }
 
 // The shared recordset is attached when the window is first made: at this

@@ -325,7 +325,7 @@ INT_PTR CFormClientDetail::CFormComment::OnInitDialog(WPARAM wParam, DialogCreat
 
 void CFormClientDetail::CFormComment::EnableControls(int) {
     if (!m_hWnd) return;
-    const bool enable = ClientListCursor.IsOnRow() && (Card().m_mode & kModeChange);
+    const bool enable = ClientListCursor.IsOnRow() && (Card().Mode() & kModeChange);
     SendDlgItemMessageW(m_hWnd, IDC_CLIENT_COMMENT_EDIT, EM_SETREADONLY, enable ? FALSE : TRUE, 0);
 }
 

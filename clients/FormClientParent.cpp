@@ -104,7 +104,7 @@ CString CFormClientDetail::CFormParent::CurrentAddressType() { return Text(kAddr
 int CFormClientDetail::CFormParent::Activate(CFormWnd* previous, unsigned flags) {
     // New and delete as the client list allows them.
     const unsigned rights = kModeAdd | kModeDelete;
-    SetModeFlags(g_formClientList.m_mode & rights, rights);
+    SetModeFlags(g_formClientList.Mode() & rights, rights);
     return CFormRecordsetFilter::Activate(previous, flags);
 }
 

@@ -106,8 +106,8 @@ int CColumnManager::CPropertyPage::ExchangeData(int direction) {
     if (direction == 0) {
         m_filling = 1;
         CString context;
-        if (auto* form = dynamic_cast<CFormWnd*>(m->m_owner); form && form->m_contextName)
-            context = CString::FromAnsi(form->m_contextName);
+        if (auto* form = dynamic_cast<CFormWnd*>(m->m_owner); form && form->FormContextName())
+            context = CString::FromAnsi(form->FormContextName());
         else if (m->m_owner)
             context = CString::FromAnsi(m->m_owner->ContextName());
         SetDlgItemTextW(m_hWnd, kIdContext, context.Text());

@@ -46,7 +46,7 @@ int CPropertyPageBase::ExchangeData(int direction) {
     CDX dx(m_hWnd, direction);
     dx.ExchangeText(GetDlgItem(m_hWnd, m_layout.nameEdit), m_name);
     CFormWnd* edited = EditedForm();
-    CString context = CString::FromAnsi(edited && edited->m_contextName ? edited->m_contextName : "");
+    CString context = CString::FromAnsi(edited && edited->FormContextName() ? edited->FormContextName() : "");
     dx.ExchangeText(GetDlgItem(m_hWnd, kIdContextName), context);
     dx.ExchangeCheckFlags(m_layout.flags, m_layout.flagCount, 0, m_options);
     // The name is the title only with "F": without it there is nothing to edit.
@@ -56,7 +56,7 @@ int CPropertyPageBase::ExchangeData(int direction) {
 
 void CPropertyPageBase::PersistSettings(int direction) {
     CFormWnd* edited = EditedForm();
-    if (!edited || !edited->m_contextName) return;
+    if (!edited || !edited->FormContextName()) return;
     const CString path = edited->SettingsStorePath();
     if (direction == 1) {
         (void)FormSettings().WriteText(path.Text(), L"Name", m_name.Text());

@@ -15,9 +15,9 @@ CFormRecordsetFilter::CDynamicReportContext::CDynamicReportContext(CFormRecordse
     owner->m_descriptor = &m_descriptor;
     owner->m_columns.m_descriptor = &m_descriptor;
     owner->m_master = &m_master;
-    owner->m_style = kDefaultStyle | CFormWnd::kStyleNoTabControl;
+    owner->SetStyle(kDefaultStyle | CFormWnd::kStyleNoTabControl);
     owner->m_templateId = static_cast<int>(kTemplate);
-    owner->m_commandBarMenuId = kMenu;
+    owner->SetCommandBarMenu(kMenu);
 }
 
 CFormRecordsetFilter::CDynamicReportContext::~CDynamicReportContext() {
@@ -77,7 +77,7 @@ void CFormRecordsetFilter::CDynamicReportContext::Open() {
     CString* joined = m_spec.Join();
     m_form->SaveColumnNames(joined ? joined->Text() : L"");
     m_form->AttachList(&m_descriptor);
-    if (m_form->m_contextName && m_form->m_list.m_hWnd) m_form->m_list.LoadColumnWidths(m_form->WidthsPath().Text());
+    if (m_form->FormContextName() && m_form->m_list.m_hWnd) m_form->m_list.LoadColumnWidths(m_form->WidthsPath().Text());
 }
 
 void CFormRecordsetFilter::CDynamicReportContext::Close() {

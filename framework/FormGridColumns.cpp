@@ -99,7 +99,7 @@ void CColumnManager::ShowColumnMenu(CFormGrid* form, POINT point, int headerInde
         }
         if (list) SendMessageW(list, LVM_DELETECOLUMN, shownAt, 0);
         RemovePosition(shownAt);
-        if (form->m_sortPosition >= m_count) form->m_sortPosition = 0;
+        if (form->SortPosition() >= m_count) form->SetSortPosition(0);
     }
     form->ResetSavedWidths();
     PersistSettings(1);

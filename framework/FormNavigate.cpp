@@ -91,23 +91,23 @@ int CFormWnd::Navigate(CFormWnd* target, unsigned flags, void* parameter) {
         g_previousForm = savedPrevious;
         g_formParameter = savedParameter;
         if (leftPrevious && previous->m_hWnd) {
-            const unsigned mode = previous->m_mode;
-            previous->m_mode |= kModeNoAccessCheck;  // it was shown a moment ago
+            const unsigned mode = previous->Mode();
+            previous->SetMode(previous->Mode() | kModeNoAccessCheck);  // it was shown a moment ago
             previous->Activate(next, (mode >> 8) & 0xF);
-            previous->m_mode = (previous->m_mode & ~kModeNoAccessCheck) | (mode & kModeNoAccessCheck);
-            previous->EnableControls((previous->m_mode & kModeChange) ? 1 : 0);
+            previous->SetMode((previous->Mode() & ~kModeNoAccessCheck) | (mode & kModeNoAccessCheck));
+            previous->EnableControls((previous->Mode() & kModeChange) ? 1 : 0);
         }
         return 0;
     };
 
-    if (!next->m_hWnd || (next->m_style & kStyleRefit)) {
+    if (!next->m_hWnd || (next->Style() & kStyleRefit)) {
         if (!host->EmbedChild(next)) return giveUp();
     }
-    if ((next->m_style & kStyleFirstPage) && toForm) flags |= kNavFirstPage;
+    if ((next->Style() & kStyleFirstPage) && toForm) flags |= kNavFirstPage;
     if (toForm && !(flags & (kNavClearHistory | kNavNoRecord))) history.Record(host, next);
     if (!next->Activate(previous, flags)) return giveUp();
 
-    next->EnableControls((next->m_mode & kModeChange) ? 1 : 0);
+    next->EnableControls((next->Mode() & kModeChange) ? 1 : 0);
     if (!(flags & kNavNoLoad)) next->ExchangeData(0);
     return 1;
 }

@@ -32,14 +32,14 @@ CString* GetFormOptions(CFormWnd* form, const wchar_t* settingsPath) {
     int n = 0;
     if (form)
         for (const auto& m : kModeLetters)
-            if (form->m_mode & m.bit) letters[n++] = m.letter;
+            if (form->Mode() & m.bit) letters[n++] = m.letter;
     return NewTempStringCopy(letters);
 }
 
 CString* GetFormTitle(CFormWnd* form) {
     CFormWnd* f = form ? form : g_mainFrameForm;
     while (f) {
-        if (f->m_contextName) {
+        if (f->FormContextName()) {
             const CString path = f->SettingsStorePath();
             CString options, name;
             if (FormSettings().ReadText(path.Text(), L"Options", options) && options.FindChar(L'F') >= 0 &&
@@ -47,7 +47,7 @@ CString* GetFormTitle(CFormWnd* form) {
                 return NewTempStringCopy(name.Text());
         }
         // The pages of a tab switch form take their title from the switch form alone.
-        if (f->IsKindOf("CFormSwitchWnd") && !(f->m_style & CFormWnd::kStyleNoTabControl)) return nullptr;
+        if (f->IsKindOf("CFormSwitchWnd") && !(f->Style() & CFormWnd::kStyleNoTabControl)) return nullptr;
         if (f == g_mainFrameForm) break;
         f = OwnerForm(f);
     }
@@ -55,7 +55,7 @@ CString* GetFormTitle(CFormWnd* form) {
 }
 
 void CFormWnd::ApplyOptionLetters(CFormWnd* form) {
-    if (!form || (form->m_mode & kModeFollowParent) || !form->m_contextName) return;
+    if (!form || (form->Mode() & kModeFollowParent) || !form->FormContextName()) return;
     CString options;
     if (!FormSettings().ReadText(form->SettingsStorePath().Text(), L"Options", options)) return;
     unsigned bits = 0;

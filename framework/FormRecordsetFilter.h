@@ -209,6 +209,10 @@ protected:
     HWND m_keypadButtons[kKeypadButtonCount] = {};
     ScopedGdiObject m_linkFont;  // the list's font underlined, for link columns
     HFONT m_linkFontBase = nullptr;
+
+private:
+    short m_sortSlot = 0;     // the master's slot the list shows
+    short m_sourceSlot = -1;  // the slot the view's rows are picked from
 };
 
 // The hook by which the framework reads the configuration file's value for a form

@@ -505,7 +505,7 @@ void CFormRecordsetFilter::OpenDetailForm(int row) {
         row = rows[0];
     }
     if (!MoveToRow(m_master, row)) return;
-    if (m_detailForm->m_mode & kModeFollowParent) {
+    if (m_detailForm->Mode() & kModeFollowParent) {
         const unsigned rights = kModeAdd | kModeDelete | kModeChange | kModeMove;
         m_detailForm->SetModeFlags(m_mode & rights, rights);
     }

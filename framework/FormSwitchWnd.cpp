@@ -143,7 +143,7 @@ int CFormSwitchWnd::InsertPage(int iconId, const wchar_t* caption, CFormWnd* for
     if (IsList()) {
         const int position = switchpages::ListPosition(orders, resolved);
         if (form) {
-            if (form->m_style & kStyleOnDemand) {
+            if (form->Style() & kStyleOnDemand) {
                 if (!form->m_pOwner) form->m_pOwner = this;
             } else if (!EmbedChild(form)) {
                 dropEntry();
@@ -328,7 +328,7 @@ int CFormSwitchWnd::SelectPage(int index, unsigned flags) {
         SendMessageW(m_mainControl, TCM_SETCURSEL, index, 0);
     }
     CFormWnd* form = entry->form;
-    if (form && (form->m_mode & kModeFollowParent)) form->SetModeFlags(m_mode & 15, 15);
+    if (form && (form->Mode() & kModeFollowParent)) form->SetModeFlags(m_mode & 15, 15);
 
     CFormWnd* const active = g_activeForm;
     if (!IsList()) flags |= kNavLeaveActive | kNavNoRecord;
@@ -385,7 +385,7 @@ int CFormSwitchWnd::ExchangeData(int direction) {
 void CFormSwitchWnd::EnableControls(int enable) {
     SwitchPage* current = GetPage(-1);
     if (!current || !current->form || !current->form->m_hWnd) return;
-    if (current->form->m_mode & kModeFollowParent) current->form->EnableControls(enable);
+    if (current->form->Mode() & kModeFollowParent) current->form->EnableControls(enable);
 }
 
 void CFormSwitchWnd::SetModeFlags(unsigned value, unsigned mask) {
@@ -393,7 +393,7 @@ void CFormSwitchWnd::SetModeFlags(unsigned value, unsigned mask) {
     const int count = GetPageCount();
     for (int i = 0; i < count; ++i) {
         SwitchPage* entry = ItemEntry(m_mainControl, IsList(), i);
-        if (entry && entry->form && (entry->form->m_mode & kModeFollowParent)) entry->form->SetModeFlags(value, mask);
+        if (entry && entry->form && (entry->form->Mode() & kModeFollowParent)) entry->form->SetModeFlags(value, mask);
     }
 }
 
@@ -482,11 +482,11 @@ namespace {
 LRESULT OkToPages(CFormSwitchWnd& form, int index, WPARAM wParam, LPARAM lParam) {
     const int count = form.GetPageCount();
     for (; index < count; ++index) {
-        SwitchPage* entry = ItemEntry(form.m_mainControl, form.IsList(), index);
+        SwitchPage* entry = ItemEntry(form.MainControl(), form.IsList(), index);
         if (entry && entry->form && entry->form->m_hWnd) break;
     }
     if (index >= count) return form.CFormWnd::OnCommand(wParam, lParam);
-    SwitchPage* entry = ItemEntry(form.m_mainControl, form.IsList(), index);
+    SwitchPage* entry = ItemEntry(form.MainControl(), form.IsList(), index);
     void* const parameter = g_formParameter;
     g_formParameter = entry;
     entry->form->OnCommand(wParam, lParam);

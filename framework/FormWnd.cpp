@@ -93,7 +93,7 @@ LRESULT CFormWnd::OnNotify(WPARAM, NMHDR* header) {
     }
     if (header->code == TBN_DROPDOWN) {
         const auto* toolbar = reinterpret_cast<const NMTOOLBARW*>(header);
-        if (g_activeForm) return g_activeForm->m_commandBar.TrackSubMenu(g_activeForm->m_hWnd, toolbar);
+        if (g_activeForm) return g_activeForm->CommandBar().TrackSubMenu(g_activeForm->m_hWnd, toolbar);
         m_commandBar.TrackSubMenu(m_hWnd, toolbar);
         return 0;
     }
@@ -306,7 +306,7 @@ void CFormWnd::CreateChrome() {
 
 int CFormWnd::CommandBarHeight() const {
     if (HasOwnToolbar()) return m_commandBar.Height();
-    if (g_activeForm && g_activeForm != this && g_activeForm->IsHosted()) return g_activeForm->m_commandBar.Height();
+    if (g_activeForm && g_activeForm != this && g_activeForm->IsHosted()) return g_activeForm->CommandBar().Height();
     return 0;
 }
 
@@ -351,7 +351,7 @@ int CFormWnd::EmbedChild(CFormWnd* child) {
     if (areaWindow != m_hWnd) MapWindowPoints(areaWindow, m_hWnd, reinterpret_cast<POINT*>(&area), 2);
 
     if (!child->m_hWnd) return child->CreateModeless(this, &area) ? 1 : 0;
-    if (!(child->m_style & kStyleRefit)) return 1;
+    if (!(child->Style() & kStyleRefit)) return 1;
     UINT flags = m_repositioning ? SWP_NOZORDER : 0;
     return SetWindowPos(child->m_hWnd, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top,
                         flags);

@@ -182,21 +182,38 @@ public:
     bool HasOwnToolbar() const { return m_commandBar.m_hWnd && IsWindow(m_commandBar.m_hWnd); }
     bool IsHosted() const { return (m_style & kStyleHosted) != 0; }
 
+    // The name the form's settings and help topic go by; null: none.
+    const char* FormContextName() const { return m_contextName; }
+    void SetContextName(const char* name) { m_contextName = name; }
+    unsigned Style() const { return m_style; }
+    void SetStyle(unsigned style) { m_style = style; }
+    unsigned Mode() const { return m_mode; }
+    // The mode bits as given, without the form's own answer to a change (that is SetModeFlags).
+    void SetMode(unsigned mode) { m_mode = mode; }
+    void SetCommandBarMenu(int menuId) { m_commandBarMenuId = menuId; }
+    CtlCommandBar& CommandBar() { return m_commandBar; }
+    HWND MainControl() const { return m_mainControl; }
+    // The list position the rows are sorted by; -1: none.
+    int SortPosition() const { return m_sortPosition; }
+    void SetSortPosition(int position) { m_sortPosition = static_cast<short>(position); }
+    // How far the contents are scrolled down.
+    int ScrollOffsetY() const { return m_offsetY; }
+
+protected:
     const char* m_contextName = nullptr;  // static, not owned; null: no settings, no own help topic
     int m_commandBarMenuId = 0;
     CtlCommandBar m_commandBar;
     unsigned m_style = 0;
     unsigned m_mode = 15;
-    short m_sortSlot = 0;
-    short m_sourceSlot = -1;
     short m_sortPosition = -1;
     HWND m_mainControl = nullptr;
-    HWND m_focusKept = nullptr;  // the control that had the keyboard when the window was deactivated
-    int m_offsetX = 0;
-    int m_offsetY = 0;
     int m_repositioning = 0;
 
 private:
+    HWND m_focusKept = nullptr;  // the control that had the keyboard when the window was deactivated
+    int m_offsetX = 0;
+    int m_offsetY = 0;
+
     LRESULT OnScroll(int bar, WPARAM wParam, LPARAM lParam);
     void UpdateScrollRange(int bar, const RECT& client, const RECT& bounds);
     LRESULT OnHelp(WPARAM wParam, LPARAM lParam);

@@ -21,9 +21,9 @@ namespace {
 
 // The configuration file names the form without "C": its changes are never kept.
 bool ConfiguredReadOnly(CFormWnd* form) {
-    if (!g_pfnFormConfigValue || !form || !form->m_contextName) return false;
+    if (!g_pfnFormConfigValue || !form || !form->FormContextName()) return false;
     CString value;
-    if (!g_pfnFormConfigValue(form->m_contextName, &value)) return false;
+    if (!g_pfnFormConfigValue(form->FormContextName(), &value)) return false;
     return value.FindChar(L'C') < 0;
 }
 
@@ -68,7 +68,7 @@ int CommitDependentChanges(int mode, CFormWnd* form, CRecordsetMaster* master) {
     if (!changed.empty()) {
         bool save = mode == 1;
         if (mode != 0 && mode != 1) {
-            if (!(form->m_mode & CFormWnd::kModeChange)) {
+            if (!(form->Mode() & CFormWnd::kModeChange)) {
                 save = false;
             } else {
                 CString question;
@@ -120,7 +120,7 @@ int CloseDetailForm(CFormWnd* form, int how) {
 
 int CloseListForm(CFormRecordsetFilter* form, int how) {
     if (!form || (how != 1 && how != 2)) return 0;
-    if (form->m_mode & CFormRecordsetFilter::kModeFilterShown) form->ClearColumnFilters(false);
+    if (form->Mode() & CFormRecordsetFilter::kModeFilterShown) form->ClearColumnFilters(false);
     if (g_activeForm) g_activeForm->ExchangeData(1);
     const int mode = ConfiguredReadOnly(form) ? 0 : (how == 2 ? IDS_KEEP_CHANGES_QUESTION : 1);
     if (!CommitDependentChanges(mode, form, nullptr)) return 0;
@@ -146,6 +146,6 @@ void MoveDetailRecord(CFormWnd* form, CRecordset* recordset, wchar_t letter) {
         (void)recordset->SetBookmark(bookmark);
         MessageBeep(0);
     }
-    form->EnableControls((form->m_mode & CFormWnd::kModeChange) ? 1 : 0);
+    form->EnableControls((form->Mode() & CFormWnd::kModeChange) ? 1 : 0);
     form->ExchangeData(0);
 }

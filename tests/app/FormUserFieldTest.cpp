@@ -89,7 +89,7 @@ TEST_F(FormUserFieldTest, PageShowsOnlyWhenFieldsApply) {
     EXPECT_EQ(0, detail.GetPageCount());
     EXPECT_TRUE(page.UpdatePage(&detail, 10, L"VIP;", nullptr));
     ASSERT_EQ(1, detail.GetPageCount());
-    EXPECT_EQ(L"Uživatelské položky", ListCellText(detail.m_mainControl, 0, 0));
+    EXPECT_EQ(L"Uživatelské položky", ListCellText(detail.MainControl(), 0, 0));
     EXPECT_TRUE(page.UpdatePage(&detail, 10, L"VIP;", L"Doplňky"));  // already there: stays once
     EXPECT_EQ(1, detail.GetPageCount());
     // The next row has none: the page goes.

@@ -124,20 +124,20 @@ TEST_F(UserForms, EachUserSeesWhatHisLettersAllow) {
     ASSERT_EQ(1, frame.Navigate(&g_formUserList, 0, nullptr));
     PumpPendingMessages();
     EXPECT_EQ((std::vector<std::wstring>{L"Admin", L"Novák"}), ListedNames());  // "0" is offered nowhere
-    EXPECT_EQ(CFormWnd::kModeAdd | CFormWnd::kModeDelete, g_formUserList.m_mode & (CFormWnd::kModeAdd | CFormWnd::kModeDelete));
+    EXPECT_EQ(CFormWnd::kModeAdd | CFormWnd::kModeDelete, g_formUserList.Mode() & (CFormWnd::kModeAdd | CFormWnd::kModeDelete));
     ASSERT_EQ(1, frame.Navigate(CFormWnd::kBack, 0, nullptr));
 
     LogIn(L"Novák", L"OZ01", L"S");
     ASSERT_EQ(1, frame.Navigate(&g_formUserList, 0, nullptr));
     PumpPendingMessages();
     EXPECT_EQ((std::vector<std::wstring>{L"Novák"}), ListedNames());
-    EXPECT_EQ(0u, g_formUserList.m_mode & (CFormWnd::kModeAdd | CFormWnd::kModeDelete));
+    EXPECT_EQ(0u, g_formUserList.Mode() & (CFormWnd::kModeAdd | CFormWnd::kModeDelete));
 
     // His row opens read-only, but the password can still be changed.
     g_formUserList.OpenDetailForm(0);
     PumpPendingMessages();
     ASSERT_EQ(&g_formUserDetail, g_activeForm);
-    EXPECT_EQ(0u, g_formUserDetail.m_mode & CFormWnd::kModeChange);
+    EXPECT_EQ(0u, g_formUserDetail.Mode() & CFormWnd::kModeChange);
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(g_formUserDetail.m_hWnd, IDC_USER_NAME)));
 
     DriveWhile([&] { g_formUserDetail.OnCommand(CFormUserDetail::kCmdChangePassword, 0); },

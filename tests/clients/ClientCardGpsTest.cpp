@@ -60,7 +60,7 @@ protected:
     HWND ShowAddressPage() {
         EXPECT_EQ(1, card.ShowRecord(L"K1"));
         PumpPendingMessages();
-        const std::vector<std::wstring> tabs = TabTexts(card.m_mainControl);
+        const std::vector<std::wstring> tabs = TabTexts(card.MainControl());
         for (size_t i = 0; i < tabs.size(); ++i)
             if (tabs[i] == L"Adresa") {
                 EXPECT_EQ(1, card.SelectPage(static_cast<int>(i), 0));

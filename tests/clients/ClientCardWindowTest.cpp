@@ -105,7 +105,7 @@ protected:
         ClientListCursor.SetCriteria(-1, nullptr, 0, true);
         ClientListCursor.FreeSortSlot(-1);
     }
-    std::vector<std::wstring> Tabs() { return TabTexts(card.m_mainControl); }
+    std::vector<std::wstring> Tabs() { return TabTexts(card.MainControl()); }
     // Selects the tab with the caption.
     void ShowTab(const wchar_t* caption) {
         const std::vector<std::wstring> tabs = Tabs();
@@ -195,11 +195,11 @@ TEST_F(ClientCard, PagesOfLaterSubsystemsJoinOnlyWhenRegistered) {
 TEST_F(ClientCard, ModeFollowsTheClientAndTheCheckKeepsTheCardOpen) {
     ASSERT_EQ(1, card.ShowRecord(L"K1"));
     PumpPendingMessages();
-    EXPECT_EQ(15u, card.m_mode & 15);
+    EXPECT_EQ(15u, card.Mode() & 15);
     EXPECT_EQ(L"Alfa,Dlouhá 1,Brno", WindowDriver().Text(frame.m_hWnd));
     SendMessageW(card.m_hWnd, WM_COMMAND, 67, 0);  // next: another representative's client
     EXPECT_STREQ(L"K2", ClientListCursor.GetField(7).GetText().Text());
-    EXPECT_EQ(8u, card.m_mode & 15);
+    EXPECT_EQ(8u, card.Mode() & 15);
 
     // The client's orders; closing with Cancel clears the context.
     SendMessageW(card.m_hWnd, WM_COMMAND, CFormClientDetail::kCmdClientOrders, 0);

@@ -200,7 +200,7 @@ TEST_F(ClientForms, IdsSortAsNumbersOnlyWhenAskedAndComputedColumnsDoNotSort) {
 
     list.m_columns.InsertColumnAt(1, clientgrid::kReceivables);
     list.SortByColumn(1, CFormRecordsetFilter::kSortDescending, -1);
-    EXPECT_EQ(0, list.m_sortPosition);
+    EXPECT_EQ(0, list.SortPosition());
     EXPECT_EQ((std::vector<std::wstring>{L"10", L"100", L"9"}), Column(list, 0));
 }
 

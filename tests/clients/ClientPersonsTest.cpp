@@ -312,7 +312,7 @@ TEST_F(ClientPersons, NotPayingListHoldsDeliveryAddressesOnly) {
     CFormNotPayingClientList list;
     list.ResetFilter();
     EXPECT_EQ((std::multiset<std::wstring>{L"D-NP", L"X-NP"}), Rows(ClientListCursor, CDbfClient::kIdClient));
-    EXPECT_STREQ("form_notpaying_client_list", list.m_contextName);
+    EXPECT_STREQ("form_notpaying_client_list", list.FormContextName());
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ protected:
         ClientListCursor.FreeSortSlot(-1);
     }
     void ShowTab(const wchar_t* caption) {
-        const std::vector<std::wstring> tabs = TabTexts(card.m_mainControl);
+        const std::vector<std::wstring> tabs = TabTexts(card.MainControl());
         for (size_t i = 0; i < tabs.size(); ++i)
             if (tabs[i] == caption) {
                 ASSERT_EQ(1, card.SelectPage(static_cast<int>(i), 0));
@@ -250,13 +250,13 @@ TEST_F(PersonWindows, ClientCodeListsAreEditedByTheAdministratorOnly) {
         ASSERT_EQ(1, frame.Navigate(&groups, 0, nullptr));
         PumpPendingMessages();
         EXPECT_EQ((std::vector<std::wstring>{L"Skupina 1", L"Skupina 2", L"Typ", L"Kategorie"}),
-                  TabTexts(groups.m_mainControl));
+                  TabTexts(groups.MainControl()));
         ASSERT_EQ(1, groups.SelectPage(3, 0));
         PumpPendingMessages();
         CFormCodeListPage& page = groups.m_groups[3];
         EXPECT_EQ(1, page.GetRowCount());
         const bool administrator = user[0] == L'A';
-        EXPECT_EQ(administrator ? 15u : 8u, page.m_mode & 15);
+        EXPECT_EQ(administrator ? 15u : 8u, page.Mode() & 15);
         page.AddNewRow(true);
         EXPECT_EQ(administrator ? (std::set<std::wstring>{L"GR4001", L"GR4002"}) : std::set<std::wstring>{L"GR4001"},
                   categories());

@@ -111,7 +111,7 @@ protected:
         return false;
     }
     bool CentreEnabled() {
-        return SendMessageW(map.m_commandBar.m_hWnd, TB_ISBUTTONENABLED, CFormMap::kCmdCentre, 0) != 0;
+        return SendMessageW(map.CommandBar().m_hWnd, TB_ISBUTTONENABLED, CFormMap::kCmdCentre, 0) != 0;
     }
     void Click(int x, int y) {
         SendMessageW(map.MapControl(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));

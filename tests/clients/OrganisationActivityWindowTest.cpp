@@ -118,7 +118,7 @@ protected:
         }
         ASSERT_EQ(1, card.ShowRecord(idClient));
         PumpPendingMessages();
-        const std::vector<std::wstring> tabs = TabTexts(card.m_mainControl);
+        const std::vector<std::wstring> tabs = TabTexts(card.MainControl());
         for (size_t i = 0; i < tabs.size(); ++i)
             if (tabs[i] == tab) {
                 ASSERT_EQ(1, card.SelectPage(static_cast<int>(i), 0));
@@ -393,17 +393,17 @@ TEST_F(ActivityDetail, ADoneActivityBelongsToItsVisitAndAnOpenOneToNone) {
 TEST_F(ActivityDetail, TypesGetTheirKeysFromTheTemplateAndOnlyAnAdministratorEditsThem) {
     ASSERT_EQ(1, frame.Navigate(&g_formActivityType, 0, nullptr));
     PumpPendingMessages();
-    EXPECT_EQ(15u, g_formActivityType.m_mode & 15);
+    EXPECT_EQ(15u, g_formActivityType.Mode() & 15);
     ASSERT_TRUE(g_rsActivityType.AddNew());
     g_formActivityType.InitNewRecord();
     const CString id = g_rsActivityType.GetField(activity::kTypeId).GetText();
     EXPECT_TRUE(MatchIdTemplate(id.Text(), L"AT#R2#J3", nullptr)) << id.Text();
     g_currentUser.m_letters = L"";
     g_formActivityType.ResetFilter();
-    EXPECT_EQ(8u, g_formActivityType.m_mode & 15);
+    EXPECT_EQ(8u, g_formActivityType.Mode() & 15);
     ASSERT_EQ(1, frame.Navigate(&g_formActivityTypeDetail, 2, nullptr));
     PumpPendingMessages();
-    EXPECT_EQ(8u, g_formActivityTypeDetail.m_mode & 15);
+    EXPECT_EQ(8u, g_formActivityTypeDetail.Mode() & 15);
     HWND name = GetDlgItem(g_formActivityTypeDetail.m_hWnd, IDC_ACTIVITY_TYPE_NAME);
     EXPECT_TRUE(GetWindowLongW(name, GWL_STYLE) & ES_READONLY);
 }

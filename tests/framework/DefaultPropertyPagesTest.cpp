@@ -56,7 +56,7 @@ protected:
         SetWindowPos(frame.m_hWnd, nullptr, 0, 0, 640, 420, SWP_NOZORDER | SWP_SHOWWINDOW);
         g_mainFrameForm = &frame;
         g_activeForm = &frame;
-        edited.m_contextName = "form_test_order";
+        edited.SetContextName("form_test_order");
         edited.m_pOwner = &frame;
     }
     void TearDown() override {
@@ -73,7 +73,7 @@ protected:
     void Open(CFormWnd* (*factory)()) {
         page[0] = {0, 0, nullptr, factory, &edited, 0};
         switcher = std::make_unique<CFormSwitchWnd>(&table);
-        switcher->m_style |= table.style;
+        switcher->SetStyle(switcher->Style() | table.style);
         ASSERT_EQ(1, frame.Navigate(switcher.get(), 0, nullptr));
         PumpPendingMessages();
         ASSERT_EQ(1, switcher->GetPageCount());
@@ -126,9 +126,9 @@ TEST_F(DefaultPages, DetailPageRenamesTheFormAndChoosesItsLetters) {
     EXPECT_FALSE(Has(options, L'C')) << options;
 
     // At the next activation the letters set the mode, and the name is the title.
-    edited.m_mode = 15;
+    edited.SetMode(15);
     CFormWnd::ApplyOptionLetters(&edited);
-    EXPECT_EQ(static_cast<unsigned>(CFormWnd::kModeAdd | CFormWnd::kModeDelete | CFormWnd::kModeMove), edited.m_mode & 15);
+    EXPECT_EQ(static_cast<unsigned>(CFormWnd::kModeAdd | CFormWnd::kModeDelete | CFormWnd::kModeMove), edited.Mode() & 15);
     CString* title = GetFormTitle(&edited);
     ASSERT_TRUE(title);
     EXPECT_STREQ(L"Objednávky – Novák", title->Text());
@@ -167,9 +167,9 @@ TEST_F(DefaultPages, ListPageShowsEmptyOptionsAndKeepsTheNameWhenFIsCleared) {
         CString* title = GetFormTitle(&edited);
         ASSERT_TRUE(title);
         EXPECT_STREQ(L"Palvor", title->Text());
-        edited.m_mode = 15;
+        edited.SetMode(15);
         CFormWnd::ApplyOptionLetters(&edited);
-        EXPECT_EQ((c.add ? 1u : 0u) | (c.remove ? 2u : 0u), edited.m_mode & 15);
+        EXPECT_EQ((c.add ? 1u : 0u) | (c.remove ? 2u : 0u), edited.Mode() & 15);
     }
 }
 

@@ -157,7 +157,7 @@ TEST_F(FormHistoryTest, TargetsThatAreNoFormShowNothing) {
 TEST_F(FormHistoryTest, ActivationFlagsReachTheModeAndTheParameterTheState) {
     int parameter = 7;
     ASSERT_EQ(1, M.Navigate(&A, 0x5, &parameter));
-    EXPECT_EQ(0x500u, A.m_mode & CFormWnd::kModeActivationFlags);
+    EXPECT_EQ(0x500u, A.Mode() & CFormWnd::kModeActivationFlags);
     EXPECT_EQ(&parameter, g_formParameter);
     ASSERT_EQ(1, Go(&C));
     EXPECT_EQ(&A, g_previousForm);
@@ -226,7 +226,7 @@ TEST_F(FormHistoryTest, RefusedStepsChangeNothing) {
         EXPECT_EQ(c.log, g_log);
         for (CFakeForm* f : {&A, &B, &C}) {
             f->refuseLeaving = false;
-            EXPECT_FALSE(f->m_mode & CFormWnd::kModeNoAccessCheck);
+            EXPECT_FALSE(f->Mode() & CFormWnd::kModeNoAccessCheck);
         }
     }
 }

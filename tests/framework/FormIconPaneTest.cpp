@@ -84,18 +84,18 @@ TEST_F(IconPane, ViewButtonsSwitchTheViewAndThePaneStoresIt) {
                                  CFormWnd::kStyleBelowCommandBar | CFormWnd::kStyleAnchors,
                              0, 0, 0, IDS_TEST_COLUMNS, WS_VISIBLE | LVS_ICON | LVS_SHOWSELALWAYS, 0, 2, pages};
     CFormIconPane pane(&table);
-    pane.m_style |= table.style;
-    pane.m_contextName = "form_test_settings_pane";
+    pane.SetStyle(pane.Style() | table.style);
+    pane.SetContextName("form_test_settings_pane");
     ASSERT_TRUE(pane.CreateMainWindow(L"Nastavení"));
     SetWindowPos(pane.m_hWnd, nullptr, 0, 0, 500, 320, SWP_NOZORDER | SWP_SHOWWINDOW);
     PumpPendingMessages();
-    HWND list = pane.m_mainControl;
+    HWND list = pane.MainControl();
     ASSERT_TRUE(list);
     EXPECT_EQ(2, pane.GetPageCount());
     EXPECT_EQ(static_cast<DWORD>(LVS_ICON), View(list));
 
     // The command bar holds the three view buttons: large icons, small icons, details.
-    HWND toolbar = pane.m_commandBar.m_hWnd;
+    HWND toolbar = pane.CommandBar().m_hWnd;
     ASSERT_TRUE(toolbar);
     ASSERT_EQ(3, SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0));
     const int commands[] = {40, 41, 43};
@@ -147,10 +147,10 @@ TEST_F(IconPane, ViewButtonsSwitchTheViewAndThePaneStoresIt) {
     EXPECT_EQ(static_cast<DWORD>(LVS_REPORT), View(list));
     DestroyWindow(pane.m_hWnd);
     CFormIconPane again(&table);
-    again.m_style |= table.style;
-    again.m_contextName = "form_test_settings_pane";
+    again.SetStyle(again.Style() | table.style);
+    again.SetContextName("form_test_settings_pane");
     ASSERT_TRUE(again.CreateMainWindow(L"Nastavení"));
-    EXPECT_EQ(static_cast<DWORD>(LVS_REPORT), View(again.m_mainControl));
+    EXPECT_EQ(static_cast<DWORD>(LVS_REPORT), View(again.MainControl()));
     DestroyWindow(again.m_hWnd);
 }
 
@@ -162,12 +162,12 @@ TEST_F(IconPane, TabPaneOpensItsFirstPageOrTheCurrentOne) {
     };
     SwitchPageTable table = {CFormWnd::kStyleHosted, IDD_TEST_ICON_TABS, 0, IDC_TEST_ICON_TABS, IDS_TEST_PANE_TABS, 0, 0, 2, pages};
     CFormIconPane pane(&table);
-    pane.m_style |= table.style;
-    pane.m_contextName = "form_test_tab_pane";
+    pane.SetStyle(pane.Style() | table.style);
+    pane.SetContextName("form_test_tab_pane");
     g_activeForm = &frame;
     ASSERT_EQ(1, frame.Navigate(&pane, 0, nullptr));
     PumpPendingMessages();
-    HWND tabs = pane.m_mainControl;
+    HWND tabs = pane.MainControl();
     ASSERT_TRUE(tabs);
     ASSERT_EQ(2, SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
     EXPECT_EQ(0, SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
@@ -238,15 +238,15 @@ TEST_F(IconPane, ViewAndWidthsAreKeptInTheSettingsStore) {
                              0, 0, 0, IDS_TEST_COLUMNS, WS_VISIBLE | LVS_ICON, 0, 1, pages};
     {
         CFormIconPane pane(&table);
-        pane.m_style |= table.style;
-        pane.m_contextName = "form_test_store_pane";
+        pane.SetStyle(pane.Style() | table.style);
+        pane.SetContextName("form_test_store_pane");
         ASSERT_TRUE(pane.CreateMainWindow(L"Sklad"));
         SendMessageW(pane.m_hWnd, WM_COMMAND, CFormIconPane::kCmdDetails, 0);
-        SendMessageW(pane.m_mainControl, LVM_SETCOLUMNWIDTH, 1, 200);
+        SendMessageW(pane.MainControl(), LVM_SETCOLUMNWIDTH, 1, 200);
         ASSERT_EQ(1, pane.Deactivate(nullptr));
         CSettingValue style(L"Forms\\form_test_store_pane", L"Style", false);
         ASSERT_TRUE(style.Exists());
-        EXPECT_EQ(static_cast<int>(GetWindowLongPtrW(pane.m_mainControl, GWL_STYLE)), style.GetInt());
+        EXPECT_EQ(static_cast<int>(GetWindowLongPtrW(pane.MainControl(), GWL_STYLE)), style.GetInt());
         unsigned char widths[8] = {};
         int length = 0;
         ASSERT_TRUE(CSettingValue(L"Forms\\form_test_store_pane", L"Cols", false).GetBinary(widths, 8, &length));
@@ -256,10 +256,10 @@ TEST_F(IconPane, ViewAndWidthsAreKeptInTheSettingsStore) {
         DestroyWindow(pane.m_hWnd);
     }
     CFormIconPane again(&table);
-    again.m_style |= table.style;
-    again.m_contextName = "form_test_store_pane";
+    again.SetStyle(again.Style() | table.style);
+    again.SetContextName("form_test_store_pane");
     ASSERT_TRUE(again.CreateMainWindow(L"Sklad"));
-    EXPECT_EQ(static_cast<DWORD>(LVS_REPORT), View(again.m_mainControl));
+    EXPECT_EQ(static_cast<DWORD>(LVS_REPORT), View(again.MainControl()));
     DestroyWindow(again.m_hWnd);
 
     SettingsRecordset().FreeSortSlot(-1);

@@ -46,11 +46,11 @@ protected:
 
 TEST_F(FormOptions, OptionsComeFromTheSettingOrElseFromTheMode) {
     CFormWnd form;
-    form.m_contextName = "form_order";
+    form.SetContextName("form_order");
     const wchar_t* path = L"Software\\Dravenkol\\Halverdine\\Forms\\form_order";
-    form.m_mode = CFormWnd::kModeAdd | CFormWnd::kModeChange | CFormWnd::kModeFollowParent | CFormWnd::kModeNoAccessCheck;
+    form.SetMode(CFormWnd::kModeAdd | CFormWnd::kModeChange | CFormWnd::kModeFollowParent | CFormWnd::kModeNoAccessCheck);
     EXPECT_EQ(L"ACI", Text(GetFormOptions(&form, path)));
-    form.m_mode = 15;
+    form.SetMode(15);
     EXPECT_EQ(L"ADCN", Text(GetFormOptions(&form, path)));
     Set("form_order", L"Options", L"");
     EXPECT_EQ(L"", Text(GetFormOptions(&form, path)));  // exists, empty: no letters
@@ -76,11 +76,11 @@ TEST_F(FormOptions, LettersSetExactlyTheFourRecordBits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CFormWnd form;
-        form.m_contextName = c.context;
-        form.m_mode = c.mode;
+        form.SetContextName(c.context);
+        form.SetMode(c.mode);
         if (c.options && c.context) Set(c.context, L"Options", c.options);
         CFormWnd::ApplyOptionLetters(&form);
-        EXPECT_EQ(c.expected, form.m_mode);
+        EXPECT_EQ(c.expected, form.Mode());
     }
 }
 
@@ -88,20 +88,20 @@ TEST_F(FormOptions, TitleIsTheNameOfTheFirstFormUpTheChainThatAsksForIt) {
     CTestApp app;
     app.m_appName = L"Palvor";
     CFormWnd frame;
-    frame.m_contextName = "main_frame";
+    frame.SetContextName("main_frame");
     g_mainFrameForm = &frame;
     CSwitchLike tabs;
-    tabs.m_contextName = "stock_pane";
+    tabs.SetContextName("stock_pane");
     tabs.m_pOwner = &frame;
     CSwitchLike list;
-    list.m_style = CFormWnd::kStyleNoTabControl;
-    list.m_contextName = "settings_pane";
+    list.SetStyle(CFormWnd::kStyleNoTabControl);
+    list.SetContextName("settings_pane");
     list.m_pOwner = &frame;
     CFormWnd page;
-    page.m_contextName = "stock_card";
+    page.SetContextName("stock_card");
     page.m_pOwner = &tabs;
     CFormWnd listPage;
-    listPage.m_contextName = "users";
+    listPage.SetContextName("users");
     listPage.m_pOwner = &list;
 
     EXPECT_EQ(L"Palvor", Text(GetFormTitle(nullptr)));

@@ -185,13 +185,13 @@ TEST_F(SwitchPane, TabsFollowTheSettingsAndTheRightAndChangePagesWhenClicked) {
     };
     SwitchPageTable table = {0, IDD_SWITCH_TABS, 0, IDC_SWITCH_TABS, IDS_SWITCH_TAB_CAPTIONS, 0, 0, 4, pages};
     CFormSwitchWnd detail(&table);
-    detail.m_contextName = tabsContext.c_str();
+    detail.SetContextName(tabsContext.c_str());
     PutSetting(tabsContext, L"PageAccess1", -1);
     PutSetting(tabsContext, L"PageAccess3", 1000);
 
     ASSERT_EQ(1, frame.Navigate(&detail, 0, nullptr));
     PumpPendingMessages();
-    HWND tabs = detail.m_mainControl;
+    HWND tabs = detail.MainControl();
     ASSERT_TRUE(tabs);
     EXPECT_EQ((std::vector<std::wstring>{L"Hlavička", L"Poznámka"}), TabTexts(tabs));
     EXPECT_EQ((std::vector<int>{0, -1}), TabImages(tabs));
@@ -235,8 +235,8 @@ TEST_F(SwitchPane, TabsFollowTheSettingsAndTheRightAndChangePagesWhenClicked) {
     // A page that follows its parent takes the parent's access mode.
     head.SetModeFlags(CFormWnd::kModeFollowParent, CFormWnd::kModeFollowParent);
     detail.SetModeFlags(0, CFormWnd::kModeDelete);
-    EXPECT_FALSE(head.m_mode & CFormWnd::kModeDelete);
-    EXPECT_TRUE(note.m_mode & CFormWnd::kModeDelete);
+    EXPECT_FALSE(head.Mode() & CFormWnd::kModeDelete);
+    EXPECT_TRUE(note.Mode() & CFormWnd::kModeDelete);
 
     // Its own dependents, then those of each page in tab order.
     void* found[4] = {};
@@ -271,11 +271,11 @@ TEST_F(SwitchPane, APageForTheAdministratorStaysHisWhenThePagesAreBuiltAgain) {
     g_administrator = true;
     ASSERT_EQ(1, frame.Navigate(&detail, 0, nullptr));
     PumpPendingMessages();
-    EXPECT_EQ((std::vector<std::wstring>{L"Hlavička", L"Položky"}), TabTexts(detail.m_mainControl));
+    EXPECT_EQ((std::vector<std::wstring>{L"Hlavička", L"Položky"}), TabTexts(detail.MainControl()));
 
     g_administrator = false;
     detail.BuildPages();
-    EXPECT_EQ((std::vector<std::wstring>{L"Hlavička"}), TabTexts(detail.m_mainControl));
+    EXPECT_EQ((std::vector<std::wstring>{L"Hlavička"}), TabTexts(detail.MainControl()));
     EXPECT_EQ(1000, pages[1].order);
 }
 
@@ -302,13 +302,13 @@ TEST_F(SwitchPane, ListShowsFactoryPagesReversedAndOpensThemByClickAndEnter) {
                              5,
                              pages};
     CTestListSwitch modules(&table);
-    modules.m_contextName = listContext.c_str();
+    modules.SetContextName(listContext.c_str());
     PutSetting(listContext, L"FormAccess3", -1);
 
     ASSERT_TRUE(modules.CreateMainWindow(L"Moduly"));
     SetWindowPos(modules.m_hWnd, nullptr, 0, 0, 600, 400, SWP_NOZORDER | SWP_SHOWWINDOW);
     PumpPendingMessages();
-    HWND list = modules.m_mainControl;
+    HWND list = modules.MainControl();
     ASSERT_TRUE(list);
     EXPECT_EQ(3, g_livePages);  // the hidden page's form is not kept
     ASSERT_EQ(3, modules.GetPageCount());
@@ -397,11 +397,11 @@ TEST_F(SwitchPane, TheServerShapesAListThroughTheSettingsTable) {
     SwitchPageTable table = {CFormWnd::kStyleNoTabControl, 0, 0, 0, 0, WS_VISIBLE | LVS_REPORT,
                              CFormSwitchWnd::kPagesFromFactories, 3, pages};
     CFormSwitchWnd modules(&table);
-    modules.m_contextName = listContext.c_str();
+    modules.SetContextName(listContext.c_str());
     ASSERT_TRUE(modules.CreateMainWindow(L"Moduly"));
     EXPECT_EQ(2, modules.GetPageCount());
-    EXPECT_EQ(L"Objednávky", ListCellText(modules.m_mainControl, 0, 0));
-    EXPECT_EQ(L"Správa", ListCellText(modules.m_mainControl, 1, 0));
+    EXPECT_EQ(L"Objednávky", ListCellText(modules.MainControl(), 0, 0));
+    EXPECT_EQ(L"Správa", ListCellText(modules.MainControl(), 1, 0));
     EXPECT_EQ(-1, pages[0].order);
     EXPECT_EQ(5, pages[2].order);
     DestroyWindow(modules.m_hWnd);
@@ -424,7 +424,7 @@ TEST_F(SwitchPane, ADoubleClickOpensAPageWhenTheListAsksForIt) {
     ASSERT_TRUE(modules.CreateMainWindow(L"Moduly"));
     SetWindowPos(modules.m_hWnd, nullptr, 0, 0, 600, 400, SWP_NOZORDER | SWP_SHOWWINDOW);
     PumpPendingMessages();
-    HWND list = modules.m_mainControl;
+    HWND list = modules.MainControl();
     RECT r = {};
     r.left = LVIR_LABEL;
     ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r)));

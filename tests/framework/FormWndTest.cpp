@@ -149,7 +149,7 @@ TEST_F(FormWindow, HostedFormShowsItsChromeForwardsCommandsAndClosesThroughItsOw
     }
 
     // The command bar lives in the first form up the chain that is not hosted.
-    HWND toolbar = detail.m_commandBar.m_hWnd;
+    HWND toolbar = detail.CommandBar().m_hWnd;
     ASSERT_TRUE(toolbar);
     EXPECT_EQ(frame.m_hWnd, GetParent(toolbar));
     EXPECT_EQ(3, SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0));
@@ -388,12 +388,12 @@ TEST_F(FormWindow, VerticalScrollingMovesTheContents) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int before = ClientRectOf(last, form.m_hWnd).top;
-        const int offsetBefore = form.m_offsetY;
+        const int offsetBefore = form.ScrollOffsetY();
         scroll(c.codes);
         EXPECT_FALSE(IsWindowVisible(last));  // hidden while the gesture lasts
         scroll({SB_ENDSCROLL});
         EXPECT_TRUE(IsWindowVisible(last));
-        EXPECT_EQ(c.offset, form.m_offsetY);
+        EXPECT_EQ(c.offset, form.ScrollOffsetY());
         EXPECT_EQ(before - (c.offset - offsetBefore), ClientRectOf(last, form.m_hWnd).top);
     }
 
@@ -401,10 +401,10 @@ TEST_F(FormWindow, VerticalScrollingMovesTheContents) {
     HWND updown = CreateWindowExW(0, UPDOWN_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 120, 10, 16, 20, form.m_hWnd,
                                   nullptr, g_hInstance, nullptr);
     ASSERT_TRUE(updown);
-    const int offset = form.m_offsetY;
+    const int offset = form.ScrollOffsetY();
     SendMessageW(form.m_hWnd, WM_VSCROLL, MAKEWPARAM(SB_LINEUP, 0), reinterpret_cast<LPARAM>(updown));
     SendMessageW(form.m_hWnd, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(updown));
-    EXPECT_EQ(offset, form.m_offsetY);
+    EXPECT_EQ(offset, form.ScrollOffsetY());
     EXPECT_TRUE(IsWindowVisible(last));
     form.Destroy();
 }
@@ -450,7 +450,7 @@ TEST_F(FormWindow, ModalFormLaysOutRunsAndRestoresTheActiveForm) {
                    modalDuring = picker.m_modal == 1 && g_activeForm == &picker;
                    GetClientRect(window, &client);
                    list = ClientRectOf(GetDlgItem(window, IDC_TEST_LIST), window);
-                   barHeight = picker.m_commandBar.Height();
+                   barHeight = picker.CommandBar().Height();
                    EXPECT_TRUE(driver.WaitUntil([] { return g_keyboardChecks > 0; }));
                    EXPECT_TRUE(driver.Click(window, 20));
                });
@@ -500,7 +500,7 @@ protected:
 
     void SetUp() override {
         m_name = "form_test_settings_" + std::to_string(GetCurrentProcessId());
-        form.m_contextName = m_name.c_str();
+        form.SetContextName(m_name.c_str());
         m_key = std::wstring(L"Software\\Dravenkol\\Halverdine\\Forms\\") + CString::FromAnsi(m_name.c_str()).Text();
         RegDeleteTreeW(HKEY_CURRENT_USER, m_key.c_str());
         m_login.emplace(&m_user);

@@ -175,7 +175,7 @@ TEST_F(ListForm, EachFilterTypeAndAPickedValueAfterThePause) {
               (std::vector<std::wstring>{form.CsvCaption(0).Text(), form.CsvCaption(1).Text(), form.CsvCaption(2).Text()}));
 
     SendMessageW(form.m_hWnd, WM_COMMAND, CFormRecordsetFilter::kCmdFilter, 0);
-    ASSERT_TRUE(form.m_mode & CFormRecordsetFilter::kModeFilterShown);
+    ASSERT_TRUE(form.Mode() & CFormRecordsetFilter::kModeFilterShown);
     ASSERT_NE(nullptr, form.FilterCombo(1));
     EXPECT_TRUE(IsWindowVisible(form.FilterCombo(1)));
 
@@ -351,7 +351,7 @@ TEST_F(ListForm, LookupColumnShowsFiltersAndSortsByTheOtherTable) {
     std::vector<std::wstring> names = ColumnTexts(form, 1);
     names.resize(3);  // rows without a name share the lowest key
     EXPECT_EQ((std::vector<std::wstring>{L"Nováková", L"Novák", L"Dvořák"}), names);
-    EXPECT_TRUE(form.m_mode & CFormRecordsetFilter::kModeDescending);
+    EXPECT_TRUE(form.Mode() & CFormRecordsetFilter::kModeDescending);
     EXPECT_EQ(1, form.m_columns.m_sortColumn);
 
     // A filter typed now keeps the order.
@@ -476,7 +476,7 @@ TEST_F(ListForm, DeletingAsksByCountSkipsOthersRowsAndRefusesReferencedOnes) {
     boxes.Clear();
     SelectRows(form, {});
     SendMessageW(form.m_hWnd, WM_COMMAND, CFormRecordsetFilter::kCmdDelete, 0);
-    form.m_mode &= ~CFormWnd::kModeDelete;
+    form.SetMode(form.Mode() & ~CFormWnd::kModeDelete);
     SelectRows(form, {0});
     SendMessageW(form.m_hWnd, WM_COMMAND, CFormRecordsetFilter::kCmdDelete, 0);
     EXPECT_TRUE(boxes.Shown().empty());
@@ -518,7 +518,7 @@ TEST_F(ListForm, AddingEditingAndTheCellsOfOthersRows) {
     EXPECT_STREQ(L"Malý", form.GetCellText(4, 1, 1)->Text()) << "the own cursor sees it too";
 
     // Without the change right: no row, no edit.
-    form.m_mode &= ~CFormWnd::kModeChange;
+    form.SetMode(form.Mode() & ~CFormWnd::kModeChange);
     SendMessageW(form.m_hWnd, WM_COMMAND, CFormRecordsetFilter::kCmdAdd, 0);
     EXPECT_EQ(5, ItemCount(form));
     form.SetCellText(4, 1, L"Velký");
@@ -526,7 +526,7 @@ TEST_F(ListForm, AddingEditingAndTheCellsOfOthersRows) {
     EXPECT_STREQ(L"####", form.GetCellText(40, 1, 0)->Text());
 
     // Another representative's row is drawn dark blue.
-    form.m_mode |= CFormWnd::kModeChange;
+    form.SetMode(form.Mode() | CFormWnd::kModeChange);
     CRecordsetMaster& master = clients.Master();
     ASSERT_TRUE(form.MoveToRow(&master, 0));
     master.GetField(kcOwner).SetText(L"R9");

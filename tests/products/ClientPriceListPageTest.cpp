@@ -80,7 +80,7 @@ protected:
     void OpenPrices(const wchar_t* client) {
         ASSERT_EQ(1, card.ShowRecord(client));
         PumpPendingMessages();
-        const std::vector<std::wstring> tabs = TabTexts(card.m_mainControl);
+        const std::vector<std::wstring> tabs = TabTexts(card.MainControl());
         for (size_t i = 0; i < tabs.size(); ++i)
             if (tabs[i] == L"Ceníky") {
                 ASSERT_EQ(1, card.SelectPage(static_cast<int>(i), 0));

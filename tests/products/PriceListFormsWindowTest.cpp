@@ -118,7 +118,7 @@ TEST_F(PriceListWindows, ANewListProposesItsIdentifierAndWarnsWhenItIsLeftEmpty)
 
 TEST_F(PriceListWindows, TheDiscountDetailHasOnlyItsHeader) {
     Open(g_formDiscountDetail, L"D", L"D1");
-    EXPECT_EQ(1, TabCtrl_GetItemCount(g_formDiscountDetail.m_mainControl));
+    EXPECT_EQ(1, TabCtrl_GetItemCount(g_formDiscountDetail.MainControl()));
     HWND header = g_formDiscountDetail.m_detail.m_hWnd;
     ASSERT_TRUE(header);
     EXPECT_FALSE(GetDlgItem(header, IDC_PRICE_LIST_BASE));

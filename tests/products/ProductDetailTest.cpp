@@ -124,7 +124,7 @@ protected:
         ASSERT_EQ(1, detail.ShowRecord(id));
         PumpPendingMessages();
     }
-    std::vector<std::wstring> Tabs() { return TabTexts(detail.m_mainControl); }
+    std::vector<std::wstring> Tabs() { return TabTexts(detail.MainControl()); }
     void ShowTab(const wchar_t* caption) {
         const std::vector<std::wstring> tabs = Tabs();
         for (size_t i = 0; i < tabs.size(); ++i)

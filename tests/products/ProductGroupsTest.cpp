@@ -88,7 +88,7 @@ protected:
 TEST_F(CodeLists, ANewGroupTakesThePagesTemplateUnlessItsSettingNamesAnother) {
     CFormCodeListPage& page = ShowLevel(3);
     EXPECT_EQ((std::vector<std::wstring>{L"Skupina1", L"Skupina2", L"Skupina3", L"Skupina4"}),
-              TabTexts(groups.m_mainControl));
+              TabTexts(groups.MainControl()));
     EXPECT_STREQ(L"GR3#J3", page.DefaultTemplate().Text());
     EXPECT_STREQ(L"GR1#J3", groups.m_groups[0].DefaultTemplate().Text());
     EXPECT_EQ(2, page.GetRowCount());
@@ -109,7 +109,7 @@ TEST_F(CodeLists, ANewGroupTakesThePagesTemplateUnlessItsSettingNamesAnother) {
 TEST_F(CodeLists, ProductGroupsFollowTheOptionsAndClientCodeListsTheAdministratorsRight) {
     g_currentUser.m_letters = L"O";  // a representative without "A"
     CFormCodeListPage& page = ShowLevel(2);
-    EXPECT_EQ(15u, page.m_mode & 15);
+    EXPECT_EQ(15u, page.Mode() & 15);
     page.AddNewRow(true);
     EXPECT_EQ(std::vector<std::wstring>{L"GR2001"}, GroupIds(g_dbfGroup2));
     DestroyWindow(groups.m_hWnd);
@@ -118,19 +118,19 @@ TEST_F(CodeLists, ProductGroupsFollowTheOptionsAndClientCodeListsTheAdministrato
     // Options without "A", "D" and "C": the list may only be looked at.
     ASSERT_TRUE(CSettingValue(L"Forms\\form_product_group2", L"Options").SetString(L"N"));
     CFormCodeListPage& readOnly = ShowLevel(2);
-    EXPECT_EQ(8u, readOnly.m_mode & 15);
+    EXPECT_EQ(8u, readOnly.Mode() & 15);
 
     // The client code lists' rule on the same class: only the administrator edits.
     CFormCodeListPage type({"form_Client_type", &g_dbfClientType, 3, IDS_PRODUCT_GROUP_COLUMNS, IDS_IDTEMPLATE_223,
                             CFormCodeListPage::Rights::kAdministratorOnly});
     ASSERT_EQ(1, frame.Navigate(&type, 0, nullptr));
     PumpPendingMessages();
-    EXPECT_EQ(8u, type.m_mode & 15);
+    EXPECT_EQ(8u, type.Mode() & 15);
     g_currentUser.m_letters = L"AO";
     ASSERT_EQ(1, frame.Navigate(&groups, 0, nullptr));
     ASSERT_EQ(1, frame.Navigate(&type, 0, nullptr));
     PumpPendingMessages();
-    EXPECT_EQ(15u, type.m_mode & 15);
+    EXPECT_EQ(15u, type.Mode() & 15);
     type.AddNewRow(true);
     EXPECT_EQ(std::vector<std::wstring>{L"GR3001"}, GroupIds(g_dbfClientType));
     if (type.m_hWnd) DestroyWindow(type.m_hWnd);

@@ -128,7 +128,7 @@ protected:
         g_currentUser.m_userUid = uid;
         g_currentUser.m_letters = letters;
     }
-    std::vector<std::wstring> PaneItems(CFormSwitchWnd& pane) { return ItemTexts(pane.m_mainControl); }
+    std::vector<std::wstring> PaneItems(CFormSwitchWnd& pane) { return ItemTexts(pane.MainControl()); }
     std::string Boxes() {
         std::string out;
         for (const auto& box : boxes.Shown()) out += testing::PrintToString(box.text) + "\n";
@@ -324,12 +324,12 @@ TEST_F(Settings, TableEditorListsTheCatalogueAndEditsStampedRows) {
     PumpPendingMessages();
     CFormTableEditPane& pane = g_formTableEditPane;
     ASSERT_EQ(kCatalogueSize, pane.GetPageCount());
-    const std::vector<std::wstring> codes = ItemTexts(pane.m_mainControl, 0);
+    const std::vector<std::wstring> codes = ItemTexts(pane.MainControl(), 0);
     for (int i = 0; i < kCatalogueSize; ++i)
         EXPECT_EQ(std::wstring(g_tableCatalogue[i].table->Definition()->code), codes[static_cast<size_t>(i)]) << i;
     EXPECT_EQ(L"OBJ", codes[0]);
-    EXPECT_EQ(L"object.dbf", ItemTexts(pane.m_mainControl, 2)[0]);
-    EXPECT_EQ(L"OBJ", ItemTexts(pane.m_mainControl, 1)[0]);  // no tables.dbf row: the code again
+    EXPECT_EQ(L"object.dbf", ItemTexts(pane.MainControl(), 2)[0]);
+    EXPECT_EQ(L"OBJ", ItemTexts(pane.MainControl(), 1)[0]);  // no tables.dbf row: the code again
     EXPECT_STREQ(L"VAT;Sazby DPH;vat.dbf", TableEditPageText(L"VAT", "vat.dbf").Text());
 
     // The VAT editor: every field, the replication header included, headed by its name.

@@ -197,7 +197,7 @@ TEST(Bench, ListFormFiltersAsTheUserTypesAndSorts100000Rows) {
     form.SortByColumn(2, CFormRecordsetFilter::kSortToggle, -1);
     UpdateWindow(form.m_list.m_hWnd);
     const double sortBack = Now() - start;
-    EXPECT_TRUE(form.m_mode & CFormRecordsetFilter::kModeDescending);
+    EXPECT_TRUE(form.Mode() & CFormRecordsetFilter::kModeDescending);
 
     // Typing right after the header click.
     SetWindowTextW(combo, L"d");
