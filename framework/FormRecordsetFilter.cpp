@@ -255,10 +255,7 @@ void CFormRecordsetFilter::ResetFilter() {
     if (m_master) m_master->SetCriteria(-1, nullptr, 0, true);
 }
 
-HWND CFormRecordsetFilter::FilterCombo(int position) const {
-    if (position < 0 || position >= static_cast<int>(m_filterCombos.size())) return nullptr;
-    return m_filterCombos[static_cast<size_t>(position)];
-}
+HWND CFormRecordsetFilter::FilterCombo(int position) const { return m_filterRow.Combo(position); }
 
 int CFormRecordsetFilter::SortedSourceSlot() {
     const bool descending = (m_mode & kModeDescending) != 0;

@@ -18,6 +18,8 @@
 #include "framework/FormGrid.h"
 #include "framework/KeypadSearch.h"
 #include "framework/ListFilterResults.h"
+#include "framework/ListFilterRow.h"
+#include "framework/ListKeypad.h"
 
 class CFormRecordsetFilter : public CFormGrid, public ICsvSource, public IKeypadRows {
     DECLARE_CLASS_RECORD()
@@ -39,8 +41,8 @@ public:
     static constexpr int kCmdClearFilter = 64;
     static constexpr int kCmdExport = 73;
     static constexpr int kCmdOpenDetail = 90;
-    static constexpr int kFirstFilterCombo = 32;  // combo of list position i: 32 + i
-    static constexpr int kMaxFilterCombos = 32;
+    static constexpr int kFirstFilterCombo = CListFilterRow::kFirstId;  // combo of list position i: 32 + i
+    static constexpr int kMaxFilterCombos = CListFilterRow::kMaxCombos;
     // Timers: typed filter text (after a pause), a picked one (at once).
     static constexpr UINT_PTR kTimerTypedFilter = 1;
     static constexpr UINT_PTR kTimerPickedFilter = 2;
@@ -148,20 +150,15 @@ public:
     CString CsvCellText(int row, int position) override;
     CString KeypadRowText(int row) override;
 
-    bool m_hasKeypad = false;
-    bool m_keypadLaidOut = false;
-    int m_dragAnchor = -1;
-    CRecordset m_cursor;  // the list's own cursor, for drawing and styling
-    CRecordsetMaster* m_master = nullptr;
-    wchar_t m_letter = L'0';
+    CRecordsetMaster* Master() const { return m_master; }
+    CRecordset& Cursor() { return m_cursor; }
+    bool HasKeypad() const { return m_keypad.IsShown(); }
 
 protected:
     void OnFilterComboCommand(int position, int code, HWND combo);
     void FillFilterDropDown(int position, HWND combo);
+    // Lays the filter row over the header.
     void PlaceFilterCombos();
-    // Shows the combos of the columns in sight (or hides them all).
-    void ShowFilterCombos(bool show);
-    void PlaceKeypadButtons(RECT& listRect);
     void DrawRow(const DRAWITEMSTRUCT* item);
     void DrawCell(HDC dc, int row, int position, const RECT& cell, bool selected);
     void DeleteRow(int row);
@@ -171,7 +168,6 @@ protected:
     // text (a scanned code's product, say); the row, or -1 when none does.
     int SelectRowHolding(CRecordset& cursor, int column, const wchar_t* text);
     std::vector<int> SelectedRows() const;
-    int KeypadHeight() const;
     HFONT ListFont() const;
     HFONT LinkFont();
     // Rows between the anchor and the row under the point become the selection.
@@ -204,13 +200,15 @@ protected:
     // The rows the last filters took from the sorted whole; they hold while it does.
     CListFilterResults m_filterResults;
 
-    std::vector<HWND> m_filterCombos;  // per list position; null: none
-    std::vector<bool> m_filterComboInSight;  // per list position: its column can be seen
-    HWND m_keypadButtons[kKeypadButtonCount] = {};
-    ScopedGdiObject m_linkFont;  // the list's font underlined, for link columns
-    HFONT m_linkFontBase = nullptr;
+    CRecordset m_cursor;  // the list's own cursor, for drawing and styling
+    CRecordsetMaster* m_master = nullptr;
 
 private:
+    CListFilterRow m_filterRow;
+    CListKeypad m_keypad;
+    int m_dragAnchor = -1;  // the row a drag selection started on; -1: none
+    ScopedGdiObject m_linkFont;  // the list's font underlined, for link columns
+    HFONT m_linkFontBase = nullptr;
     short m_sortSlot = 0;     // the master's slot the list shows
     short m_sourceSlot = -1;  // the slot the view's rows are picked from
 };

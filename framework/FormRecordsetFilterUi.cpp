@@ -15,13 +15,10 @@
 #include "framework/FormRecordsetFilter.h"
 #include "framework/FrameworkState.h"
 #include "framework/RowRules.h"
-#include "framework/Subclass.h"
 #include "resources/StringIds.h"
 
 namespace {
 
-// child, clip siblings, border, v-scroll, drop-down, auto-scroll, sorted; a tab stop, so the keyboard reaches it
-constexpr DWORD kFilterComboStyle = 0x44A00142 | WS_TABSTOP;
 constexpr int kTypedTextMax = 64;
 
 HWND HeaderOf(HWND list) { return list ? reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)) : nullptr; }
@@ -33,39 +30,6 @@ int RowAt(HWND list, POINT point) {
 }
 
 bool IsCheckKind(unsigned kind) { return kind == GridColumn::kKindCheck || kind == GridColumn::kKindTextCheck; }
-
-// The edit field of a filter combo: Enter filters at once and Esc empties the combo, both
-// here rather than in the dialog manager, which would take them for OK and Cancel of the form.
-LRESULT CALLBACK FilterComboEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND combo = GetParent(edit);
-    const bool dropped = combo && SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0);
-    const bool ours = !dropped && (wParam == VK_RETURN || wParam == VK_ESCAPE);
-    switch (message) {
-    case WM_GETDLGCODE: {
-        const auto* key = reinterpret_cast<const MSG*>(lParam);
-        LRESULT code = CallSubclassedProc(edit, message, wParam, lParam);
-        if (key && key->message == WM_KEYDOWN && !dropped && (key->wParam == VK_RETURN || key->wParam == VK_ESCAPE))
-            code |= DLGC_WANTALLKEYS;
-        return code;
-    }
-    case WM_KEYDOWN:
-        if (ours) {
-            CFormGrid* grid = GridOfWindow(combo);
-            if (grid && grid->IsKindOf("CFormRecordsetFilter")) {
-                auto* form = static_cast<CFormRecordsetFilter*>(grid);
-                form->OnFilterComboKey(GetDlgCtrlID(combo) - CFormRecordsetFilter::kFirstFilterCombo,
-                                       static_cast<UINT>(wParam));
-            }
-            return 0;
-        }
-        break;
-    case WM_CHAR:
-        if (!dropped && (wParam == L'\r' || wParam == 27)) return 0;  // no beep
-        break;
-    default: break;
-    }
-    return CallSubclassedProc(edit, message, wParam, lParam);
-}
 
 }  // namespace
 
@@ -136,8 +100,6 @@ HFONT CFormRecordsetFilter::LinkFont() {
     return m_linkFont ? static_cast<HFONT>(m_linkFont.Get()) : base;
 }
 
-int CFormRecordsetFilter::KeypadHeight() const { return static_cast<int>(g_dpiPercent * 16 / 100); }
-
 // ---- Opening, activation, layout ------------------------------------------------
 
 INT_PTR CFormRecordsetFilter::OnInitDialog(WPARAM wParam, DialogCreation* creation) {
@@ -147,28 +109,23 @@ INT_PTR CFormRecordsetFilter::OnInitDialog(WPARAM wParam, DialogCreation* creati
         SetWindowPos(m_list.m_hWnd, nullptr, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     }
-    if (m_columns.m_useNButtons && !m_hasKeypad) CreateKeypadButtons();
-    else if (!m_columns.m_useNButtons && m_hasKeypad) RemoveKeypadButtons();
+    if (m_columns.m_useNButtons && !m_keypad.IsShown()) CreateKeypadButtons();
+    else if (!m_columns.m_useNButtons && m_keypad.IsShown()) RemoveKeypadButtons();
     return result;
 }
 
 int CFormRecordsetFilter::Activate(CFormWnd* previous, unsigned flags) {
     const int shown = CFormGrid::Activate(previous, flags);
     if (!shown) return 0;
-    if (m_columns.m_useNButtons && !m_hasKeypad) CreateKeypadButtons();
-    else if (!m_columns.m_useNButtons && m_hasKeypad) RemoveKeypadButtons();
+    if (m_columns.m_useNButtons && !m_keypad.IsShown()) CreateKeypadButtons();
+    else if (!m_columns.m_useNButtons && m_keypad.IsShown()) RemoveKeypadButtons();
     if (m_mode & kModeFilterShown) ShowFilterRow(true);
     return shown;
 }
 
 int CFormRecordsetFilter::Deactivate(CFormWnd* next) {
     m_dragAnchor = -1;
-    if (!next || next != m_detailForm) {
-        for (HWND& combo : m_filterCombos) {
-            if (combo && IsWindow(combo)) DestroyWindow(combo);
-            combo = nullptr;
-        }
-    }
+    if (!next || next != m_detailForm) m_filterRow.Destroy();
     ForgetSortedSource();
     if ((m_mode & kModeLeaveDropsView) && m_master) {
         m_master->SetCriteria(-1, nullptr, 0, true);
@@ -179,11 +136,9 @@ int CFormRecordsetFilter::Deactivate(CFormWnd* next) {
 }
 
 void CFormRecordsetFilter::Destroy() {
-    for (HWND& combo : m_filterCombos) combo = nullptr;
-    for (HWND& button : m_keypadButtons) button = nullptr;
+    m_filterRow.Forget();
+    m_keypad.Forget();
     CFormGrid::Destroy();
-    m_hasKeypad = false;
-    m_keypadLaidOut = false;
 }
 
 int CFormRecordsetFilter::ExchangeData(int direction) {
@@ -202,159 +157,50 @@ int CFormRecordsetFilter::ExchangeData(int direction) {
 
 void CFormRecordsetFilter::EnableControls(int enable) {
     CFormGrid::EnableControls(enable);
-    for (HWND button : m_keypadButtons)
-        if (button) EnableWindow(button, TRUE);
+    m_keypad.EnableButtons();
 }
 
 void CFormRecordsetFilter::Layout(int x, int y, int width, int height) {
     CFormGrid::Layout(x, y, width, height);
-    if (!m_list.m_hWnd || !m_hasKeypad || !(m_style & kStyleAnchors)) return;
-    RECT r;
-    GetWindowRect(m_list.m_hWnd, &r);
-    MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
-    // Without a top anchor the list's top stays where it was: below the buttons after the first layout.
-    if (!(m_style & kStyleAnchorTop) && m_keypadLaidOut) r.top -= KeypadHeight();
-    PlaceKeypadButtons(r);
-    MoveWindow(m_list.m_hWnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
-    m_keypadLaidOut = true;
+    if (!m_list.m_hWnd || !m_keypad.IsShown() || !(m_style & kStyleAnchors)) return;
+    m_keypad.LayOut(m_hWnd, m_list.m_hWnd, (m_style & kStyleAnchorTop) != 0);
     if (m_mode & kModeFilterShown) PlaceFilterCombos();
 }
 
-void CFormRecordsetFilter::PlaceKeypadButtons(RECT& listRect) {
-    const int h = KeypadHeight();
-    const double w = (listRect.right - listRect.left) / static_cast<double>(kKeypadButtonCount);
-    for (int i = 0; i < kKeypadButtonCount; ++i) {
-        if (!m_keypadButtons[i]) continue;
-        const int left = listRect.left + static_cast<int>(i * w);
-        const int right = listRect.left + static_cast<int>((i + 1) * w);
-        SetWindowPos(m_keypadButtons[i], nullptr, left, listRect.top, right - left, h, SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    listRect.top += h;
-}
-
 int CFormRecordsetFilter::CreateKeypadButtons() {
-    if (!m_descriptor || (m_style & kStyleNoKeypad) || !m_hWnd) {
-        m_hasKeypad = false;
-        return 1;
-    }
-    RECT client;
-    GetClientRect(m_hWnd, &client);
-    const int w = (client.right - client.left) / kKeypadButtonCount;
-    const HFONT font = reinterpret_cast<HFONT>(SendMessageW(m_hWnd, WM_GETFONT, 0, 0));
-    HWND after = m_list.m_hWnd ? GetWindow(m_list.m_hWnd, GW_HWNDPREV) : nullptr;
-    for (int i = 0; i < kKeypadButtonCount; ++i) {
-        m_keypadButtons[i] =
-            CreateWindowExW(0, L"BUTTON", kKeypadCaptions[i], WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, i * w, 0, w,
-                            KeypadHeight(), m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kKeypadFirstId + i)),
-                            g_hInstance, nullptr);
-        if (!m_keypadButtons[i]) continue;
-        SendMessageW(m_keypadButtons[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        SetWindowPos(m_keypadButtons[i], after ? after : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        after = m_keypadButtons[i];
-    }
-    if (m_list.m_hWnd && after)
-        SetWindowPos(m_list.m_hWnd, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    m_hasKeypad = true;
-    m_keypadLaidOut = false;
+    if (!m_descriptor || (m_style & kStyleNoKeypad) || !m_hWnd) return 1;
+    m_keypad.Create(m_hWnd, m_list.m_hWnd);
     Layout(0, 0, -1, -1);
     return 1;
 }
 
-void CFormRecordsetFilter::RemoveKeypadButtons() {
-    for (HWND& button : m_keypadButtons) {
-        if (button && IsWindow(button)) DestroyWindow(button);
-        button = nullptr;
-    }
-    if (m_list.m_hWnd && m_hasKeypad && m_keypadLaidOut) {
-        RECT r;
-        GetWindowRect(m_list.m_hWnd, &r);
-        MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
-        r.top -= KeypadHeight();
-        MoveWindow(m_list.m_hWnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
-    }
-    m_hasKeypad = false;
-    m_keypadLaidOut = false;
-}
+void CFormRecordsetFilter::RemoveKeypadButtons() { m_keypad.Remove(m_hWnd, m_list.m_hWnd); }
 
 // ---- Filter row -------------------------------------------------------------
 
 void CFormRecordsetFilter::PlaceFilterCombos() {
-    HWND header = HeaderOf(m_list.m_hWnd);
-    if (!header) return;
-    RECT headerRect;
-    GetWindowRect(header, &headerRect);
-    MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&headerRect), 2);
-    RECT listRect;
-    GetClientRect(m_list.m_hWnd, &listRect);
-    // The rows' area in the form: a combo stops where the list's scroll bar begins.
-    RECT rows = listRect;
-    MapWindowPoints(m_list.m_hWnd, m_hWnd, reinterpret_cast<POINT*>(&rows), 2);
-    const int headerHeight = headerRect.bottom - headerRect.top;
-    // Above the list (it clips its siblings), in the order of the columns, so Tab walks them left to right.
-    HWND after = HWND_TOP;
-    for (int i = 0; i < static_cast<int>(m_filterCombos.size()); ++i) {
-        HWND combo = m_filterCombos[static_cast<size_t>(i)];
-        if (!combo) continue;
-        RECT item = {};
-        SendMessageW(header, HDM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&item));
-        const int left = std::max<int>(headerRect.left + item.left, rows.left);
-        const int right = std::min<int>(headerRect.left + item.right + 1, rows.right);
-        // A column scrolled wholly out of sight has its combo hidden, so Tab passes it by.
-        const bool inSight = right - left > GetSystemMetrics(SM_CXVSCROLL);
-        if (m_filterComboInSight.size() < m_filterCombos.size()) m_filterComboInSight.resize(m_filterCombos.size(), true);
-        m_filterComboInSight[static_cast<size_t>(i)] = inSight;
-        SetWindowPos(combo, after, left, headerRect.top - 1, std::max(right - left, 0), listRect.bottom, SWP_NOACTIVATE);
-        if ((m_mode & kModeFilterShown) && IsWindowVisible(m_list.m_hWnd)) ShowWindow(combo, inSight ? SW_SHOWNA : SW_HIDE);
-        after = combo;
-        const int field = headerHeight - 2 * GetSystemMetrics(SM_CYEDGE) + 1;
-        if (field > 0) SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
-    }
+    m_filterRow.Place(m_hWnd, m_list.m_hWnd, (m_mode & kModeFilterShown) != 0);
 }
 
 void CFormRecordsetFilter::ShowFilterRow(bool show) {
     if (!m_list.m_hWnd) return;
     const int positions = std::min(m_columns.m_count, kMaxFilterCombos);
-    if (static_cast<int>(m_filterCombos.size()) < positions) m_filterCombos.resize(static_cast<size_t>(positions), nullptr);
-    bool storedText = false;
-    const HFONT font = reinterpret_cast<HFONT>(SendMessageW(m_hWnd, WM_GETFONT, 0, 0));
+    std::vector<const wchar_t*> storedTexts(static_cast<size_t>(std::max(positions, 0)), nullptr);
     for (int i = 0; i < positions; ++i) {
-        HWND& combo = m_filterCombos[static_cast<size_t>(i)];
-        if (combo && IsWindow(combo)) continue;
-        combo = CreateWindowExW(0, L"combobox", L"", kFilterComboStyle & ~WS_VISIBLE, 0, 0, 10, 100, m_hWnd,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstFilterCombo + i)), g_hInstance, nullptr);
-        if (!combo) continue;
-        SendMessageW(combo, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        COMBOBOXINFO parts = {};
-        parts.cbSize = sizeof parts;
-        if (GetComboBoxInfo(combo, &parts) && parts.hwndItem) (void)SubclassControl(parts.hwndItem, &FilterComboEditProc);
         GridColumn* column = m_columns.GetColumn(i);
-        if (column && column->filterText[0]) {
-            SetWindowTextW(combo, column->filterText);
-            storedText = true;
-        }
+        if (column) storedTexts[static_cast<size_t>(i)] = column->filterText;
     }
+    const bool storedText = m_filterRow.Create(m_hWnd, positions, storedTexts);
     if (show) PlaceFilterCombos();
-    ShowFilterCombos(show);
+    m_filterRow.Show(show);
     SetModeFlags((show ? kModeFilterShown : 0) | kModeFilterBuilt, kModeFilterShown | kModeFilterBuilt);
     if (storedText) ApplyColumnFilters((m_mode & kModeSorted) != 0);
-}
-
-void CFormRecordsetFilter::ShowFilterCombos(bool show) {
-    for (size_t i = 0; i < m_filterCombos.size(); ++i) {
-        if (!m_filterCombos[i]) continue;
-        const bool inSight = i >= m_filterComboInSight.size() || m_filterComboInSight[i];
-        ShowWindow(m_filterCombos[i], show && inSight ? SW_SHOWNA : SW_HIDE);
-    }
 }
 
 void CFormRecordsetFilter::ClearColumnFilters(bool show) {
     if (m_descriptor)
         for (int c = 0; c < m_descriptor->columnCount; ++c) m_descriptor->columns[c].filterText[0] = 0;
-    for (HWND combo : m_filterCombos) {
-        if (!combo) continue;
-        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-        SetWindowTextW(combo, L"");
-    }
+    m_filterRow.Clear();
     ShowFilterRow(show);
     SetModeFlags(0, kModeFilterBuilt);
     ApplyColumnFilters((m_mode & kModeSorted) != 0);
@@ -418,14 +264,12 @@ LRESULT CFormRecordsetFilter::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(wParam);
     const int code = HIWORD(wParam);
     HWND control = reinterpret_cast<HWND>(lParam);
-    if (control && id >= kFirstFilterCombo && id < kFirstFilterCombo + kMaxFilterCombos &&
-        control == FilterCombo(id - kFirstFilterCombo)) {
-        OnFilterComboCommand(id - kFirstFilterCombo, code, control);
+    if (const int position = m_filterRow.PositionOf(id, control); position >= 0) {
+        OnFilterComboCommand(position, code, control);
         return 1;
     }
-    if (id >= kKeypadFirstId && id < kKeypadFirstId + kKeypadButtonCount) {
-        m_letter = NextKeypadLetter(id - kKeypadFirstId, m_letter);
-        KeypadSearch(m_letter);
+    if (const wchar_t letter = m_keypad.Press(id)) {
+        KeypadSearch(letter);
         // The button took the keyboard when clicked: the arrows and Enter belong to the list.
         if (m_list.m_hWnd) SetFocus(m_list.m_hWnd);
         return 1;
@@ -634,10 +478,9 @@ LRESULT CFormRecordsetFilter::OnListMessage(HWND list, UINT message, WPARAM wPar
         if (m_mode & kModeFilterShown) {
             if (LOWORD(wParam) == SB_ENDSCROLL) {
                 PlaceFilterCombos();
-                ShowFilterCombos(true);
+                m_filterRow.Show(true);
             } else {
-                for (HWND combo : m_filterCombos)
-                    if (combo) ShowWindow(combo, SW_HIDE);
+                m_filterRow.Hide();
             }
         }
         return 0;

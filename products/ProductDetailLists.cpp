@@ -117,7 +117,7 @@ int DescriptorColumn(CFormRecordsetFilter& form, int position) {
 
 void AttachOwn(CFormRecordsetFilter& form, CRecordsetMaster& rows, CDatabaseFile* table) {
     if (!rows.Table()) rows.Attach(table);
-    if (!form.m_cursor.Table()) form.m_cursor.Attach(&rows, table);
+    if (!form.Cursor().Table()) form.Cursor().Attach(&rows, table);
 }
 
 }  // namespace

@@ -372,7 +372,7 @@ TEST_F(ListForm, KeypadButtonsCycleAndSelectTheLettersRows) {
     GridDescriptor d = ClientDescriptor();
     CTestList form(&d, &clients.Master(), "list_test_keypad");
     ASSERT_TRUE(Open(form));
-    ASSERT_TRUE(form.m_hasKeypad);
+    ASSERT_TRUE(form.HasKeypad());
     HWND cde = GetDlgItem(form.m_hWnd, 10001);
     ASSERT_NE(nullptr, cde);
     wchar_t caption[8] = {};
@@ -531,11 +531,11 @@ TEST_F(ListForm, AddingEditingAndTheCellsOfOthersRows) {
     ASSERT_TRUE(form.MoveToRow(&master, 0));
     master.GetField(kcOwner).SetText(L"R9");
     ASSERT_TRUE(master.Update());
-    ASSERT_TRUE(form.MoveToRow(&form.m_cursor, 0));
+    ASSERT_TRUE(form.MoveToRow(&form.Cursor(), 0));
     CFormRecordsetFilter::CellStyle style;
     form.GetCellStyle(L"", 0, &style);
     EXPECT_EQ(0xA00000u, style.text);
-    ASSERT_TRUE(form.MoveToRow(&form.m_cursor, 1));
+    ASSERT_TRUE(form.MoveToRow(&form.Cursor(), 1));
     form.GetCellStyle(L"", 0, &style);
     EXPECT_EQ(0u, style.text);
 }
@@ -631,7 +631,7 @@ public:
 TEST_F(ListForm, RunTimeColumnsOverAnInMemoryTable) {
     CTestReport report;
     EXPECT_EQ(CFormRecordsetFilter::CDynamicReportContext::kDefaultStyle, report.context.m_descriptor.style);
-    EXPECT_EQ(&report.context.m_master, report.m_master);
+    EXPECT_EQ(&report.context.m_master, report.Master());
     ASSERT_EQ(1, report.context.Reserve(4));
     EXPECT_EQ(1, report.context.AddColumn(L"Skupina", 120, 0, 0, GridColumn::kKindText, 0, 0, FT_TEXT));
     EXPECT_EQ(1, report.context.AddColumn(L"Obrat", 80, 1, 0, GridColumn::kKindText, 0, 0, FT_MONEY));

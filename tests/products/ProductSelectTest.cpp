@@ -136,7 +136,7 @@ void Catalogue(SalesData& data) {
 // The IDs the picker lists, in list order.
 std::wstring Listed(CFormProductSelect& picker) {
     picker.ApplyColumnFilters(true);
-    CRecordset rows(picker.m_master);
+    CRecordset rows(picker.Master());
     const int column = picker.IsSingle() ? static_cast<int>(CDbfProduct::kIdProduct)
                                          : static_cast<int>(CFormProductSelect::kSelProduct);
     std::wstring ids;
@@ -707,7 +707,7 @@ TEST(ProductListTest, CellColoursFollowChangedGroupsAndProducts) {
     list.SortByColumn(0, CFormRecordsetFilter::kSortAscending, -1);
     const auto colours = [&](int row) {
         std::vector<std::pair<COLORREF, COLORREF>> cells;
-        if (!list.MoveToRow(&list.m_cursor, row)) return cells;
+        if (!list.MoveToRow(&list.Cursor(), row)) return cells;
         for (int position = 0; position < 3; ++position) {
             CFormRecordsetFilter::CellStyle style;
             list.GetCellStyle(L"", position, &style);
@@ -756,7 +756,7 @@ TEST(ProductListTest, TypedFiltersListOnlyTheProductsTheRepresentativeMaySee) {
     GridColumn* name = list.m_columns.GetColumn(list.m_columns.FindPosition(1));
     ASSERT_NE(nullptr, name);
     const auto shown = [&] {
-        CRecordset cursor(list.m_master);
+        CRecordset cursor(list.Master());
         std::wstring ids;
         for (int row = 0; row < list.GetRowCount(); ++row)
             if (list.MoveToRow(&cursor, row)) ids += std::wstring(cursor.GetField(CDbfProduct::kIdProduct).GetText().Text()) + L" ";
