@@ -4,13 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <algorithm>
-#include <vector>
-
-#include "database/SystemTables.h"
-#include "database/Replication.h"
-#include "foundation/AppName.h"
-#include "foundation/Seams.h"
+#include "framework/FormCommit.h"
 #include "framework/FormRecordsetFilter.h"
 #include "framework/FrameworkState.h"
 #include "resources/StringIds.h"
@@ -27,72 +21,13 @@ bool ConfiguredReadOnly(CFormWnd* form) {
     return value.FindChar(L'C') < 0;
 }
 
-void ReportSaveFailure(CFormWnd* form, const CString& path) {
-    CString caption;
-    caption.LoadResourceText(g_hInstance, IDS_ERROR_CAPTION);
-    seams::ShowMessageBox(form ? form->m_hWnd : nullptr, path.Text(), caption.Text(), MB_OK | MB_ICONERROR);
-}
-
-// Saves a shared system table that has changes; false (reported) when it could not be saved.
-bool SaveSystemTable(CFormWnd* form, CRecordset& recordset) {
-    CDatabaseFile* table = recordset.Table();
-    if (!table || !table->IsOpen() || !table->IsChanged()) return true;
-    if (SUCCEEDED(recordset.SaveTable())) return true;
-    ReportSaveFailure(form, table->Path());
-    return false;
-}
-
 }  // namespace
 
 int CommitDependentChanges(int mode, CFormWnd* form, CRecordsetMaster* master) {
     if (!form) return 0;
     CString rowId;
     if (master && master->IsOnRow() && master->FieldCount() > 0) rowId = master->GetField(0).GetText();
-
-    std::vector<void*> dependents(static_cast<size_t>(std::max(form->EnumDependents(IDependentObjects::kRecordsets, nullptr, 0), 0)));
-    if (!dependents.empty()) form->EnumDependents(IDependentObjects::kRecordsets, dependents.data(), 0);
-    // One recordset per changed table.
-    std::vector<CRecordset*> changed;
-    std::vector<CDatabaseFile*> tables;
-    for (void* d : dependents) {
-        auto* recordset = static_cast<CRecordset*>(d);
-        CDatabaseFile* table = recordset ? recordset->Table() : nullptr;
-        if (!table || !table->IsChanged()) continue;
-        bool seen = false;
-        for (CDatabaseFile* t : tables) seen = seen || t == table;
-        if (seen) continue;
-        tables.push_back(table);
-        changed.push_back(recordset);
-    }
-
-    if (!changed.empty()) {
-        bool save = mode == 1;
-        if (mode != 0 && mode != 1) {
-            if (!(form->Mode() & CFormWnd::kModeChange)) {
-                save = false;
-            } else {
-                CString question;
-                question.LoadResourceText(g_hInstance, static_cast<UINT>(mode));
-                const int answer = seams::ShowMessageBox(form->m_hWnd, question.Text(), GetApplicationName(),
-                                                         MB_YESNOCANCEL | MB_ICONQUESTION);
-                if (answer == IDCANCEL) return 0;
-                save = answer == IDYES;
-            }
-        }
-        if (save) {
-            if (!form->Validate()) return 0;
-            if (!SaveSystemTable(form, replication::ObjectRecordset())) return 0;
-            CRecordsetMaster counters(&g_dbfIDGenerator);
-            if (!SaveSystemTable(form, counters)) return 0;
-            for (CRecordset* recordset : changed) {
-                if (SUCCEEDED(recordset->SaveTable())) continue;
-                ReportSaveFailure(form, recordset->Table()->Path());
-                return 0;
-            }
-        } else {
-            for (CRecordset* recordset : changed) (void)recordset->DiscardTableChanges();
-        }
-    }
+    if (!CFormCommit(form).Run(mode)) return 0;
 
     if (master) {
         master->SetCriteria(-1, nullptr, 0, true);
