@@ -21,20 +21,13 @@ constexpr unsigned kListStyle = 0x98FA000;
 constexpr unsigned kButtons = 0x1E;
 constexpr unsigned kSeparators = 0x4;
 
-GridColumn Column(uint16_t field, unsigned kind) {
-    GridColumn column = {};
-    column.field = field;
-    column.flags = static_cast<uint16_t>(kind);
-    return column;
-}
-
 // The headers speak from the device's side: "Imp" is what the device takes
 // in, which tables.dbf calls Export, and "Exp" what it sends, its Import.
 GridColumn g_columns[] = {
-    Column(kNickname, GridColumn::kKindText),    Column(kAging, GridColumn::kKindEditText),
-    Column(kInitSyncStat, GridColumn::kKindEditText), Column(kReplace, GridColumn::kKindCheck),
-    Column(kExport, GridColumn::kKindCheck),     Column(kClear, GridColumn::kKindCheck),
-    Column(kImport, GridColumn::kKindCheck),     Column(kName, GridColumn::kKindText),
+    GridColumnOf(kNickname, GridColumn::kKindText),    GridColumnOf(kAging, GridColumn::kKindEditText),
+    GridColumnOf(kInitSyncStat, GridColumn::kKindEditText), GridColumnOf(kReplace, GridColumn::kKindCheck),
+    GridColumnOf(kExport, GridColumn::kKindCheck),     GridColumnOf(kClear, GridColumn::kKindCheck),
+    GridColumnOf(kImport, GridColumn::kKindCheck),     GridColumnOf(kName, GridColumn::kKindText),
 };
 
 GridDescriptor g_grid = {IDS_REPLICATION_COLUMNS, 8, g_columns, nullptr, kListStyle, IDD_LIST_FORM, IDM_BACK_OK_BAR,

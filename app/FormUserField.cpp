@@ -19,23 +19,16 @@ constexpr unsigned char kDefaultOrder[] = {0, 1, 2, GridDescriptor::kOrderEnd};
 
 bool IsLinkType(wchar_t type) { return (type >= L'0' && type <= L'4') || type == L'7' || type == L'X'; }
 
-GridColumn MakeColumn(uint16_t field, uint16_t flags) {
-    GridColumn c = {};
-    c.field = field;
-    c.flags = flags;
-    return c;
-}
-
 }  // namespace
 
 DEFINE_CLASS_RECORD(CFormUserField, CFormRecordsetFilter);
 
 CFormUserField::CFormUserField(CModUserField* binding)
     : CFormRecordsetFilter(nullptr, nullptr),
-      m_columnDefs{MakeColumn(CModUserField::kDefName, GridColumn::kKindText),
-                   MakeColumn(CModUserField::kValData, GridColumn::kKindEditText),
-                   MakeColumn(CModUserField::kDefComment, GridColumn::kKindText),
-                   MakeColumn(CModUserField::kDefOrder, GridColumn::kKindInternal)},
+      m_columnDefs{GridColumnOf(CModUserField::kDefName, GridColumn::kKindText),
+                   GridColumnOf(CModUserField::kValData, GridColumn::kKindEditText),
+                   GridColumnOf(CModUserField::kDefComment, GridColumn::kKindText),
+                   GridColumnOf(CModUserField::kDefOrder, GridColumn::kKindInternal)},
       m_gridDescriptor{IDS_USER_FIELD_COLUMNS, 4, m_columnDefs, kDefaultOrder, kValueStyle, IDD_USER_FIELD,
                        IDM_BACK_OK_BAR, IDC_USER_FIELD_LIST, IDC_USER_FIELD_EDIT, 1, 0},
       m_binding(binding) {

@@ -18,14 +18,8 @@ namespace {
 constexpr unsigned kListStyle = 0x98FA000;
 constexpr int kMenuId = 79;
 
-GridColumn Column(uint16_t field) {
-    GridColumn column = {};
-    column.field = field;
-    column.flags = GridColumn::kKindText;
-    return column;
-}
-
-GridColumn g_userColumns[] = {Column(CDbfUser::kUserUid), Column(CDbfUser::kName), Column(CDbfUser::kComment)};
+GridColumn g_userColumns[] = {GridColumnOf(CDbfUser::kUserUid), GridColumnOf(CDbfUser::kName),
+                              GridColumnOf(CDbfUser::kComment)};
 
 GridDescriptor g_userGrid = {IDS_USER_COLUMNS, 3, g_userColumns, nullptr, kListStyle, IDD_LIST_FORM, kMenuId,
                              IDC_LIST_VIEW, IDC_LIST_CELL_EDIT, 1, 2};

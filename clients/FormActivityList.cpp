@@ -34,13 +34,6 @@ constexpr int kProductComment = 24;
 constexpr int kVisitStart = 11;
 constexpr int kTypeName = 8;
 
-GridColumn Column(uint16_t field, unsigned kind) {
-    GridColumn column = {};
-    column.field = field;
-    column.flags = static_cast<uint16_t>(kind);
-    return column;
-}
-
 using activity::kComment;
 using activity::kCreatedDate;
 using activity::kDueDate;
@@ -55,24 +48,24 @@ constexpr unsigned kDate = GridColumn::kKindDate;
 
 // The lists' eleven columns and what each shows.
 GridColumn g_listColumns[] = {
-    Column(kIdClient, kComputed), Column(kIdProduct, kComputed), Column(kIdProduct, kComputed),
-    Column(kIdProduct, kComputed), Column(kType, kComputed),     Column(kCreatedDate, kDate),
-    Column(kValidUntil, kDate),   Column(kReminderDate, kDate),  Column(kDueDate, kDate),
-    Column(kComment, GridColumn::kKindText), Column(kIdVisit, kComputed)};
+    GridColumnOf(kIdClient, kComputed), GridColumnOf(kIdProduct, kComputed), GridColumnOf(kIdProduct, kComputed),
+    GridColumnOf(kIdProduct, kComputed), GridColumnOf(kType, kComputed),     GridColumnOf(kCreatedDate, kDate),
+    GridColumnOf(kValidUntil, kDate),   GridColumnOf(kReminderDate, kDate),  GridColumnOf(kDueDate, kDate),
+    GridColumnOf(kComment, GridColumn::kKindText), GridColumnOf(kIdVisit, kComputed)};
 GridColumn g_startColumns[] = {
-    Column(kIdClient, kComputed), Column(kIdProduct, kComputed), Column(kIdProduct, kComputed),
-    Column(kIdProduct, kComputed), Column(kType, kComputed),     Column(kCreatedDate, kDate),
-    Column(kValidUntil, kDate),   Column(kReminderDate, kDate),  Column(kDueDate, kDate),
-    Column(kComment, GridColumn::kKindText), Column(kIdVisit, kComputed)};
+    GridColumnOf(kIdClient, kComputed), GridColumnOf(kIdProduct, kComputed), GridColumnOf(kIdProduct, kComputed),
+    GridColumnOf(kIdProduct, kComputed), GridColumnOf(kType, kComputed),     GridColumnOf(kCreatedDate, kDate),
+    GridColumnOf(kValidUntil, kDate),   GridColumnOf(kReminderDate, kDate),  GridColumnOf(kDueDate, kDate),
+    GridColumnOf(kComment, GridColumn::kKindText), GridColumnOf(kIdVisit, kComputed)};
 const ActivityCell kListCells[] = {
     ActivityCell::ClientName, ActivityCell::ProductName, ActivityCell::ProductComment, ActivityCell::ProductNickname,
     ActivityCell::TypeName,   ActivityCell::Created,     ActivityCell::ValidUntil,     ActivityCell::Reminder,
     ActivityCell::Due,        ActivityCell::Comment,     ActivityCell::VisitStart};
 // The card's page: eight columns.
 GridColumn g_pageColumns[] = {
-    Column(kType, kComputed),    Column(kIdProduct, kComputed), Column(kIdProduct, kComputed),
-    Column(kIdProduct, kComputed), Column(kDueDate, kDate),     Column(kCreatedDate, kDate),
-    Column(kValidUntil, kDate),  Column(kReminderDate, kDate)};
+    GridColumnOf(kType, kComputed),    GridColumnOf(kIdProduct, kComputed), GridColumnOf(kIdProduct, kComputed),
+    GridColumnOf(kIdProduct, kComputed), GridColumnOf(kDueDate, kDate),     GridColumnOf(kCreatedDate, kDate),
+    GridColumnOf(kValidUntil, kDate),  GridColumnOf(kReminderDate, kDate)};
 const ActivityCell kPageCells[] = {ActivityCell::TypeName, ActivityCell::ProductName, ActivityCell::ProductComment,
                                    ActivityCell::ProductNickname, ActivityCell::Due, ActivityCell::Created,
                                    ActivityCell::ValidUntil, ActivityCell::Reminder};

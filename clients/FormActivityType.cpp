@@ -20,14 +20,7 @@ constexpr unsigned kListStyle = 0x98FA000;
 constexpr unsigned kDetailStyle = 0x800A001;
 constexpr int kMenuId = 79;
 
-GridColumn Column(uint16_t field) {
-    GridColumn column = {};
-    column.field = field;
-    column.flags = GridColumn::kKindText;
-    return column;
-}
-
-GridColumn g_typeColumns[] = {Column(activity::kTypeId), Column(activity::kTypeName)};
+GridColumn g_typeColumns[] = {GridColumnOf(activity::kTypeId), GridColumnOf(activity::kTypeName)};
 GridDescriptor g_typeGrid = {IDS_ACTIVITY_TYPE_COLUMNS, 2, g_typeColumns, nullptr, kListStyle, IDD_LIST_FORM, kMenuId,
                              IDC_LIST_VIEW, 0, 1, 2};
 void* g_typeRecordsets[] = {&g_rsActivityType, nullptr};

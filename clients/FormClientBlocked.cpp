@@ -80,17 +80,10 @@ constexpr int kBlockedProduct = 9;
 constexpr int kBlockedPcs = 10;
 constexpr uint16_t kProduct = 0xFF << 8;  // a field of the product found by IDProduct
 
-GridColumn Column(uint16_t field, uint16_t key = 0) {
-    GridColumn column = {};
-    column.field = field;
-    column.keyColumn = key;
-    column.flags = GridColumn::kKindText;
-    return column;
-}
-
-GridColumn g_columns[] = {Column(kBlockedProduct), Column(kProduct | 21, kBlockedProduct),
-                          Column(kProduct | 24, kBlockedProduct), Column(kProduct | 20, kBlockedProduct),
-                          Column(kBlockedPcs)};
+GridColumn g_columns[] = {
+    GridColumnOf(kBlockedProduct), GridColumnOf(kProduct | 21, GridColumn::kKindText, kBlockedProduct),
+    GridColumnOf(kProduct | 24, GridColumn::kKindText, kBlockedProduct),
+    GridColumnOf(kProduct | 20, GridColumn::kKindText, kBlockedProduct), GridColumnOf(kBlockedPcs)};
 GridDescriptor g_grid = {IDS_CLIENT_BLOCKED_COLUMNS, 5, g_columns, nullptr, kPageStyle, IDD_CLIENT_BLOCKED, kMenuId,
                          IDC_LIST_VIEW, IDC_LIST_CELL_EDIT, 1, 2};
 

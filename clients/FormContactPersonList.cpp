@@ -24,17 +24,10 @@ constexpr unsigned kSeparators = 0x14;
 constexpr int kIdClient = 10;
 constexpr uint16_t kClientName = (0xFE << 8) | 20;  // the Name of the client found by IDClient
 
-GridColumn Column(uint16_t field, uint16_t key = 0) {
-    GridColumn column = {};
-    column.field = field;
-    column.keyColumn = key;
-    column.flags = GridColumn::kKindText;
-    return column;
-}
-
 struct PersonGrid {
-    GridColumn columns[8] = {Column(7),  Column(8),  Column(9),  Column(11),
-                             Column(12), Column(13), Column(14), Column(kClientName, kIdClient)};
+    GridColumn columns[8] = {GridColumnOf(7),  GridColumnOf(8),  GridColumnOf(9),  GridColumnOf(11),
+                             GridColumnOf(12), GridColumnOf(13), GridColumnOf(14),
+                             GridColumnOf(kClientName, GridColumn::kKindText, kIdClient)};
     GridDescriptor descriptor = {IDS_CONTACT_PERSON_COLUMNS, 8, columns, nullptr, kListStyle, IDD_LIST_FORM, kMenuId,
                                  IDC_LIST_VIEW, IDC_LIST_CELL_EDIT, 1, 2};
 };

@@ -26,15 +26,8 @@ constexpr int kPersonId = 7;
 constexpr int kVisitPersonId = 7;
 constexpr int kVisitId = 8;
 
-GridColumn Column(uint16_t field, unsigned kind = GridColumn::kKindText) {
-    GridColumn column = {};
-    column.field = field;
-    column.flags = static_cast<uint16_t>(kind);
-    return column;
-}
-
-GridColumn g_columns[] = {Column(kPersonId, GridColumn::kKindCheck), Column(7), Column(8), Column(9),
-                          Column(11), Column(12), Column(13), Column(14)};
+GridColumn g_columns[] = {GridColumnOf(kPersonId, GridColumn::kKindCheck), GridColumnOf(7),  GridColumnOf(8),
+                          GridColumnOf(9),  GridColumnOf(11), GridColumnOf(12), GridColumnOf(13), GridColumnOf(14)};
 GridDescriptor g_grid = {IDS_VISIT_PERSON_COLUMNS, 8, g_columns, nullptr, kListStyle, IDD_LIST_FORM, kMenuId,
                          IDC_LIST_VIEW, IDC_LIST_CELL_EDIT, 1, 2};
 

@@ -14,16 +14,9 @@ namespace {
 constexpr unsigned kListStyle = 0x98FA000;
 constexpr int kCommentColumn = 9;
 
-GridColumn Column(uint16_t field, unsigned kind) {
-    GridColumn column = {};
-    column.field = field;
-    column.flags = static_cast<uint16_t>(kind);
-    return column;
-}
-
-GridColumn g_vatColumns[] = {Column(CDbfVAT::kIdVat, GridColumn::kKindEditNumber),
-                             Column(CDbfVAT::kPercentVat, GridColumn::kKindEditNumber),
-                             Column(kCommentColumn, GridColumn::kKindEditText)};
+GridColumn g_vatColumns[] = {GridColumnOf(CDbfVAT::kIdVat, GridColumn::kKindEditNumber),
+                             GridColumnOf(CDbfVAT::kPercentVat, GridColumn::kKindEditNumber),
+                             GridColumnOf(kCommentColumn, GridColumn::kKindEditText)};
 
 GridDescriptor g_vatGrid = {IDS_VAT_COLUMNS, 3, g_vatColumns, nullptr, kListStyle, IDD_LIST_FORM, IDM_BACK_OK_BAR,
                             IDC_LIST_VIEW, IDC_LIST_CELL_EDIT, 1, 2};
