@@ -50,11 +50,7 @@ CClientCardPage::CClientCardPage(int templateId, std::vector<EditField> edits, s
 }
 
 LRESULT CClientCardPage::OnCommand(WPARAM wParam, LPARAM lParam) {
-    // Closing, stepping through the clients and the orders are the card's.
-    const int id = LOWORD(wParam);
-    if (HIWORD(wParam) <= 1 && (id == IDOK || id == IDCANCEL || (id >= 65 && id <= 68) ||
-                                id == CFormClientDetail::kCmdClientOrders))
-        return g_formClientDetail.OnCommand(wParam, lParam);
+    if (CFormClientDetail::IsCardCommand(wParam)) return g_formClientDetail.OnCommand(wParam, lParam);
     return CFormWnd::OnCommand(wParam, lParam);
 }
 

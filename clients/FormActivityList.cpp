@@ -230,10 +230,7 @@ CFormClientDetail::CFormActivity::CFormActivity() : CFormActivityList(&g_pageGri
 }
 
 LRESULT CFormClientDetail::CFormActivity::OnCommand(WPARAM wParam, LPARAM lParam) {
-    const int id = LOWORD(wParam);
-    if (HIWORD(wParam) <= 1 && (id == IDOK || id == IDCANCEL || (id >= 65 && id <= 68) ||
-                                id == CFormClientDetail::kCmdClientOrders))
-        return g_formClientDetail.OnCommand(wParam, lParam);
+    if (IsCardCommand(wParam)) return g_formClientDetail.OnCommand(wParam, lParam);
     return CFormActivityList::OnCommand(wParam, lParam);
 }
 

@@ -228,6 +228,10 @@ int CFormClientDetail::ShowRecord(const wchar_t* key) {
     return g_mainFrameForm->Navigate(this, 128, nullptr) ? 1 : 0;
 }
 
+bool CFormClientDetail::IsCardCommand(WPARAM wParam) {
+    return DetailCommand::Read(wParam).IsCloseOrStep() || (HIWORD(wParam) <= 1 && LOWORD(wParam) == kCmdClientOrders);
+}
+
 LRESULT CFormClientDetail::OnCommand(WPARAM wParam, LPARAM lParam) {
     const DetailCommand command = DetailCommand::Read(wParam);
     if (command.IsClose()) {

@@ -47,6 +47,8 @@ public:
         kPageDeliveries, kPageHistory, kPageCount
     };
     static constexpr int kCmdClientOrders = 72;
+    // Closing, stepping through the clients and the orders: the card's, whichever page has them.
+    static bool IsCardCommand(WPARAM wParam);
 
     class CFormParent;    // "Organizace" (FormClientParent.h)
     class CFormActivity;  // "Aktivity" (FormActivityList.h)

@@ -309,15 +309,13 @@ void CFormClientDetail::CFormParent::OnCardActivated() {
 LRESULT CFormClientDetail::CFormParent::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(wParam);
     const int code = HIWORD(wParam);
-    // Closing, stepping through the clients and the orders are the card's.
-    if (DetailCommand::Read(wParam).kind != DetailCommand::kOther) return g_formClientDetail.OnCommand(wParam, lParam);
+    if (IsCardCommand(wParam)) return g_formClientDetail.OnCommand(wParam, lParam);
     if (code == BN_CLICKED || code <= 1) {
         switch (id) {
         case IDC_PARENT_BILLING: ChooseBilling(); return 1;
         case IDC_PARENT_DELIVERY: ChooseDelivery(); return 1;
         case IDC_PARENT_COPY: CopyOwnAddress(); return 1;
         case kCmdAdd: (void)NewClient(); return 1;
-        case CFormClientDetail::kCmdClientOrders: return g_formClientDetail.OnCommand(wParam, lParam);
         default: break;
         }
     }

@@ -98,10 +98,7 @@ void CFormClientPriceLists::SetModeFlags(unsigned value, unsigned mask) {
 LRESULT CFormClientPriceLists::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(wParam);
     const int code = HIWORD(wParam);
-    // Closing, stepping through the clients and the orders are the card's.
-    if (code <= 1 && (id == IDOK || id == IDCANCEL || (id >= 65 && id <= 68) ||
-                      id == CFormClientDetail::kCmdClientOrders))
-        return g_formClientDetail.OnCommand(wParam, lParam);
+    if (CFormClientDetail::IsCardCommand(wParam)) return g_formClientDetail.OnCommand(wParam, lParam);
     if (id == IDC_CLIENT_PRICES_LIST_COMBO && code == CBN_SELCHANGE) {
         (void)ExchangeData(1);
         (void)ExchangeData(0);

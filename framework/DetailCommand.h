@@ -26,6 +26,7 @@ struct DetailCommand {
 
     bool IsClose() const { return kind == kClose; }
     bool IsStep() const { return kind == kStep; }
+    bool IsCloseOrStep() const { return kind != kOther; }
     bool IsOk() const { return kind == kClose && how == 1; }
 };
 

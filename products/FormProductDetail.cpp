@@ -168,7 +168,7 @@ bool ChosenCode(HWND combo, const std::vector<CString>& codes, CString& code) {
 }
 
 // Closing, stepping and scanned codes are the detail form's, whichever page has them.
-bool IsDetailCommand(WPARAM wParam) { return DetailCommand::Read(wParam).kind != DetailCommand::kOther; }
+bool IsDetailCommand(WPARAM wParam) { return DetailCommand::Read(wParam).IsCloseOrStep(); }
 
 void SetTitle(const wchar_t* text) {
     if (g_mainFrameForm && g_mainFrameForm->m_hWnd && text) SetWindowTextW(g_mainFrameForm->m_hWnd, text);

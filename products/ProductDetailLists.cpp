@@ -7,6 +7,7 @@
 #include "app/CommandBarButtons.h"
 #include "database/Criteria.h"
 #include "database/SettingValue.h"
+#include "framework/DetailCommand.h"
 #include "products/FormProductDetail.h"
 #include "products/ModPriceList.h"
 #include "products/ProductDetailRules.h"
@@ -169,9 +170,7 @@ LRESULT CFormProductDetail::CFormBarCode::OnCommand(WPARAM wParam, LPARAM lParam
         (void)TakeScannedCode(reinterpret_cast<const wchar_t*>(lParam));
         return 1;
     }
-    const int id = LOWORD(wParam);
-    if (HIWORD(wParam) <= 1 && (id == IDOK || id == IDCANCEL || (id >= 65 && id <= 68)))
-        return g_formProductDetail.OnCommand(wParam, lParam);
+    if (DetailCommand::Read(wParam).IsCloseOrStep()) return g_formProductDetail.OnCommand(wParam, lParam);
     return CFormRecordsetFilter::OnCommand(wParam, lParam);
 }
 
