@@ -29,12 +29,7 @@ constexpr int kNicknameColumn = 20;
 // How far up the organisation chain a price list is looked for (the client and its ancestors).
 constexpr int kPriceListLevels = 4;
 
-GridColumn Column(uint16_t field, unsigned kind, uint16_t flags = 0) {
-    GridColumn c = {};
-    c.field = field;
-    c.flags = static_cast<uint16_t>(kind | flags);
-    return c;
-}
+GridColumn Column(uint16_t field, unsigned kind, unsigned flags = 0) { return GridColumnOf(field, kind | flags); }
 
 GridColumn g_priceColumns[CFormClientPriceLists::kColCount] = {
     Column(0, GridColumn::kKindComputed, GridColumn::kFlagLeft),

@@ -15,12 +15,8 @@ namespace {
 constexpr unsigned kPageStyle = 0x98DA000;  // the list keeps its top below the switches
 constexpr int kMenuId = 79;
 
-GridColumn Column(unsigned kind) {
-    GridColumn column = {};
-    column.field = CDbfProductList::kIdProduct;
-    column.flags = static_cast<uint16_t>(kind);
-    return column;
-}
+// Every column reads the listed product's IDProduct; all but the first make their text from it.
+GridColumn Column(unsigned kind) { return GridColumnOf(CDbfProductList::kIdProduct, kind); }
 
 GridColumn g_columns[clientlisting::kColumnCount] = {
     Column(GridColumn::kKindText),     Column(GridColumn::kKindComputed), Column(GridColumn::kKindComputed),

@@ -25,22 +25,14 @@ constexpr int kEuPrice = 22;
 constexpr int kDateStart = 25;
 constexpr int kDateEnd = 26;
 
-GridColumn Own(uint16_t field, unsigned kind = GridColumn::kKindText) {
-    GridColumn column = {};
-    column.field = field;
-    column.flags = static_cast<uint16_t>(kind);
-    return column;
-}
-
+// A field of the set's product, looked up by its IDProduct.
 GridColumn OfProduct(int field, unsigned kind = GridColumn::kKindText) {
-    GridColumn column = Own(static_cast<uint16_t>((0xFF << 8) | field), kind);
-    column.keyColumn = CDbfProductSet::kIdProduct;
-    return column;
+    return GridColumnOf(LookupField(0xFF, field), kind, CDbfProductSet::kIdProduct);
 }
 
 GridColumn g_setColumns[] = {
-    Own(CDbfProductSet::kIdProduct),  OfProduct(CDbfProduct::kName), OfProduct(kComment),
-    Own(CDbfProductSet::kPcs),        OfProduct(kNickname),          OfProduct(kPackaging),
+    GridColumnOf(CDbfProductSet::kIdProduct),  OfProduct(CDbfProduct::kName), OfProduct(kComment),
+    GridColumnOf(CDbfProductSet::kPcs),        OfProduct(kNickname),          OfProduct(kPackaging),
     OfProduct(CDbfProduct::kPcsPerUnit),
     OfProduct(kWeightPerUnit),  // "Min. prodej" shows the weight per unit, as the list always has
     OfProduct(kEuPrice),              OfProduct(CDbfProduct::kCode), OfProduct(kDateStart, GridColumn::kKindDate),

@@ -37,21 +37,12 @@ constexpr int kStockBlocked = 13;
 constexpr int kStockClientBlocked = 14;
 constexpr int kStockLabel = 12;
 
-GridColumn Own(uint16_t field, unsigned kind = GridColumn::kKindText, uintptr_t extra = 0) {
-    GridColumn column = {};
-    column.field = field;
-    column.flags = static_cast<uint16_t>(kind);
-    column.extra = extra;
-    return column;
-}
+// Columns whose text the form makes (sorted as decimals).
+const GridColumn kComputed = GridColumnOf(0, GridColumn::kKindComputed);
+const GridColumn kComputedDecimal = GridColumnOf(0, GridColumn::kKindComputed, 0, FT_DECIMAL);
 
-GridColumn Lookup(int selector, int field, int keyColumn) {
-    GridColumn column = Own(static_cast<uint16_t>((selector << 8) | field));
-    column.keyColumn = static_cast<uint16_t>(keyColumn);
-    return column;
-}
-
-GridColumn g_codeColumns[] = {Own(kCodeCode, GridColumn::kKindEditText), Own(kCodePcs, GridColumn::kKindEditNumber)};
+GridColumn g_codeColumns[] = {GridColumnOf(kCodeCode, GridColumn::kKindEditText),
+                              GridColumnOf(kCodePcs, GridColumn::kKindEditNumber)};
 GridDescriptor g_codeGrid = {IDS_BAR_CODE_COLUMNS, 2, g_codeColumns, nullptr, kListStyle, IDD_PRODUCT_BAR_CODES,
                              IDM_BACK_OK_BAR, IDC_LIST_VIEW, IDC_LIST_CELL_EDIT, 1, 2};
 
@@ -60,9 +51,9 @@ constexpr int kStockUnitPriceColumn = 5;
 constexpr int kStockTotalColumn = 6;
 constexpr int kStockLabelColumn = 1;
 GridColumn g_stockColumns[] = {
-    Own(kStockId), Own(0, GridColumn::kKindComputed), Own(kStockPcs), Own(kStockBlocked), Own(kStockClientBlocked),
-    Own(0, GridColumn::kKindComputed, FT_DECIMAL), Own(0, GridColumn::kKindComputed, FT_DECIMAL),
-    Lookup(0xFF, kEuPrice, kStockProduct),
+    GridColumnOf(kStockId), kComputed, GridColumnOf(kStockPcs), GridColumnOf(kStockBlocked),
+    GridColumnOf(kStockClientBlocked), kComputedDecimal, kComputedDecimal,
+    GridColumnOf(LookupField(0xFF, kEuPrice), GridColumn::kKindText, kStockProduct),
 };
 GridDescriptor g_stockGrid = {IDS_PRODUCT_STOCK_COLUMNS, 8, g_stockColumns, nullptr, kListStyle, IDD_LIST_FORM,
                               IDM_BACK_OK_BAR, IDC_LIST_VIEW, IDC_LIST_CELL_EDIT, 1, 2};
@@ -77,20 +68,15 @@ constexpr int kPackageNameColumn = 19;
 constexpr int kPackageKey = 7;
 constexpr int kPackageName = 9;
 GridColumn g_priceColumns[] = {
-    Own(CDbfPriceListDetail::kIdPriceList),
-    Own(0, GridColumn::kKindComputed),
-    Own(CDbfPriceListDetail::kPriceUnit),
-    Own(CDbfPriceListDetail::kInclVat),
-    Own(0, GridColumn::kKindComputed, FT_DECIMAL), Own(0, GridColumn::kKindComputed, FT_DECIMAL),
-    Own(0, GridColumn::kKindComputed, FT_DECIMAL), Own(0, GridColumn::kKindComputed, FT_DECIMAL),
-    Own(0, GridColumn::kKindComputed, FT_DECIMAL), Own(0, GridColumn::kKindComputed, FT_DECIMAL),
-    Own(0, GridColumn::kKindComputed, FT_DECIMAL), Own(0, GridColumn::kKindComputed, FT_DECIMAL),
-    Own(0, GridColumn::kKindComputed, FT_DECIMAL), Own(0, GridColumn::kKindComputed, FT_DECIMAL),
-    Own(0, GridColumn::kKindComputed, FT_DECIMAL), Own(0, GridColumn::kKindComputed, FT_DECIMAL),
-    Own(0, GridColumn::kKindComputed, FT_DECIMAL), Own(0, GridColumn::kKindComputed, FT_DECIMAL),
-    Own(0, GridColumn::kKindComputed, FT_DECIMAL),
-    Own(0, GridColumn::kKindComputed),
-    Lookup(0xFF, kEuPrice, CDbfPriceListDetail::kIdProduct),
+    GridColumnOf(CDbfPriceListDetail::kIdPriceList),
+    kComputed,
+    GridColumnOf(CDbfPriceListDetail::kPriceUnit),
+    GridColumnOf(CDbfPriceListDetail::kInclVat),
+    kComputedDecimal, kComputedDecimal, kComputedDecimal, kComputedDecimal, kComputedDecimal, kComputedDecimal,
+    kComputedDecimal, kComputedDecimal, kComputedDecimal, kComputedDecimal, kComputedDecimal, kComputedDecimal,
+    kComputedDecimal, kComputedDecimal, kComputedDecimal,
+    kComputed,
+    GridColumnOf(LookupField(0xFF, kEuPrice), GridColumn::kKindText, CDbfPriceListDetail::kIdProduct),
 };
 static_assert(sizeof(g_priceColumns) / sizeof(g_priceColumns[0]) == 21);
 GridDescriptor g_priceGrid = {IDS_PRODUCT_PRICE_COLUMNS, 21, g_priceColumns, nullptr, kListStyle, IDD_LIST_FORM,
