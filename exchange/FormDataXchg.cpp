@@ -194,7 +194,8 @@ void CFormDataXchg::SetStep(int n) {
     }
     const int count = static_cast<int>(m_stepNames.size());
     m_overall.SetRange(0, count);
-    m_overall.SetText(n >= 0 && n < count ? m_stepNames[n].c_str() : L"");
+    m_stepText = n >= 0 && n < count ? m_stepNames[n] : std::wstring();
+    m_overall.SetText(m_stepText.c_str());
     m_overall.SetPos(n + 1);
 }
 

@@ -105,6 +105,8 @@ public:
     // the download work folder, and the purge of old packages.
     [[nodiscard]] bool PackUpload();
     [[nodiscard]] bool DownloadData(bool full);
+    // False when the package could not be unpacked; m_unpackDamaged then says
+    // whether the package itself was at fault (cut, damaged, wrongly keyed).
     [[nodiscard]] bool UnpackDownload();
     void PurgeHistory(bool afterUpload);
 
@@ -112,8 +114,9 @@ public:
     // packed, sent after a login, and marked sent only once the server
     // reported its import done; true when it was. The download: the server's
     // package received, unpacked and imported, the forms refreshed.
+    // The download is true when its package arrived and unpacked.
     bool SendData(bool fullUpload);
-    void ReceiveData(bool fullDownload);
+    bool ReceiveData(bool fullDownload);
     // After a full initialisation from the server: the program starts afresh on the new data.
     void RestartProgram();
 
@@ -160,6 +163,8 @@ public:
     CFormProgress m_file;        // file: text 1056, bar 1055
 
     CXchgPackage m_package;
+    bool m_unpackDamaged = false;
+    std::wstring m_stepText;     // the text the step bar shows last
 
 private:
     void EnableInitOptions(bool valid);

@@ -70,6 +70,14 @@ HRESULT MarkRowsSent();
 // that is empty, relative or a root is left alone.
 void DeleteFolderFiles(const wchar_t* folder);
 
+// Whether a Name of the tables table may name the table's text file: a plain
+// file name (no separator, drive, wildcard, control character or device name,
+// not "." or "..", under 200 characters), so that the file stays in its
+// folder. The server's list decides the names; a refused one is skipped.
+bool IsPlainTableFileName(const wchar_t* name);
+// Forgets which tables were told to have a refused name: each is told once per run.
+void ForgetRefusedTableNames();
+
 // The value "data.id" carries: the 32-bit little-endian number at byte 12;
 // 0 when the file is missing or shorter. Bit 0 asks for a full
 // initialisation; any non-zero value empties every imported table first.

@@ -1,18 +1,55 @@
 #include "exchange/TableExchangeShared.h"
 
+#include <set>
+#include <string>
+
 #include "database/RecordsetMaster.h"
 #include "exchange/TableExchange.h"
 #include "foundation/GarbageCollector.h"
 #include "foundation/Seams.h"
 #include "framework/FormWnd.h"
 #include "framework/FrameworkState.h"
+#include "foundation/AppName.h"
+#include "resources/ExchangeRunIds.h"
 #include "resources/StringIds.h"
 #include "tables/TableCatalogue.h"
 
 namespace {
 ITableExchangeHost* g_host = nullptr;
 ExchangeTableLookup g_lookup = nullptr;
+std::set<std::wstring> g_refusedNames;  // table codes told this run
+
+constexpr size_t kMaxTableFileName = 200;
+
+bool IsDeviceBaseName(const wchar_t* name) {
+    std::wstring base(name);
+    const size_t dot = base.find(L'.');
+    if (dot != std::wstring::npos) base.resize(dot);
+    while (!base.empty() && base.back() == L' ') base.pop_back();
+    if (!base.empty()) CharUpperBuffW(base.data(), static_cast<DWORD>(base.size()));
+    for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$", L"CLOCK$"})
+        if (base == device) return true;
+    return base.size() == 4 && (base.rfind(L"COM", 0) == 0 || base.rfind(L"LPT", 0) == 0) && base[3] >= L'1' &&
+           base[3] <= L'9';
+}
+
+std::wstring FullPathOf(const std::wstring& path) {
+    wchar_t buffer[MAX_PATH * 2];
+    const DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH * 2, buffer, nullptr);
+    return n == 0 || n >= MAX_PATH * 2 ? std::wstring() : std::wstring(buffer, n);
+}
+
 }  // namespace
+
+bool IsPlainTableFileName(const wchar_t* name) {
+    if (!name || !*name || wcslen(name) >= kMaxTableFileName) return false;
+    if (!wcscmp(name, L".") || !wcscmp(name, L"..")) return false;
+    for (const wchar_t* c = name; *c; ++c)
+        if (*c < 0x20 || wcschr(L"\\/:*?\"<>|", *c)) return false;
+    return !IsDeviceBaseName(name);
+}
+
+void ForgetRefusedTableNames() { g_refusedNames.clear(); }
 
 void SetTableExchangeHost(ITableExchangeHost* host) { g_host = host; }
 void SetExchangeTableLookup(ExchangeTableLookup lookup) { g_lookup = lookup; }
@@ -67,6 +104,35 @@ bool AskToGoOn(UINT formatId, const wchar_t* first, const wchar_t* second) {
 
 void Progress(CFormWnd* form, int kind, INT_PTR value) {
     if (form) form->ShowProgress(kind, value);
+}
+
+bool TableFilePath(const CString& folder, const CString& code, const CString& name, CString* path) {
+    CString built(folder);
+    built.AppendString(name);
+    built.AppendText(L".txt");
+    // The file system's own reading of the path must put it straight into the folder.
+    bool plain = IsPlainTableFileName(name.Text());
+    if (plain) {
+        std::wstring root = FullPathOf(folder.Text());
+        if (!root.empty() && root.back() != L'\\') root += L'\\';
+        const std::wstring full = FullPathOf(built.Text());
+        plain = !root.empty() && full.size() > root.size() &&
+                CompareStringOrdinal(full.c_str(), static_cast<int>(root.size()), root.c_str(),
+                                     static_cast<int>(root.size()), TRUE) == CSTR_EQUAL &&
+                full.find(L'\\', root.size()) == std::wstring::npos;
+    }
+    if (plain) {
+        *path = built;
+        return true;
+    }
+    if (g_refusedNames.insert(code.Text()).second) {
+        CString format;
+        format.LoadResourceText(GetModuleHandleW(nullptr), IDS_XCHG_TABLE_NAME_INVALID);
+        CString text;
+        text.Format(format.Text(), code.Text());
+        Tell(MainWindow(), text.Text(), GetApplicationName());
+    }
+    return false;
 }
 
 void ResetDirectory(CRecordsetMaster& directory) {

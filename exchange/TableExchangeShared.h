@@ -47,6 +47,10 @@ bool AskToGoOn(UINT formatId, const wchar_t* first, const wchar_t* second);
 // 4 repaint, 6 hide.
 void Progress(CFormWnd* form, int kind, INT_PTR value);
 
+// folder + name + ".txt" for a directory row whose Name is a plain file name
+// lying in the folder; otherwise false, and the table is told (once per run).
+bool TableFilePath(const CString& folder, const CString& code, const CString& name, CString* path);
+
 // The directory recordset without a view or filter of another form's: natural order, no criteria.
 void ResetDirectory(CRecordsetMaster& directory);
 

@@ -153,9 +153,12 @@ HRESULT ExportTables(CFormWnd* form, bool full) {
         const bool clear = directory.GetField(kClear).GetInt() == 1;
         if (!import && !clear) continue;
         const CString code(directory.GetField(kCode).GetText());
-        CString path(folder);
-        path.AppendString(directory.GetField(kFileName).GetText());
-        path.AppendText(L".txt");
+        CString path;
+        if (!TableFilePath(folder, code, CString(directory.GetField(kFileName).GetText()), &path)) {
+            // Nothing was written for it: its rows and deletion records wait for a corrected name.
+            g_lastExport.failed.insert(Text(code));
+            continue;
+        }
         Progress(form, 2, reinterpret_cast<INT_PTR>(code.Text()));
         Progress(form, 4, 0);
 

@@ -261,13 +261,14 @@ HRESULT ImportTables(CFormWnd* form, bool full) {
         const CString code(directory.GetField(kCode).GetText());
         const bool replace = directory.GetField(kReplace).GetInt() == 1;
         const bool exported = directory.GetField(kExport).GetInt() == 1;
-        CString path(folder);
-        path.AppendString(directory.GetField(kFileName).GetText());
-        path.AppendText(L".txt");
+        const CString name(directory.GetField(kFileName).GetText());
         Progress(form, 3, row);
-        Progress(form, 2, reinterpret_cast<INT_PTR>(path.Text()));
         Progress(form, 4, 0);
         if ((!replace && !exported) || lstrcmpW(code.Text(), kDirectoryCode) == 0) continue;
+        // A name that is no plain file name is skipped, never the run: the next list can correct it.
+        CString path;
+        if (!TableFilePath(folder, code, name, &path)) continue;
+        Progress(form, 2, reinterpret_cast<INT_PTR>(path.Text()));
         result = ImportTable(code.Text(), path.Text(), emptyEvery || replace);
         if (FAILED(result) && !AskToGoOn(IDS_IMPORT_TABLE_FAILED, path.Text(), code.Text())) {
             stopped = true;

@@ -8,6 +8,7 @@
 #include "database/RecordsetMaster.h"
 #include "database/Replication.h"
 #include "exchange/FormDataXchg.h"
+#include "exchange/TableExchange.h"
 #include "foundation/AppName.h"
 #include "foundation/FileUtil.h"
 #include "foundation/Seams.h"
@@ -106,7 +107,10 @@ bool CFormDataXchg::PackUpload() {
     bool ok = m_package.WriteUInt32(CXchgPackage::kSignature);
     CRecordsetMaster& tables = replication::TablesRecordset();
     for (bool on = ok && tables.MoveFirst(); ok && on; on = tables.MoveNext()) {
-        const std::wstring file = Trimmed(tables.GetField(kTablesNameColumn).GetText()) + L".txt";
+        // A name that is no plain file name had no file exported; it could name files elsewhere.
+        const std::wstring name = Trimmed(tables.GetField(kTablesNameColumn).GetText());
+        if (!IsPlainTableFileName(name.c_str())) continue;
+        const std::wstring file = name + L".txt";
         ok = m_package.WriteUInt32(CXchgPackage::kSection) && m_package.AddFolder(work.c_str(), file.c_str());
         DeleteFileW((work + file).c_str());
     }
@@ -137,6 +141,7 @@ bool CFormDataXchg::DownloadData(bool full) {
 }
 
 bool CFormDataXchg::UnpackDownload() {
+    m_unpackDamaged = false;
     const std::wstring work = DownloadWorkFolder();
     if (!IsUsableWorkFolder(work.c_str())) {
         ShowInvalidFolder(m_hWnd, work);
@@ -146,12 +151,17 @@ bool CFormDataXchg::UnpackDownload() {
     CCryptFile& stream = m_package.Stream();
     m_package.SetProgress(this);
     if (!stream.Open(m_transport.m_localFile.c_str(), GENERIC_READ, CCryptFile::kModeCompressedEncrypted,
-                     m_settings.password.c_str()))
+                     m_settings.password.c_str())) {
+        m_transport.m_lastError = static_cast<int>(GetLastError() ? GetLastError() : ERROR_INVALID_DATA);
+        m_unpackDamaged = true;
         return false;
+    }
     uint32_t signature = 0;
     if (stream.Read(&signature, 4) != 4 || signature != CXchgPackage::kSignature) {
         stream.Close();
         seams::ShowMessageBox(m_hWnd, L"Invalid Signature", L"Unpack download", MB_OK);
+        m_transport.m_lastError = ERROR_INVALID_DATA;
+        m_unpackDamaged = true;
         return false;
     }
     (void)DeleteFilesByMask((work + L"*.*").c_str());
@@ -170,6 +180,10 @@ bool CFormDataXchg::UnpackDownload() {
     if (ok) ok = m_package.CommitExtracted();
     if (!ok) m_package.DiscardExtracted();
     if (!stream.Close()) ok = false;
+    if (!ok) {
+        m_transport.m_lastError = static_cast<int>(GetLastError() ? GetLastError() : ERROR_INVALID_DATA);
+        m_unpackDamaged = true;
+    }
     return ok;
 }
 

@@ -89,6 +89,7 @@ void CFormDataXchg::Run() {
     WSADATA data;
     const bool winsock = WSAStartup(MAKEWORD(2, 0), &data) == 0;
     SetTableExchangeHost(&m_tableHost);
+    ForgetRefusedTableNames();
     // The flags hold for the whole run, whatever the download asks for the next one.
     const bool fullUpload = m_fullInit && m_direction == L'S';
     const bool fullDownload = m_fullInit && m_direction == L'M';
@@ -97,11 +98,18 @@ void CFormDataXchg::Run() {
         if (!UpdateProgram()) {
             if (m_syncFiles) (void)SynchronizeFiles();
             (void)ReceiveConfiguration();
-            ReceiveData(fullDownload);
+            const bool received = ReceiveData(fullDownload);
             if (m_transport.m_serverMessage[0])
                 seams::ShowMessageBox(m_hWnd, m_transport.m_serverMessage, GetApplicationName(),
                                       MB_OK | MB_ICONINFORMATION);
             SetStep(17);
+            // Data that did not arrive or could not be read must not look current.
+            if (!received) {
+                CString failed;
+                failed.LoadResourceText(g_hInstance, IDS_XCHG_RUN_FAILED);
+                m_stepText = failed.Text();
+                m_overall.SetText(m_stepText.c_str());
+            }
             if (fullDownload) RestartProgram();
         }
     }
@@ -162,11 +170,11 @@ bool CFormDataXchg::SendData(bool fullUpload) {
     return false;
 }
 
-void CFormDataXchg::ReceiveData(bool fullDownload) {
+bool CFormDataXchg::ReceiveData(bool fullDownload) {
     PrepareTransport();
     if (!m_transport.Connect()) {
         ShowConnectionFailure();
-        return;
+        return false;
     }
     SetStep(10);
     bool ok = false;
@@ -183,6 +191,11 @@ void CFormDataXchg::ReceiveData(bool fullDownload) {
         if (ok) {
             SetStep(11);
             ok = UnpackDownload();
+            if (!ok && m_unpackDamaged) {
+                // Nothing of it is imported, and the user hears that the data is not current.
+                const std::wstring text = Formatted(IDS_XCHG_DOWNLOAD_DAMAGED, m_transport.m_lastError);
+                seams::ShowMessageBox(m_hWnd, text.c_str(), GetApplicationName(), MB_OK | MB_ICONERROR);
+            }
         }
         DeleteFileW(package.c_str());
         if (ok) {
@@ -194,6 +207,7 @@ void CFormDataXchg::ReceiveData(bool fullDownload) {
         SetStep(15);
         if (g_refreshAllForms) (void)g_refreshAllForms();
     }
+    return ok;
 }
 
 void CFormDataXchg::RestartProgram() {

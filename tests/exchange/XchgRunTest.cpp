@@ -45,6 +45,9 @@ CDatabaseFile* FixtureLookup(const wchar_t* code) {
     return nullptr;
 }
 
+// The tables of a list whose Names the server got wrong all stand for TB.
+CDatabaseFile* QTablesAreB(const wchar_t* code) { return code[0] == L'Q' ? &g_tableB : FixtureLookup(code); }
+
 struct Started {
     std::wstring file, parameters;
     int show;
@@ -365,6 +368,74 @@ TEST_F(XchgRun, AServerDroppingEveryStepInTurnLosesAndDoublesNothing) {
         EXPECT_EQ(added.size(), confirmed.size());
         EXPECT_EQ(2u, States(g_tableB).size());
     }
+}
+
+TEST_F(XchgRun, ADamagedDownloadIsToldImportsNothingAndEndsFailed) {
+    const std::string package = R"("package_dir": )" + JsonText(UnixPathOf(m_dir.File(L"serverdata")));
+    const char* const damage[] = {R"("cut": 9)", R"("flip": -20)"};
+    for (const char* fault : damage) {
+        SCOPED_TRACE(fault);
+        boxes.Forget();
+        (void)RunAgainst(Commands(R"("E": {)" + package + ", " + fault + "}"));
+        const std::vector<std::wstring> texts = Texts();
+        ASSERT_EQ(2u, texts.size());
+        EXPECT_EQ(0u, texts[0].rfind(L"Přijatá data jsou poškozená, nebyla načtena.", 0)) << Narrow(texts[0]);
+        EXPECT_EQ(L"Na shledanou", texts[1]);
+        EXPECT_TRUE(States(g_tableB).empty());
+        EXPECT_EQ(L"Přenos dat ukončen s chybou", form.m_stepText);
+    }
+    boxes.Forget();
+    (void)RunAgainst(Commands());
+    EXPECT_EQ(std::vector<std::wstring>{L"Na shledanou"}, Texts());
+    EXPECT_EQ(2u, States(g_tableB).size());
+    EXPECT_EQ(L"Přenos dat úspěšně ukončen", form.m_stepText);
+}
+
+TEST_F(XchgRun, TableNamesThatAreNoPlainFileNamesAreSkippedAndLaterCorrected) {
+    SetExchangeTableLookup(QTablesAreB);
+    CreateDirectoryW(m_dir.File(L"reports").c_str(), nullptr);
+    ASSERT_TRUE(WriteFileBytes(m_dir.File(L"reports\\canary.txt"), "canary", 6));
+    const std::vector<unsigned char> config = ReadFileBytes(m_dir.File(L"PalvorCfg.txt"));
+    const wchar_t* const names[] = {L"..\\reports\\canary", L"..\\PalvorCfg", L"C:x", L"NUL", L"a/b"};
+    std::vector<std::wstring> told;
+    for (int i = 0; i < 5; ++i) {
+        const std::wstring code = L"Q" + std::to_wstring(i + 1);
+        Direct(code.c_str(), names[i], 1, 1);
+        told.push_back(L"Tabulka '" + code + L"' má neplatný název souboru.");
+    }
+    told.push_back(L"Na shledanou");
+    for (int run = 0; run < 4; ++run) {
+        SCOPED_TRACE(run);
+        boxes.Forget();
+        EXPECT_EQ("XIMTWCEMO", RunAgainst(Commands()).Letters());
+        EXPECT_EQ(told, Texts());
+        EXPECT_EQ(2u, States(g_tableB).size());
+        const std::vector<unsigned char> canary = ReadFileBytes(m_dir.File(L"reports\\canary.txt"));
+        EXPECT_EQ("canary", std::string(canary.begin(), canary.end()));
+        EXPECT_EQ(config, ReadFileBytes(m_dir.File(L"PalvorCfg.txt")));
+        EXPECT_FALSE(FileExists(L"C:x.txt"));
+        EXPECT_FALSE(FileExists(Folder(L"downwork") + L"a"));
+    }
+
+    // The next list names the files plainly: the table takes its file.
+    {
+        CRecordsetMaster rs(&g_dbfTables);
+        rs.m_recordChange = false;
+        for (bool on = rs.MoveFirst(); on; on = rs.MoveNext()) {
+            const std::wstring code = rs.GetField(7).GetText().Text();
+            if (code[0] != L'Q') continue;
+            rs.GetField(14).SetText((L"q" + code.substr(1)).c_str());
+            ASSERT_TRUE(rs.Update());
+        }
+        ASSERT_EQ(S_OK, rs.SaveTable());
+    }
+    const char row[] = "{00000003-000A-000B-0102-030405060708},\"S\",\"N\",\"R9\",\"U9\",2015-01-02 03:04:05,"
+                       "2015-01-02 03:04:05,\"Maslo\",\r\n";
+    ASSERT_TRUE(WriteFileBytes(m_dir.File(L"serverdata\\q1.txt"), row, sizeof row - 1));
+    boxes.Forget();
+    EXPECT_EQ("XIMTWCEMO", RunAgainst(Commands()).Letters());
+    EXPECT_EQ(std::vector<std::wstring>{L"Na shledanou"}, Texts());
+    EXPECT_EQ(3u, States(g_tableB).size());
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ Scenario keys (all optional):
      fault      "bad_checksum" | "negative_length" | "close" | "short_stall"
                 | "no_checksum"
      stall      seconds of the stall of "short_stall" (default 2)
+     cut, flip  with package_dir: the package less "cut" bytes at its end, or
+                with the byte at offset "flip" inverted (a damaged transfer)
      archive_hex  decoded bytes served through the archive stream in "mode"
                 (default 0x1FF), less "cut" bytes at the end (a cut transfer)
      config     a configuration package built here (mode 0x100): {"sections":
@@ -438,7 +440,7 @@ class Server:
         if folder is None and letter in "EF" and self.demo_dir:
             folder = self.demo_dir
         if folder is not None:
-            return codec.archive_write(build_package_from(folder), 0x1FF, self.password)
+            return damaged(codec.archive_write(build_package_from(folder), 0x1FF, self.password), behaviour)
         return b""
 
     def serve(self, host, port, port_file, max_seconds):
@@ -467,6 +469,17 @@ class Server:
             conn = Connection(self, sock, self.counter)
             threading.Thread(target=conn.run, daemon=True).start()
         listener.close()
+
+
+def damaged(data, behaviour):
+    """The package less "cut" bytes at its end, with the byte at "flip" (from the start) inverted."""
+    cut = int(behaviour.get("cut", 0))
+    if cut:
+        data = data[: len(data) - cut]
+    if "flip" in behaviour:
+        at = int(behaviour["flip"]) % len(data)
+        data = data[:at] + bytes([data[at] ^ 0xFF]) + data[at + 1:]
+    return data
 
 
 def encoded_download(behaviour, password):
