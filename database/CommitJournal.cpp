@@ -14,6 +14,13 @@ namespace {
 
 constexpr uint32_t kMagic = 0x314A5650;  // "PVJ1"
 constexpr DWORD kReplace = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+// Marks a name whose file did not exist before the set: rolling back removes it.
+constexpr uint32_t kNewFile = 0x80000000u;
+
+struct JournalEntry {
+    std::wstring final;
+    bool isNew;
+};
 
 uint32_t Checksum(const std::vector<BYTE>& bytes) {
     uint32_t h = 2166136261u;  // FNV-1a
@@ -34,7 +41,7 @@ std::wstring Temporary(const std::wstring& path) { return path + L".tmp"; }
 
 // The final paths the journal names; false when it is torn or not a journal
 // (then no file of its set was touched: the journal is flushed first).
-bool ReadJournal(const std::wstring& path, std::vector<std::wstring>& finals) {
+bool ReadJournal(const std::wstring& path, std::vector<JournalEntry>& finals) {
     ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     uint64_t size = 0;
     if (!file || !fileio::GetSize(file.Get(), &size) || size < 12 || size > (1u << 24)) return false;
@@ -53,11 +60,13 @@ bool ReadJournal(const std::wstring& path, std::vector<std::wstring>& finals) {
         if (at + 4 > bytes.size()) return false;
         std::memcpy(&chars, bytes.data() + at, 4);
         at += 4;
+        const bool isNew = (chars & kNewFile) != 0;
+        chars &= ~kNewFile;
         if (chars == 0 || chars >= 32768 || at + size_t(chars) * 2 > bytes.size()) return false;
         std::wstring name(chars, L'\0');
         std::memcpy(name.data(), bytes.data() + at, size_t(chars) * 2);
         at += size_t(chars) * 2;
-        finals.push_back(std::move(name));
+        finals.push_back({std::move(name), isNew});
     }
     return at == bytes.size();
 }
@@ -67,7 +76,7 @@ HRESULT WriteJournal(const std::wstring& path, const std::vector<ReplacedFile>& 
     Put32(bytes, kMagic);
     Put32(bytes, uint32_t(files.size()));
     for (const ReplacedFile& f : files) {
-        Put32(bytes, uint32_t(f.final.Length()));
+        Put32(bytes, uint32_t(f.final.Length()) | (Exists(f.final.Text()) ? 0u : kNewFile));
         const BYTE* p = reinterpret_cast<const BYTE*>(f.final.Text());
         bytes.insert(bytes.end(), p, p + size_t(f.final.Length()) * 2);
     }
@@ -85,18 +94,38 @@ HRESULT WriteJournal(const std::wstring& path, const std::vector<ReplacedFile>& 
 
 // Every named file back from its ".bak"; the new files that did not get in
 // are removed. The journal goes last, only when all is back.
-HRESULT RollBack(const std::wstring& journal, const std::vector<std::wstring>& finals) {
+HRESULT RollBack(const std::wstring& journal, const std::vector<JournalEntry>& finals) {
     HRESULT result = S_OK;
-    for (const std::wstring& final : finals) {
+    for (const JournalEntry& entry : finals) {
+        const std::wstring& final = entry.final;
         if (Exists(Backup(final)) && !seams::MoveFileTo(Backup(final).c_str(), final.c_str(), kReplace)) {
             if (SUCCEEDED(result)) result = fileio::LastErrorResult();
             continue;
         }
+        // A file the set brought where there was none goes again.
+        if (entry.isNew && !::DeleteFileW(final.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND &&
+            SUCCEEDED(result))
+            result = fileio::LastErrorResult();
         ::DeleteFileW(Temporary(final).c_str());
     }
     if (SUCCEEDED(result) && !::DeleteFileW(journal.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
         result = fileio::LastErrorResult();
     return result;
+}
+
+// The new files of saves cut off before their journal was written (or of a
+// single-file save) are of no use to anyone: the next look removes them, so
+// that they are neither left to grow nor packed into backups.
+void RemoveStaleTemporaries(const std::wstring& folder) {
+    for (const wchar_t* mask : {L"\\*.dbf.tmp", L"\\*.dbt.tmp"}) {
+        WIN32_FIND_DATAW find;
+        ScopedFind search(FindFirstFileW((folder + mask).c_str(), &find));
+        if (!search) continue;
+        do {
+            if (!(find.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                ::DeleteFileW((folder + L"\\" + find.cFileName).c_str());
+        } while (FindNextFileW(search.Get(), &find));
+    }
 }
 
 }  // namespace
@@ -122,15 +151,20 @@ HRESULT Recover(const CString& folder) {
     }
     const std::wstring journal = JournalPathOf(folder).Text();
     if (!Exists(journal)) {
+        RemoveStaleTemporaries(folder.Text());
         if (once) once->m_clean.emplace_back(folder.Text());
         return S_OK;
     }
-    std::vector<std::wstring> finals;
+    std::vector<JournalEntry> finals;
+    HRESULT hr;
     if (!ReadJournal(journal, finals)) {
         // Torn while being written: nothing had been renamed yet.
-        return ::DeleteFileW(journal.c_str()) ? S_OK : fileio::LastErrorResult();
+        hr = ::DeleteFileW(journal.c_str()) ? S_OK : fileio::LastErrorResult();
+    } else {
+        hr = RollBack(journal, finals);
     }
-    return RollBack(journal, finals);
+    if (SUCCEEDED(hr)) RemoveStaleTemporaries(folder.Text());
+    return hr;
 }
 
 HRESULT ReplaceAll(const std::vector<ReplacedFile>& files) {
@@ -145,13 +179,14 @@ HRESULT ReplaceAll(const std::vector<ReplacedFile>& files) {
         dropTemporaries();
         return hr;
     }
-    std::vector<std::wstring> finals;
-    for (const ReplacedFile& f : files) finals.push_back(f.final.Text());
+    std::vector<JournalEntry> finals;
+    for (const ReplacedFile& f : files) finals.push_back({f.final.Text(), !Exists(f.final.Text())});
     const std::wstring journal = JournalPathOf(FolderOf(files[0].final)).Text();
 
     // A ".bak" left by an earlier, finished set must not be taken for this
     // set's old file should this one be interrupted.
-    for (const std::wstring& final : finals) {
+    for (const JournalEntry& entry : finals) {
+        const std::wstring& final = entry.final;
         if (Exists(Backup(final)) && !::DeleteFileW(Backup(final).c_str())) {
             HRESULT hr = fileio::LastErrorResult();
             dropTemporaries();
@@ -177,7 +212,7 @@ HRESULT ReplaceAll(const std::vector<ReplacedFile>& files) {
         (void)RollBack(journal, finals);
         return hr;
     }
-    for (const std::wstring& final : finals) ::DeleteFileW(Backup(final).c_str());
+    for (const JournalEntry& entry : finals) ::DeleteFileW(Backup(entry.final).c_str());
     return S_OK;
 }
 

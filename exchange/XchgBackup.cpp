@@ -5,7 +5,9 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
+#include "database/CommitJournal.h"
 #include "exchange/FormDataXchg.h"
 #include "exchange/XchgBackup.h"
 #include "exchange/XchgProgramHooks.h"
@@ -56,28 +58,62 @@ void RemoveFolderTree(const std::wstring& folder) {
     RemoveDirectoryW(folder.substr(0, folder.size() - 1).c_str());
 }
 
-// Moves every staged file over its counterpart in the data folder; files the
+// The staged files with their places in the data folder, a folder's own files
+// before those of its subfolders. Both folders end with a separator.
+void ListStagedFiles(const std::wstring& staging, const std::wstring& target, std::vector<ReplacedFile>& files,
+                     std::vector<std::wstring>& folders) {
+    std::vector<std::wstring> subfolders;
+    WIN32_FIND_DATAW find;
+    {
+        ScopedFind search(FindFirstFileW((staging + L"*").c_str(), &find));
+        if (!search) return;
+        do {
+            if (IsDots(find.cFileName)) continue;
+            if (find.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                subfolders.push_back(find.cFileName);
+            else
+                files.push_back({CString((staging + find.cFileName).c_str()), CString((target + find.cFileName).c_str())});
+        } while (FindNextFileW(search.Get(), &find));
+    }
+    for (const std::wstring& sub : subfolders) {
+        folders.push_back(target + sub);
+        ListStagedFiles(staging + sub + L"\\", target + sub + L"\\", files, folders);
+    }
+}
+
+// Puts every staged file over its counterpart in the data folder as one set
+// through the data folder's commit journal: a failure, or a kill that the
+// next open of a table rolls back, leaves the old files whole. Files the
 // backup does not hold stay. Both folders end with a separator.
 bool MoveStagedFiles(const std::wstring& staging, const std::wstring& target) {
-    if (!CreateDirectoryW(target.substr(0, target.size() - 1).c_str(), nullptr) &&
-        GetLastError() != ERROR_ALREADY_EXISTS)
-        return false;
+    const std::wstring root = target.substr(0, target.size() - 1);
+    if (!CreateDirectoryW(root.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    std::vector<ReplacedFile> files;
+    std::vector<std::wstring> folders;
+    ListStagedFiles(staging, target, files, folders);
+    if (files.empty()) return true;
+    // Folders the backup brings are made first; those made here go again when the set fails.
+    std::vector<std::wstring> made;
     bool ok = true;
-    WIN32_FIND_DATAW find;
-    ScopedFind search(FindFirstFileW((staging + L"*").c_str(), &find));
-    if (!search) return true;
-    do {
-        if (IsDots(find.cFileName)) continue;
-        const std::wstring from = staging + find.cFileName;
-        const std::wstring to = target + find.cFileName;
-        if (find.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            ok = MoveStagedFiles(from + L"\\", to + L"\\") && ok;
-            continue;
+    for (const std::wstring& folder : folders) {
+        if (CreateDirectoryW(folder.c_str(), nullptr)) {
+            made.push_back(folder);
+        } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
+            ok = false;
+            break;
         }
-        if (GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES)
-            SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ok = seams::MoveFileTo(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) && ok;
-    } while (FindNextFileW(search.Get(), &find));
+    }
+    if (ok) {
+        // A read-only file of the data folder is replaced like any other.
+        for (const ReplacedFile& file : files) {
+            const DWORD attributes = GetFileAttributesW(file.final.Text());
+            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+                SetFileAttributesW(file.final.Text(), FILE_ATTRIBUTE_NORMAL);
+        }
+        ok = SUCCEEDED(commitjournal::ReplaceAll(files));
+    }
+    if (!ok)
+        for (auto folder = made.rbegin(); folder != made.rend(); ++folder) RemoveDirectoryW(folder->c_str());
     return ok;
 }
 
@@ -113,6 +149,10 @@ bool RestoreFrom(const std::wstring& path, const std::wstring& password, const s
 }
 
 }  // namespace
+
+bool RestoreBackupFile(const wchar_t* path, const wchar_t* password, const wchar_t* dataFolder) {
+    return RestoreFrom(path ? path : L"", password ? password : L"", dataFolder ? dataFolder : L"");
+}
 
 std::wstring CFormDataXchg::DataFolder() {
     ScopedRegKey key;

@@ -5,3 +5,9 @@
 #include <cstdint>
 
 inline constexpr uint32_t kBackupSignature = 12345678;
+
+// Restores the backup at path (keyed by password) into the data folder and
+// the program's registry key: unpacked and checked beside the folder first,
+// then its files put in place as one set. False, with the folder and the
+// values as they were, when anything failed.
+[[nodiscard]] bool RestoreBackupFile(const wchar_t* path, const wchar_t* password, const wchar_t* dataFolder);

@@ -173,3 +173,21 @@ TEST(TableSetCommit, OneLookForAnInterruptedSetServesAFolderUntilTheNextCommit) 
         EXPECT_EQ(6, FileCount(dir.Path()));
     }
 }
+
+// A save cut off before its journal leaves its new files behind: the next
+// look for an interrupted set removes them, and no other file of the folder.
+TEST(TableSetCommit, TheLookForAnInterruptedSetRemovesLeftNewFiles) {
+    FixedClock clock;
+    ScratchDir dir;
+    {
+        Set set(dir.Path());
+        Prepare(set);
+    }
+    for (const wchar_t* name : {L"a.dbf.tmp", L"a.dbt.tmp", L"notes.tmp", L"b.dbf.bak.txt"})
+        ASSERT_TRUE(WriteFileBytes(dir.File(name), "x", 1));
+    Set reopened(dir.Path());
+    EXPECT_FALSE(Exists(dir.File(L"a.dbf.tmp")));
+    EXPECT_FALSE(Exists(dir.File(L"a.dbt.tmp")));
+    EXPECT_TRUE(Exists(dir.File(L"notes.tmp")));
+    EXPECT_TRUE(Exists(dir.File(L"b.dbf.bak.txt")));
+}

@@ -3,11 +3,13 @@
 // nothing unless the whole backup read back intact.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "database/CommitJournal.h"
 #include "exchange/FormDataXchg.h"
 #include "exchange/XchgProgramHooks.h"
 #include "foundation/Context.h"
@@ -303,6 +305,144 @@ TEST_F(XchgBackup, ARestoreThatCannotReadTheWholeBackupChangesNothing) {
     EXPECT_FALSE(form.RestoreData());
     EXPECT_TRUE(boxes.Shown().empty());
     EXPECT_TRUE(g_quits.empty());
+}
+
+void PutBack(const std::wstring& folder, const FolderDump& dump) {
+    for (const auto& [name, state] : dump) {
+        ASSERT_TRUE(WriteFileBytes(folder + name, state.bytes.data(), state.bytes.size()));
+        ScopedFile file(CreateFileW((folder + name).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        const FILETIME ft = {DWORD(state.time), DWORD(state.time >> 32)};
+        ASSERT_TRUE(SetFileTime(file.Get(), nullptr, nullptr, &ft));
+    }
+}
+
+TEST_F(XchgBackup, ARestoreThatCannotReplaceOneFileLeavesTheOldFolderWhole) {
+    FolderDump old;
+    DumpFolder(m_data, L"", old);
+    // The backup holds other contents of every file and one file more.
+    for (const auto& [name, state] : old) {
+        const auto other = PatternBytes(state.bytes.size() + 7, 5);
+        ASSERT_TRUE(WriteFileBytes(m_data + name, other.data(), other.size()));
+    }
+    ASSERT_TRUE(WriteFileBytes(m_data + L"new.txt", "new", 3));
+    const std::wstring backup = m_dir.File(L"Palvor.bkp");
+    ASSERT_TRUE(form.BackupData(backup.c_str()));
+    FolderDump saved;
+    DumpFolder(m_data, L"", saved);
+    DeleteFileW((m_data + L"new.txt").c_str());
+    PutBack(m_data, old);
+
+    g_chosenFile = backup;
+    {
+        // Another program holds the table open for reading only: it cannot be replaced.
+        ScopedFile held(CreateFileW((m_data + L"clients.dbf").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held.IsValid());
+        boxes.Forget();
+        EXPECT_FALSE(form.RestoreData());
+        EXPECT_EQ(std::vector<std::wstring>{kRestoreFailed}, Texts());
+    }
+    FolderDump after;
+    DumpFolder(m_data, L"", after);
+    EXPECT_TRUE(old == after);
+    EXPECT_FALSE(FileExists(m_data + L"new.txt"));
+    EXPECT_FALSE(FileExists(m_data + L"commit.journal"));
+    EXPECT_FALSE(FileExists(m_dir.File(L"data.restore")));
+
+    boxes.Forget();
+    EXPECT_TRUE(form.RestoreData());
+    EXPECT_EQ(std::vector<std::wstring>{kRestoreDone}, Texts());
+    after.clear();
+    DumpFolder(m_data, L"", after);
+    EXPECT_TRUE(saved == after);
+}
+
+std::wstring RestoreHelperPath() {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path = self;
+    return path.substr(0, path.find_last_of(L'\\') + 1) + L"exchange_restore_loop.exe";
+}
+
+// A helper restoring two backups in turn is ended at random moments (fixed
+// seed); after each kill the folder, as the next start finds it, holds one
+// backup's files throughout. The count of kills after which it did not.
+int RestoreKillLoop(CFormDataXchg& form, const std::wstring& data, const ScratchDir& dir, int kills, uint32_t seed) {
+    const wchar_t* const names[] = {L"clients.dbf", L"clients.fpt", L"orders.dbf", L"memo\\note.txt"};
+    std::wstring backups[2];
+    for (int set = 0; set < 2; ++set) {
+        for (int i = 0; i < 4; ++i) {
+            std::vector<unsigned char> bytes = PatternBytes(20000 + 3000 * i, uint8_t(set * 10 + i));
+            bytes[0] = static_cast<unsigned char>('A' + set);
+            if (!WriteFileBytes(data + names[i], bytes.data(), bytes.size())) return kills;
+        }
+        backups[set] = dir.File(set ? L"b.bkp" : L"a.bkp");
+        if (!form.BackupData(backups[set].c_str())) return kills;
+    }
+    uint32_t rng = seed;
+    int mixed = 0;
+    const std::wstring eventName = L"PalvorRestoreLoop-" + std::to_wstring(GetCurrentProcessId());
+    ScopedHandle restored(CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
+    for (int kill = 0; kill < kills; ++kill) {
+        // The data folder without its final separator, which would keep the closing quote in the argument.
+        std::wstring command = L"\"" + RestoreHelperPath() + L"\" \"" + data.substr(0, data.size() - 1) + L"\" " +
+                               eventName + L" \"" +
+                               backups[0] + L"\" \"" + backups[1] + L"\" heslo";
+        STARTUPINFOW si = {};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi = {};
+        ResetEvent(restored.Get());
+        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+            ADD_FAILURE() << "cannot start the helper";
+            return kills;
+        }
+        ScopedHandle process(pi.hProcess), thread(pi.hThread);
+        HANDLE either[2] = {restored.Get(), pi.hProcess};
+        if (WaitForMultipleObjects(2, either, FALSE, 120000) != WAIT_OBJECT_0) {
+            DWORD exitCode = 0;
+            GetExitCodeProcess(pi.hProcess, &exitCode);
+            ADD_FAILURE() << "the helper did not restore (exit code " << exitCode << ")";
+            TerminateProcess(pi.hProcess, 9);
+            return kills;
+        }
+        rng = rng * 1664525u + 1013904223u;
+        Sleep((rng >> 8) % 120);
+        TerminateProcess(pi.hProcess, 9);
+        WaitForSingleObject(pi.hProcess, INFINITE);
+
+        // What the next start does before it reads a table.
+        std::wstring folder = data.substr(0, data.size() - 1);
+        if (FAILED(commitjournal::Recover(CString(folder.c_str())))) {
+            ++mixed;
+            ADD_FAILURE() << "kill " << kill << ": the interrupted restore was not rolled back";
+            continue;
+        }
+        std::string tags;
+        for (const wchar_t* name : names) {
+            const std::vector<unsigned char> bytes = ReadFileBytes(data + name);
+            tags += bytes.empty() ? '?' : char(bytes[0]);
+        }
+        if (tags != "AAAA" && tags != "BBBB") {
+            ++mixed;
+            ADD_FAILURE() << "kill " << kill << ": files of the sets " << tags;
+        }
+    }
+    return mixed;
+}
+
+TEST_F(XchgBackup, ARestoreKilledAtRandomLeavesOneBackupsFiles) {
+    EXPECT_EQ(0, RestoreKillLoop(form, m_data, m_dir, 8, 0xBAC0));
+    boxes.Forget();  // the two backups made for the loop
+}
+
+// The long run: PALVOR_SOAK_KILLS kills (the soak label runs it with 200).
+TEST_F(XchgBackup, RestoreKillSoak) {
+    const char* kills = std::getenv("PALVOR_SOAK_KILLS");
+    if (!kills) GTEST_SKIP() << "soak runs only under its own label";
+    const int mixed = RestoreKillLoop(form, m_data, m_dir, std::atoi(kills), 0x5E57);
+    std::printf("kills: %s, mixed folders: %d\n", kills, mixed);
+    EXPECT_EQ(0, mixed);
+    boxes.Forget();
 }
 
 }  // namespace
