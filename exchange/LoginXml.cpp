@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -38,23 +39,90 @@ std::string Attribute(const char* name, const std::wstring& value) {
     return std::string(" ") + name + "=\"" + Escaped(value) + "\"";
 }
 
-// A reader of just enough XML to tell a well-formed document from anything else.
+// A login reply nests a few elements at most; deeper nesting is no reply.
+constexpr size_t kMaxDepth = 16;
+
+// A character an XML document may hold (UTF-16 units; a surrogate pair is checked as a pair).
+bool IsXmlChar(unsigned long c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+bool AllXmlChars(const std::wstring& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
+            ++i;
+        } else if (!IsXmlChar(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SameIgnoringCase(const std::wstring& a, const wchar_t* b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b, -1, TRUE) == CSTR_EQUAL;
+}
+
+// A reader of just enough XML to tell a well-formed document from anything
+// else. Elements are read with a stack of their names, never by recursion,
+// so that the input cannot choose how deep the program's own stack goes.
 class Reader {
 public:
+    using Attributes = std::vector<std::pair<std::wstring, std::wstring>>;
     explicit Reader(std::wstring text) : m_text(std::move(text)) {}
 
     // The document element's name and attributes; false when the text is not well-formed.
-    bool Document(std::wstring* rootName, std::vector<std::pair<std::wstring, std::wstring>>* rootAttributes) {
-        if (!Prolog()) return false;
-        if (!At(L"<")) return false;
-        if (!Element(rootName, rootAttributes)) return false;
+    bool Document(std::wstring* rootName, Attributes* rootAttributes) {
+        if (!AllXmlChars(m_text)) return false;
+        if (At(L"<?xml") && m_text.size() > 5 && wcschr(L" \t\r\n?", m_text[5]) && !Declaration()) return false;
+        if (!Prolog() || !At(L"<")) return false;
+        std::vector<std::wstring> open;
+        Attributes scratch;
+        bool root = true;
+        do {
+            std::wstring name;
+            bool empty = false;
+            scratch.clear();
+            if (!StartTag(&name, root ? rootAttributes : &scratch, &empty)) return false;
+            if (root) *rootName = name;
+            root = false;
+            if (!empty) {
+                if (open.size() >= kMaxDepth) return false;
+                open.push_back(std::move(name));
+            }
+            // Content: text, end tags, comments, CDATA, instructions, until a child starts or the root ends.
+            while (!open.empty()) {
+                std::wstring ignored;
+                if (!CharData(L'<', true, &ignored) || m_pos >= m_text.size()) return false;
+                if (At(L"</")) {
+                    m_pos += 2;
+                    std::wstring endName;
+                    if (!Name(&endName) || endName != open.back()) return false;
+                    SkipSpace();
+                    if (!At(L">")) return false;
+                    ++m_pos;
+                    open.pop_back();
+                } else if (At(L"<!--")) {
+                    if (!Comment()) return false;
+                } else if (At(L"<![CDATA[")) {
+                    if (!SkipPast(L"]]>")) return false;
+                } else if (At(L"<?")) {
+                    if (!Instruction()) return false;
+                } else {
+                    break;  // a child element
+                }
+            }
+        } while (!open.empty());
         return Misc() && m_pos == m_text.size();
     }
 
 private:
     bool At(const wchar_t* s) const { return m_text.compare(m_pos, wcslen(s), s) == 0; }
+    bool AtSpace() const { return m_pos < m_text.size() && wcschr(L" \t\r\n", m_text[m_pos]); }
     void SkipSpace() {
-        while (m_pos < m_text.size() && wcschr(L" \t\r\n", m_text[m_pos])) ++m_pos;
+        while (AtSpace()) ++m_pos;
     }
     bool SkipPast(const wchar_t* end) {
         size_t at = m_text.find(end, m_pos);
@@ -62,14 +130,76 @@ private:
         m_pos = at + wcslen(end);
         return true;
     }
+    // "<!--" ... "-->" with no "--" inside.
+    bool Comment() {
+        m_pos += 4;
+        const size_t dashes = m_text.find(L"--", m_pos);
+        if (dashes == std::wstring::npos || m_text.compare(dashes, 3, L"-->") != 0) return false;
+        m_pos = dashes + 3;
+        return true;
+    }
+    // "<?target ...?>" whose target is a name other than "xml" in any case.
+    bool Instruction() {
+        m_pos += 2;
+        std::wstring target;
+        if (!Name(&target) || SameIgnoringCase(target, L"xml")) return false;
+        if (!At(L"?>") && !AtSpace()) return false;
+        return SkipPast(L"?>");
+    }
+    // The declaration at the very start: version 1.x, an encoding this reader
+    // decodes, standalone yes or no, in that order.
+    bool Declaration() {
+        m_pos += 5;
+        std::wstring name, value;
+        if (!Pseudo(&name, &value) || name != L"version" || value.size() < 3 || value.compare(0, 2, L"1.") != 0 ||
+            value.find_first_not_of(L"0123456789", 2) != std::wstring::npos)
+            return false;
+        bool seenEncoding = false, seenStandalone = false;
+        for (;;) {
+            const size_t before = m_pos;
+            SkipSpace();
+            if (At(L"?>")) {
+                m_pos += 2;
+                return true;
+            }
+            m_pos = before;
+            if (!Pseudo(&name, &value)) return false;
+            if (name == L"encoding" && !seenEncoding && !seenStandalone) {
+                if (!SameIgnoringCase(value, L"UTF-8") && !SameIgnoringCase(value, L"UTF-16")) return false;
+                seenEncoding = true;
+            } else if (name == L"standalone" && !seenStandalone) {
+                if (value != L"yes" && value != L"no") return false;
+                seenStandalone = true;
+            } else {
+                return false;
+            }
+        }
+    }
+    // name = "value" of the declaration, after white space.
+    bool Pseudo(std::wstring* name, std::wstring* value) {
+        if (!AtSpace()) return false;
+        SkipSpace();
+        if (!Name(name)) return false;
+        SkipSpace();
+        if (!At(L"=")) return false;
+        ++m_pos;
+        SkipSpace();
+        if (m_pos >= m_text.size() || (m_text[m_pos] != L'"' && m_text[m_pos] != L'\'')) return false;
+        const wchar_t quote = m_text[m_pos++];
+        const size_t end = m_text.find(quote, m_pos);
+        if (end == std::wstring::npos) return false;
+        *value = m_text.substr(m_pos, end - m_pos);
+        m_pos = end + 1;
+        return true;
+    }
     // Comments and processing instructions between the parts of a document.
     bool Misc() {
         for (;;) {
             SkipSpace();
             if (At(L"<?")) {
-                if (!SkipPast(L"?>")) return false;
+                if (!Instruction()) return false;
             } else if (At(L"<!--")) {
-                if (!SkipPast(L"-->")) return false;
+                if (!Comment()) return false;
             } else {
                 return true;
             }
@@ -96,11 +226,31 @@ private:
         *out = m_text.substr(start, m_pos - start);
         return true;
     }
-    // Character data up to the stop character, references resolved.
-    bool CharData(wchar_t stop, std::wstring* out) {
+    // A character reference's digits: decimal, or hexadecimal after "x"; nothing else.
+    static bool CharacterReference(const std::wstring& ref, unsigned long* code) {
+        const bool hex = ref.size() > 1 && ref[1] == L'x';
+        const size_t first = hex ? 2 : 1;
+        if (ref.size() <= first || ref.size() - first > 8) return false;
+        unsigned long value = 0;
+        for (size_t i = first; i < ref.size(); ++i) {
+            const wchar_t c = ref[i];
+            int digit;
+            if (c >= L'0' && c <= L'9') digit = c - L'0';
+            else if (hex && c >= L'a' && c <= L'f') digit = c - L'a' + 10;
+            else if (hex && c >= L'A' && c <= L'F') digit = c - L'A' + 10;
+            else return false;
+            value = value * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
+        }
+        *code = value;
+        return IsXmlChar(value);
+    }
+    // Character data up to the stop character, references resolved; text
+    // (not attribute values) never holds "]]>".
+    bool CharData(wchar_t stop, bool text, std::wstring* out) {
         while (m_pos < m_text.size() && m_text[m_pos] != stop) {
             wchar_t c = m_text[m_pos];
             if (c == L'<') return false;
+            if (text && c == L']' && At(L"]]>")) return false;
             if (c != L'&') {
                 out->push_back(c);
                 ++m_pos;
@@ -110,18 +260,13 @@ private:
             if (end == std::wstring::npos) return false;
             std::wstring ref = m_text.substr(m_pos + 1, end - m_pos - 1);
             m_pos = end + 1;
+            unsigned long code = 0;
             if (ref == L"amp") out->push_back(L'&');
             else if (ref == L"lt") out->push_back(L'<');
             else if (ref == L"gt") out->push_back(L'>');
             else if (ref == L"quot") out->push_back(L'"');
             else if (ref == L"apos") out->push_back(L'\'');
-            else if (ref.size() > 1 && ref[0] == L'#') {
-                bool hex = ref[1] == L'x';
-                const wchar_t* digits = ref.c_str() + (hex ? 2 : 1);
-                if (!*digits) return false;
-                wchar_t* endPtr = nullptr;
-                unsigned long code = wcstoul(digits, &endPtr, hex ? 16 : 10);
-                if (*endPtr || code == 0 || code > 0x10FFFF) return false;
+            else if (!ref.empty() && ref[0] == L'#' && CharacterReference(ref, &code)) {
                 if (code >= 0x10000) {
                     code -= 0x10000;
                     out->push_back(static_cast<wchar_t>(0xD800 + (code >> 10)));
@@ -135,19 +280,23 @@ private:
         }
         return true;
     }
-    bool Element(std::wstring* name, std::vector<std::pair<std::wstring, std::wstring>>* attributes) {
+    // A start tag from its "<": its name, attributes (each name once) and whether it closes itself.
+    bool StartTag(std::wstring* name, Attributes* attributes, bool* empty) {
         ++m_pos;  // '<'
         if (!Name(name)) return false;
+        std::unordered_set<std::wstring> seen;
         for (;;) {
             size_t before = m_pos;
             SkipSpace();
             if (At(L"/>")) {
                 m_pos += 2;
+                *empty = true;
                 return true;
             }
             if (At(L">")) {
                 ++m_pos;
-                break;
+                *empty = false;
+                return true;
             }
             if (m_pos == before) return false;  // attributes are separated by white space
             std::wstring attribute, value;
@@ -158,36 +307,10 @@ private:
             SkipSpace();
             if (m_pos >= m_text.size() || (m_text[m_pos] != L'"' && m_text[m_pos] != L'\'')) return false;
             wchar_t quote = m_text[m_pos++];
-            if (!CharData(quote, &value) || m_pos >= m_text.size()) return false;
+            if (!CharData(quote, false, &value) || m_pos >= m_text.size()) return false;
             ++m_pos;
-            for (const auto& a : *attributes)
-                if (a.first == attribute) return false;
-            attributes->emplace_back(attribute, value);
-        }
-        // Content: text, children, comments, CDATA, until the matching end tag.
-        for (;;) {
-            std::wstring ignored;
-            if (!CharData(L'<', &ignored) || m_pos >= m_text.size()) return false;
-            if (At(L"</")) {
-                m_pos += 2;
-                std::wstring endName;
-                if (!Name(&endName) || endName != *name) return false;
-                SkipSpace();
-                if (!At(L">")) return false;
-                ++m_pos;
-                return true;
-            }
-            if (At(L"<!--")) {
-                if (!SkipPast(L"-->")) return false;
-            } else if (At(L"<![CDATA[")) {
-                if (!SkipPast(L"]]>")) return false;
-            } else if (At(L"<?")) {
-                if (!SkipPast(L"?>")) return false;
-            } else {
-                std::wstring child;
-                std::vector<std::pair<std::wstring, std::wstring>> childAttributes;
-                if (!Element(&child, &childAttributes)) return false;
-            }
+            if (!seen.insert(attribute).second) return false;
+            attributes->emplace_back(std::move(attribute), std::move(value));
         }
     }
 
