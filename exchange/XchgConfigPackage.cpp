@@ -23,14 +23,6 @@ void ShowText(HWND owner, UINT id) {
     seams::ShowMessageBox(owner, text.Text(), GetApplicationName(), MB_OK);
 }
 
-// A section's entry name: a plain file name the server gives, never a path.
-bool IsPlainFileName(const std::wstring& name) {
-    if (name.empty() || name.size() >= CCompoundFile::kMaxName || name == L"." || name == L"..") return false;
-    for (wchar_t c : name)
-        if (c < 0x20 || c == L'\\' || c == L'/' || c == L':') return false;
-    return true;
-}
-
 // One folder level of the package: its files are written as prefix + their
 // own names and put in place when the level ended whole. The names of every
 // file put in place are added to extracted, so that the step can remove them.
@@ -50,7 +42,7 @@ bool ExtractSection(CCompoundFile& package, const std::wstring& prefix, std::vec
         std::wstring name(nameBytes / 2, L'\0');
         if (nameBytes && stream.Read(name.data(), nameBytes) != nameBytes) break;
         // Settings come as files; a folder or a name that is a path has no place here.
-        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) || !IsPlainFileName(name)) break;
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) || !CCompoundFile::IsSafeEntryName(name)) break;
         uint32_t size = 0;
         FILETIME lastWrite = {};
         if (stream.Read(&size, 4) != 4 || stream.Read(&lastWrite, sizeof lastWrite) != sizeof lastWrite) break;

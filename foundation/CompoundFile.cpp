@@ -18,14 +18,10 @@ constexpr int kMaxKeyDepth = 512;
 
 bool IsDots(const wchar_t* name) { return name[0] == L'.' && (!name[1] || (name[1] == L'.' && !name[2])); }
 
-// A name from a package must stay one entry inside the destination: no
-// separators, drive or stream colons, control characters or dot names.
-bool IsSafeEntryName(const std::wstring& name) {
-    if (name.empty() || name.size() >= CCompoundFile::kMaxName || IsDots(name.c_str())) return false;
-    for (wchar_t c : name)
-        if (c < 0x20 || c == L'\\' || c == L'/' || c == L':') return false;
-    return true;
-}
+// The old file a commit moved aside while it puts the new one in place.
+std::wstring Displaced(const std::wstring& temporary) { return temporary + L".old"; }
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::wstring FullPathOf(const std::wstring& path) {
     DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
@@ -70,6 +66,13 @@ CCompoundFile::~CCompoundFile() {
 }
 
 const wchar_t* CCompoundFile::GetProgressFormat(int) { return nullptr; }
+
+bool CCompoundFile::IsSafeEntryName(const std::wstring& name) {
+    if (name.empty() || name.size() >= kMaxName || IsDots(name.c_str())) return false;
+    for (wchar_t c : name)
+        if (c < 0x20 || wcschr(L"\\/:*?\"<>|", c)) return false;
+    return true;
+}
 
 bool CCompoundFile::WriteUInt32(uint32_t value) {
     uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
@@ -144,46 +147,83 @@ bool CCompoundFile::AddFileData(const wchar_t* path, const WIN32_FIND_DATAW& fin
 }
 
 bool CCompoundFile::ExtractFolder(const wchar_t* destination) {
-    if (ExtractLevel(destination) && m_stream.ReadToEnd() && CommitExtracted()) return true;
+    if (ExtractLevel(destination, destination) && m_stream.ReadToEnd() && CommitExtracted()) return true;
     DiscardExtracted();
     return false;
 }
 
 bool CCompoundFile::ExtractSection(const wchar_t* destination) {
-    if (ExtractLevel(destination)) return true;
+    if (ExtractLevel(destination, destination)) return true;
     DiscardExtracted();
     return false;
 }
 
 bool CCompoundFile::CommitExtracted() {
+    constexpr DWORD kMove = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+    std::vector<std::wstring> madeFolders;
     bool ok = true;
-    for (const PendingFile& file : m_pending) {
-        if (ok) {
-            // A read-only file of the same name is replaced like any other.
-            if (GetFileAttributesW(file.final.c_str()) != INVALID_FILE_ATTRIBUTES)
-                SetFileAttributesW(file.final.c_str(), FILE_ATTRIBUTE_NORMAL);
-            ok = seams::MoveFileTo(file.temporary.c_str(), file.final.c_str(),
-                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+    for (const std::wstring& folder : m_pendingFolders) {
+        if (CreateDirectoryW(folder.c_str(), nullptr)) {
+            madeFolders.push_back(folder);
+        } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
+            ok = false;
+            break;
         }
-        if (!ok) DeleteFileW(file.temporary.c_str());
+    }
+    // Each old file is moved aside before its new one takes its place, so that
+    // a failure part way puts every file back as it was.
+    size_t placed = 0;
+    std::vector<bool> displaced(m_pending.size(), false);
+    for (; ok && placed < m_pending.size(); ++placed) {
+        const PendingFile& file = m_pending[placed];
+        if (Exists(file.final)) {
+            // A read-only file of the same name is replaced like any other.
+            SetFileAttributesW(file.final.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (!seams::MoveFileTo(file.final.c_str(), Displaced(file.temporary).c_str(), kMove)) {
+                ok = false;
+                break;
+            }
+            displaced[placed] = true;
+        }
+        if (!seams::MoveFileTo(file.temporary.c_str(), file.final.c_str(), kMove)) {
+            ok = false;
+            break;
+        }
+    }
+    if (!ok) {
+        // placed names the file that failed (or the end): it and those before it go back.
+        for (size_t i = placed < m_pending.size() ? placed + 1 : placed; i-- > 0;) {
+            const PendingFile& file = m_pending[i];
+            if (i < placed) DeleteFileW(file.final.c_str());
+            if (displaced[i]) (void)seams::MoveFileTo(Displaced(file.temporary).c_str(), file.final.c_str(), kMove);
+        }
+        for (auto folder = madeFolders.rbegin(); folder != madeFolders.rend(); ++folder)
+            RemoveDirectoryW(folder->c_str());
+    }
+    for (size_t i = 0; i < m_pending.size(); ++i) {
+        if (ok && displaced[i]) DeleteFileW(Displaced(m_pending[i].temporary).c_str());
+        DeleteFileW(m_pending[i].temporary.c_str());
     }
     m_pending.clear();
+    m_pendingFolders.clear();
     return ok;
 }
 
 void CCompoundFile::DiscardExtracted() {
     for (const PendingFile& file : m_pending) DeleteFileW(file.temporary.c_str());
     m_pending.clear();
+    m_pendingFolders.clear();
 }
 
 bool CCompoundFile::IsPendingPath(const std::wstring& path) const {
     for (const PendingFile& file : m_pending)
-        if (lstrcmpiW(file.temporary.c_str(), path.c_str()) == 0 || lstrcmpiW(file.final.c_str(), path.c_str()) == 0)
+        if (lstrcmpiW(file.temporary.c_str(), path.c_str()) == 0 || lstrcmpiW(file.final.c_str(), path.c_str()) == 0 ||
+            lstrcmpiW(Displaced(file.temporary).c_str(), path.c_str()) == 0)
             return true;
     return false;
 }
 
-bool CCompoundFile::ExtractLevel(const wchar_t* destination) {
+bool CCompoundFile::ExtractLevel(const wchar_t* destination, const std::wstring& temporaryFolder) {
     const std::wstring folder = destination;
     const std::wstring fullFolder = FullPathOf(folder);
     if (fullFolder.empty()) return false;
@@ -202,8 +242,9 @@ bool CCompoundFile::ExtractLevel(const wchar_t* destination) {
         if (!IsSafeEntryName(name) || path.size() >= kMaxName || FullPathOf(path) != fullFolder + name)
             return false;
         if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
-            if (!ExtractLevel((path + L"\\").c_str())) return false;
+            // Made only when the whole package is put in place; its files wait in the top folder.
+            if (!Exists(path)) m_pendingFolders.push_back(path);
+            if (!ExtractLevel((path + L"\\").c_str(), temporaryFolder)) return false;
             continue;
         }
         uint32_t size;
@@ -213,17 +254,22 @@ bool CCompoundFile::ExtractLevel(const wchar_t* destination) {
             return false;
         if (m_progress) m_progress->SetRange(0, int(size));
         ShowProgressText(0, name.c_str());
-        if (!ExtractFile(path.c_str(), size, lastWrite)) return false;
+        if (!ExtractFileIn(path.c_str(), temporaryFolder, size, lastWrite)) return false;
     }
 }
 
 bool CCompoundFile::ExtractFile(const wchar_t* path, uint32_t size, const FILETIME& lastWrite) {
+    const std::wstring target = path;
+    const size_t slash = target.find_last_of(L'\\');
+    return ExtractFileIn(path, slash == std::wstring::npos ? L"." : target.substr(0, slash), size, lastWrite);
+}
+
+bool CCompoundFile::ExtractFileIn(const wchar_t* path, const std::wstring& folder, uint32_t size,
+                                  const FILETIME& lastWrite) {
     // A file waiting for its rename must not be overwritten by another entry
     // whose name happens to be that temporary name.
     if (IsPendingPath(path)) return false;
     const std::wstring target = path;
-    const size_t slash = target.find_last_of(L'\\');
-    const std::wstring folder = slash == std::wstring::npos ? L"." : target.substr(0, slash);
     wchar_t temporary[MAX_PATH];
     for (;;) {
         if (!GetTempFileNameW(folder.c_str(), L"pv", 0, temporary)) return false;

@@ -30,6 +30,11 @@ public:
     CCompoundFile();
     ~CCompoundFile() override;  // closes the stream
 
+    // A name from a package that stays one entry inside its destination: not
+    // empty, under kMaxName, not "." or "..", and free of separators, drive or
+    // stream colons, wildcards and the other characters no file name holds.
+    static bool IsSafeEntryName(const std::wstring& name);
+
     // Reserved; keeps the place of an operation derived packages may have.
     virtual int Reserved(int, int) { return 3; }
     // A wsprintfW format taking the entry name, shown while packing (1) or
@@ -51,14 +56,16 @@ public:
     // Unpacks a package that is one folder level into destination (ending in
     // "\"). Names that would leave the destination are refused before
     // anything is written. Files are written under temporary names and put in
-    // place only after the whole stream has been read to its end and found
-    // intact; on any failure none of them is left behind.
+    // place (with the folders they need) only after the whole stream has been
+    // read to its end and found intact, all of them or, on any failure, none.
     [[nodiscard]] bool ExtractFolder(const wchar_t* destination);
     // One folder level inside a longer archive (tags and further sections
     // follow it): its files wait under temporary names until the owner has
     // read the stream to its end (CCryptFile::ReadToEnd) and calls
     // CommitExtracted; DiscardExtracted (or the destructor) removes them.
     [[nodiscard]] bool ExtractSection(const wchar_t* destination);
+    // Puts every waiting file in place as one set: when one cannot be, those
+    // already placed are put back as they were and the result is false.
     [[nodiscard]] bool CommitExtracted();
     void DiscardExtracted();
     // Writes one file of the stream under a temporary name beside path and
@@ -88,7 +95,9 @@ private:
         std::wstring temporary;
         std::wstring final;
     };
-    bool ExtractLevel(const wchar_t* destination);
+    bool ExtractLevel(const wchar_t* destination, const std::wstring& temporaryFolder);
+    bool ExtractFileIn(const wchar_t* path, const std::wstring& temporaryFolder, uint32_t size,
+                       const FILETIME& lastWrite);
     bool IsPendingPath(const std::wstring& path) const;
     bool AddRegistryKey(HKEY key, uint8_t* data, RegistryNames& names);
     bool ReadRegistryKey(RegistryImage& image, uint8_t* data, RegistryNames& names, int depth);
@@ -100,5 +109,6 @@ private:
     void ShowProgressText(int packing, const wchar_t* name);
 
     std::vector<PendingFile> m_pending;  // unpacked files waiting for CommitExtracted
+    std::vector<std::wstring> m_pendingFolders;  // folders they need, parents first
     std::unique_ptr<RegistryImage> m_registryImage;  // read by ReadRegistryImage
 };

@@ -215,16 +215,20 @@ TEST(CompoundFile, HostilePackagesAreRefused) {
         {"stream colon", Builder().File(L"x.txt:s", 5, 5).End().b, {}},
         {"control character", Builder().File(L"x\x01.txt", 5, 5).End().b, {}},
         {"empty name", Builder().File(L"", 5, 5).End().b, {}},
+        {"wildcards and quotes", Builder().File(L"a*b", 5, 5).File(L"a?b", 5, 5).End().b, {}},
+        {"angle brackets", Builder().File(L"a<b", 5, 5).End().b, {}},
+        {"pipe", Builder().File(L"a>b|c", 5, 5).End().b, {}},
+        {"quote", Builder().File(L"a\"b", 5, 5).End().b, {}},
         {"dot", Builder().Folder(L".").File(L"x.txt", 5, 5).End().End().b, {}},
         {"folder dot dot", Builder().Folder(L"..").File(L"x.txt", 5, 5).End().End().b, {}},
         {"name of 260", Builder().File(std::wstring(260, L'n'), 5, 5).End().b, {}},
         {"odd name length", Builder().U32(0x20).Raw("\x03\x00" "abc", 5).U32(0).U32(0).U32(0).End().b, {}},
         {"path too long", Builder().Folder(std::wstring(180, L'f')).File(std::wstring(100, L'g'), 1, 1).End().End().b,
-         {std::wstring(180, L'f')}},
+         {}},
         {"file data cut", Builder().File(L"cut.txt", 100, 10).b, {}},
         // Files read before the damage was found are not put in place either.
         {"cut in a header", Builder().File(L"ok.txt", 5, 5).U32(0x20).b, {}},
-        {"no end mark", Builder().Folder(L"sub").File(L"ok.txt", 5, 5).End().b, {L"sub"}},
+        {"no end mark", Builder().Folder(L"sub").File(L"ok.txt", 5, 5).End().b, {}},
         {"bytes after the end", Builder().File(L"ok.txt", 5, 5).End().U32(7).b, {}},
     };
     for (const Case& c : cases) {
@@ -253,6 +257,39 @@ TEST(CompoundFile, HostilePackagesAreRefused) {
     EXPECT_TRUE(Unpack(dir.File(L"p.bin"), dir.Path(), 0));
     EXPECT_EQ(RandomBytes(5, 3), ReadFileBytes(dir.File(L"sub\\ok.txt")));
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(dir.File(L"Šíp.txt").c_str()));
+}
+
+// One unpack is one set: a refused name after good entries, or a file that
+// cannot be replaced, leaves the folder exactly as it was.
+TEST(CompoundFile, AnUnpackIsPutInPlaceWholeOrNotAtAll) {
+    const Tree before = {{L"one.txt", {false, Bytes{'o', 'l', 'd'}, TimeOf(2015, 1, 2, 3)}},
+                         {L"two.txt", {false, Bytes{'o', 'l', 'd', '2'}, TimeOf(2015, 1, 2, 4)}}};
+    const Bytes goodStart = Builder().File(L"one.txt", 7, 7).File(L"two.txt", 9, 9).Folder(L"sub")
+                                .File(L"three.txt", 4, 4).End().File(L"four.txt", 3, 3).b;
+    const Bytes refused = Builder().Raw(goodStart.data(), goodStart.size()).File(L"a*b", 2, 2).End().b;
+    const Bytes whole = Builder().Raw(goodStart.data(), goodStart.size()).End().b;
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "a file held open" : "a refused name");
+        ScratchDir dir;
+        const std::wstring work = dir.File(L"work");
+        CreateDirectoryW(work.c_str(), nullptr);
+        MakeTree(work, before);
+        const Bytes& package = locked ? whole : refused;
+        WriteFileBytes(dir.File(L"p.bin"), package.data(), package.size());
+        {
+            // Held open without sharing: it can be neither moved aside nor replaced.
+            ScopedFile held(locked ? CreateFileW((work + L"\\two.txt").c_str(), GENERIC_READ, 0, nullptr,
+                                                 OPEN_EXISTING, 0, nullptr)
+                                   : INVALID_HANDLE_VALUE);
+            EXPECT_FALSE(Unpack(dir.File(L"p.bin"), work, 0));
+        }
+        EXPECT_EQ(Describe(before), Describe(ReadTree(work)));
+        if (locked) {
+            EXPECT_TRUE(Unpack(dir.File(L"p.bin"), work, 0));
+            EXPECT_EQ(RandomBytes(4, 3), ReadFileBytes(work + L"\\sub\\three.txt"));
+            EXPECT_EQ(RandomBytes(9, 3), ReadFileBytes(work + L"\\two.txt"));
+        }
+    }
 }
 
 namespace {
@@ -475,7 +512,7 @@ TEST(CompoundFile, SectionFilesWaitForTheOwnersCheck) {
         } else {
             package.DiscardExtracted();
             Tree left = ReadTree(target);
-            EXPECT_EQ(1u, left.size()) << Describe(left);  // only the folder "sub"
+            EXPECT_TRUE(left.empty()) << Describe(left);  // not even the folder "sub"
         }
     }
 }
