@@ -74,6 +74,7 @@ bool ReadSentence(std::string_view sentence, int32_t* longitude, int32_t* latitu
     }
     int32_t y = 0, x = 0;
     if (!Signed(f[lat], f[lat + 1], 'S', &y) || !Signed(f[lat + 2], f[lat + 3], 'W', &x)) return false;
+    if (y > 90 * kUnitsPerDegree || y < -90 * kUnitsPerDegree) return false;
     *latitude = y;
     *longitude = x;
     return true;
@@ -95,9 +96,14 @@ bool NmeaCoordinate(const char* field, size_t length, int32_t* units) {
     // Degrees and minutes packed as ddmm.mmmm; the receiver's own arithmetic
     // order is kept so that the stored values match what the server expects.
     const double v = std::strtod(text.c_str(), nullptr);
+    // No coordinate lies beyond 180 degrees, and minutes stop below 60: such
+    // a field is damaged (and would not fit the units).
+    if (!(v < 18100)) return false;
     const double x = v / 100;
     const int d = static_cast<int>(x);
+    if (v - d * 100.0 >= 60) return false;
     const double degrees = d + (x - d) / 60 * 100;
+    if (degrees > 180) return false;
     *units = static_cast<int32_t>(degrees * kUnitsPerDegree);
     return true;
 }
@@ -108,13 +114,18 @@ bool ScanNmeaBuffer(const char* data, size_t size, int32_t* longitude, int32_t* 
     while (end > 0 && data[end - 1] != '\r') --end;
     if (end == 0) return false;
     size_t sentenceEnd = end - 1;  // the last CR
+    // A sentence runs from its "$" to the end of its line: text before another
+    // "$" on the same line is no whole sentence and is not read.
+    bool lineEnds = true;
     for (size_t i = sentenceEnd; i-- > 0;) {
         const char c = data[i];
         if (c == '\r' || c == '\n') {
             sentenceEnd = i;
+            lineEnds = true;
         } else if (c == '$') {
-            if (ReadSentence(std::string_view(data + i + 1, sentenceEnd - i - 1), longitude, latitude)) return true;
-            sentenceEnd = i;
+            if (lineEnds && ReadSentence(std::string_view(data + i + 1, sentenceEnd - i - 1), longitude, latitude))
+                return true;
+            lineEnds = false;
         }
     }
     return false;

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -76,6 +78,12 @@ TEST(Nmea, BuffersGiveTheNewestValidFix) {
         {"only a wrong checksum", badSum, {false, 0, 0}},
         {"shorter than 32 bytes", "$GPGGA,1,4807.038,N,011\r\n", {false, 0, 0}},
         {"no CR at all", Replace(kGga, "\r\n", "\n\n"), {false, 0, 0}},
+        {"a $ inside cuts the sentence", "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,$X*00\r\n",
+         {false, 0, 0}},
+        {"a $ inside, then a whole one", std::string(kGga) + "$GPGGA,123519,4807.038,N,01131.000,E,1,08,$X*00\r\n",
+         {true, 4811729, 1151666}},
+        {"a coordinate beyond 32 bits", Sentence("GPGGA,1,99999999999.9,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"),
+         {false, 0, 0}},
         {"sentences of other receivers", Sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1") +
                                              Sentence("GPVTG,054.7,T,034.4,M,005.5,N,010.2,K"), {false, 0, 0}},
     };
@@ -88,6 +96,59 @@ TEST(Nmea, BuffersGiveTheNewestValidFix) {
             EXPECT_EQ(c.expected.lon, fix.lon);
         }
     }
+}
+
+TEST(Nmea, CoordinatesOutOfRangeAreRefused) {
+    struct Case {
+        const char* lat;
+        const char* lon;
+        bool found;
+    } cases[] = {
+        {"9000.000", "18000.000", true},   // the poles and the date line are places
+        {"9000.001", "01131.000", false},  // beyond the pole
+        {"4860.000", "01131.000", false},  // minutes reach 60
+        {"4807.038", "18000.001", false},
+        {"4807.038", "01160.500", false},
+        {"4807.038", "36000.000", false},
+        {"99999999999.9", "01131.000", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lat) + " " + c.lon);
+        EXPECT_EQ(c.found,
+                  Scan(Sentence(std::string("GPGGA,1,") + c.lat + ",S," + c.lon + ",W,1,08,0.9,545.4,M,46.9,M,,")).found);
+        EXPECT_EQ(c.found,
+                  Scan(Sentence(std::string("GPRMC,1,A,") + c.lat + ",N," + c.lon + ",E,022.4,084.4,230394,003.1,W"))
+                      .found);
+    }
+}
+
+// Mutated receiver output (fixed seed), each in a heap block of its own size:
+// the scan neither crashes nor reads past it, and a fix it gives lies on the globe.
+TEST(Nmea, MutatedSentencesGiveOnlyPlacesOnTheGlobe) {
+    const std::string seed = std::string(kGga) + kRmc + Sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1");
+    const char pieces[] = "$*,.\r\n0123456789ABCDEFNSEW-";
+    uint32_t rng = 0x6E3A;
+    auto next = [&rng] { return rng = rng * 1664525u + 1013904223u; };
+    int fixes = 0;
+    for (int round = 0; round < 5000; ++round) {
+        std::string text = seed;
+        for (uint32_t edits = 1 + next() % 6; edits > 0 && !text.empty(); --edits) {
+            const size_t at = next() % text.size();
+            switch (next() % 4) {
+                case 0: text[at] = pieces[next() % (sizeof pieces - 1)]; break;
+                case 1: text.insert(at, 1, pieces[next() % (sizeof pieces - 1)]); break;
+                case 2: text.erase(at, 1 + next() % 6); break;
+                default: text.insert(at, text.substr(at, next() % 30)); break;
+            }
+        }
+        std::vector<char> bytes(text.begin(), text.end());
+        int32_t lon = 0, lat = 0;
+        if (!gps::ScanNmeaBuffer(bytes.data(), bytes.size(), &lon, &lat)) continue;
+        ++fixes;
+        EXPECT_LE(std::abs(lat), 90 * gps::kUnitsPerDegree) << text;
+        EXPECT_LE(std::abs(lon), 180 * gps::kUnitsPerDegree) << text;
+    }
+    EXPECT_GT(fixes, 0);
 }
 
 TEST(Nmea, ACutSentenceAtTheEndOfThePageIsNotReadPast) {
