@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <cwctype>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -349,7 +350,8 @@ struct View {
     std::wstring base;  // folder of a page shown by path, for its pictures
     std::vector<DrawItem> items;
     std::vector<LinkArea> links;
-    std::vector<Picture> pictures;
+    // A deque: the lines being laid out point at pictures while further ones load.
+    std::deque<Picture> pictures;
     int contentHeight = 0;
     int scroll = 0;
     int laidOutWidth = -1;

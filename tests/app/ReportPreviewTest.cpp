@@ -211,4 +211,70 @@ TEST(HtmlControl, APageFromAFileReportsItsApplicationLinks) {
     DestroyWindow(parent);
 }
 
+// A 12 x 12 picture of one colour, as a 24-bit BMP file.
+void WriteBitmap(const std::wstring& path, BYTE red, BYTE green, BYTE blue) {
+    const int side = 12, stride = 36;
+    std::vector<BYTE> bytes(14 + 40 + stride * side, 0);
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;
+    file.bfSize = static_cast<DWORD>(bytes.size());
+    file.bfOffBits = 54;
+    BITMAPINFOHEADER info = {};
+    info.biSize = 40;
+    info.biWidth = side;
+    info.biHeight = side;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    memcpy(bytes.data(), &file, 14);
+    memcpy(bytes.data() + 14, &info, 40);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            BYTE* p = bytes.data() + 54 + y * stride + x * 3;
+            p[0] = blue;
+            p[1] = green;
+            p[2] = red;
+        }
+    ASSERT_TRUE(WriteFileBytes(path, bytes.data(), bytes.size()));
+}
+
+// Pictures of one paragraph load one after another while the line holds the
+// earlier ones: each of the three is painted.
+TEST(HtmlControl, ThreePicturesInOneParagraphAreAllPainted) {
+    ASSERT_TRUE(mcHtml_Initialize());
+    ScratchDir dir;
+    WriteBitmap(dir.File(L"a.bmp"), 0xFF, 0, 0);
+    WriteBitmap(dir.File(L"b.bmp"), 0, 0xFF, 0);
+    WriteBitmap(dir.File(L"c.bmp"), 0, 0, 0xFF);
+    const std::string page = "<html><body><p><img src=\"a.bmp\"><img src=\"b.bmp\"><img src=\"c.bmp\"></p></body></html>";
+    ASSERT_TRUE(WriteFileBytes(dir.File(L"index.htm"), page.data(), page.size()));
+    HWND view = CreateWindowExW(0, MC_WC_HTMLW, L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 80, nullptr, nullptr, nullptr,
+                                nullptr);
+    ASSERT_NE(nullptr, view);
+    ASSERT_TRUE(SendMessageW(view, MC_HM_GOTOURLW, 0, reinterpret_cast<LPARAM>(dir.File(L"index.htm").c_str())));
+    // The view paints into a bitmap of our own, as it paints on the screen.
+    HDC screen = GetDC(view);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 80);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    InvalidateRect(view, nullptr, TRUE);
+    UpdateWindow(view);
+    BitBlt(memory, 0, 0, 200, 80, screen, 0, 0, SRCCOPY);
+    bool seen[3] = {};
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const COLORREF c = GetPixel(memory, x, y);
+            if (c == RGB(0xFF, 0, 0)) seen[0] = true;
+            if (c == RGB(0, 0xFF, 0)) seen[1] = true;
+            if (c == RGB(0, 0, 0xFF)) seen[2] = true;
+        }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(view, screen);
+    DestroyWindow(view);
+    EXPECT_TRUE(seen[0]);
+    EXPECT_TRUE(seen[1]);
+    EXPECT_TRUE(seen[2]);
+}
+
 }  // namespace
