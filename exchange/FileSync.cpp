@@ -175,7 +175,8 @@ bool IsSafeSyncPath(const std::wstring& syncDir, const std::wstring& local) {
     for (;;) {
         size_t end = local.find(L'\\', start);
         std::wstring segment = local.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
-        if (segment.empty() || segment == L".." || IsDeviceName(segment)) return false;
+        // A segment of dots alone ("." "..", "...") names no file of its own.
+        if (segment.find_first_not_of(L'.') == std::wstring::npos || IsDeviceName(segment)) return false;
         if (end == std::wstring::npos) break;
         start = end + 1;
     }

@@ -28,8 +28,8 @@ bool ParseSyncListing(const std::vector<uint8_t>& bytes, std::vector<SyncRecord>
 std::vector<uint8_t> WriteSyncRecord(const SyncRecord& record);
 
 // A local path from the server may name only something inside the sync
-// folder: not empty, not rooted, no drive, stream or share, no ".." segment,
-// no '/', no device name, and its full path below syncDir.
+// folder: not empty, not rooted, no drive, stream or share, no segment of
+// dots alone, no '/', no device name, and its full path below syncDir.
 bool IsSafeSyncPath(const std::wstring& syncDir, const std::wstring& local);
 
 // Pictures travel enciphered only, every other file compressed and enciphered.

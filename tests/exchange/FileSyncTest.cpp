@@ -380,8 +380,62 @@ TEST(SyncPaths, OnlyPathsBelowTheSyncFolderAreSafe) {
         {L"", false}, {L"..", false}, {L"..\\a", false}, {L"a\\..\\..\\b", false}, {L"a\\..\\b", false},
         {L"\\a", false}, {L"C:\\a", false}, {L"C:a", false}, {L"\\\\srv\\share\\a", false}, {L"a/b", false},
         {L"a\\\\b", false}, {L"nul", false}, {L"COM1.txt", false}, {L"x\\Lpt9", false}, {L"a:b", false},
+        {L"...\\x", false}, {L"a\\.\\x", false}, {L"a\\....", false}, {L".a\\b.", true},
     };
     for (const Case& c : cases) EXPECT_EQ(c.safe, IsSafeSyncPath(sync, c.local)) << Narrow(c.local);
+}
+
+// Mutated listings (fixed seed): parsing never reads past the bytes, and
+// every path the rules let through stays below the sync folder.
+TEST(SyncPaths, MutatedListingsNeverNameAPlaceOutsideTheSyncFolder) {
+    const std::wstring sync = L"C:\\data\\sync\\";
+    std::vector<uint8_t> listing;
+    for (const char c : std::string("DIR_INFO")) listing.insert(listing.end(), {static_cast<uint8_t>(c), 0});
+    for (const wchar_t* local : {L"fotky", L"fotky\\a.jpg", L"doc\\b.pdf", L"c.txt"}) {
+        SyncRecord record;
+        record.local = local;
+        record.server = std::wstring(L"S\\") + local;
+        record.folder = std::wstring(local).find(L'.') == std::wstring::npos;
+        const std::vector<uint8_t> bytes = WriteSyncRecord(record);
+        listing.insert(listing.end(), bytes.begin(), bytes.end());
+    }
+    const wchar_t pieces[] = L".\\/:?*a\x01 ";
+    uint32_t rng = 0x5F1C;
+    auto next = [&rng] { return rng = rng * 1664525u + 1013904223u; };
+    int safe = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<uint8_t> bytes = listing;
+        for (uint32_t edits = 1 + next() % 8; edits > 0; --edits) {
+            // Mostly within the first characters of a record's local path, where a change tells.
+            const size_t at = next() % 8 ? 16 + (next() % 4) * SyncRecord::kSize + next() % 40 : next() % bytes.size();
+            if (at >= bytes.size()) continue;
+            switch (next() % 4) {
+                case 0: bytes[at] = static_cast<uint8_t>(next()); break;
+                case 1: bytes.resize(at); break;
+                default: {
+                    // A path character of the record's text (UTF-16, little-endian).
+                    const size_t even = at & ~size_t(1);
+                    const wchar_t c = pieces[next() % (sizeof pieces / sizeof pieces[0] - 1)];
+                    if (even + 1 < bytes.size()) {
+                        bytes[even] = static_cast<uint8_t>(c);
+                        bytes[even + 1] = static_cast<uint8_t>(c >> 8);
+                    }
+                }
+            }
+            if (bytes.empty()) break;
+        }
+        std::vector<SyncRecord> records;
+        if (!ParseSyncListing(bytes, &records)) continue;
+        for (const SyncRecord& r : records) {
+            if (!IsSafeSyncPath(sync, r.local)) continue;
+            ++safe;
+            wchar_t full[MAX_PATH * 2];
+            const DWORD n = GetFullPathNameW((sync + r.local).c_str(), MAX_PATH * 2, full, nullptr);
+            ASSERT_GT(n, sync.size()) << Narrow(r.local);
+            EXPECT_EQ(0, _wcsnicmp(full, sync.c_str(), sync.size())) << Narrow(r.local);
+        }
+    }
+    EXPECT_GT(safe, 0);
 }
 
 }  // namespace
