@@ -1,5 +1,6 @@
 #include "app/Gs1Code.h"
 
+#include <cstdint>
 #include <string_view>
 
 #include "tables/SharedRecordsets.h"
@@ -127,6 +128,21 @@ void SplitRaw(View text, Gs1Fields& out) {
     }
 }
 
+// The sorted search compares by the collation, which passes over characters
+// that print nothing (a soft hyphen, a non-character): a scanned code names a
+// product only by its exact text, so each row the search finds equal is checked.
+bool FindExact(CRecordset& rs, const CString& key, int column, uint32_t flags) {
+    if (!rs.Find(key.Text(), column, flags)) return false;
+    const std::wstring_view wanted(key.Text(), static_cast<size_t>(key.Length()));
+    do {
+        const CString text = rs.GetField(column).GetText();
+        std::wstring_view found(text.Text(), static_cast<size_t>(text.Length()));
+        while (!found.empty() && found.back() == L' ') found.remove_suffix(1);
+        if (found == wanted) return true;
+    } while (rs.MoveNext() && rs.CompareKeyWithText(column, key.Text(), 0) == 0);
+    return false;
+}
+
 }  // namespace
 
 void SplitGs1Code(const wchar_t* text, Gs1Fields& out) {
@@ -162,9 +178,9 @@ int ParseGs1Code(const wchar_t* text, CString& productCode, double& quantity, CS
 
     // A key of zeros only names no product: a product without a Code must not match it.
     if (fields.productKey.IsEmpty()) return 0;
-    if (g_rsProductCode.Find(fields.productKey.Text(), kProductCodeColumn, kFindInSlot3)) {
+    if (FindExact(g_rsProductCode, fields.productKey, kProductCodeColumn, kFindInSlot3)) {
         productCode = g_rsProductCode.GetField(kProductIdColumn).GetText();
-    } else if (g_rsBarCode.Find(fields.productKey.Text(), kBarcodeCodeColumn, kFindInSlot3)) {
+    } else if (FindExact(g_rsBarCode, fields.productKey, kBarcodeCodeColumn, kFindInSlot3)) {
         productCode = g_rsBarCode.GetField(kBarcodeProductColumn).GetText();
         quantity = g_rsBarCode.GetField(kBarcodePcsColumn).GetDouble();
     }

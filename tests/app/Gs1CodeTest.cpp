@@ -81,6 +81,9 @@ TEST_F(Gs1CodeTest, CodesResolveToProductQuantityBatchAndDate) {
         {L"0108594001234567" L"3102" L"12", L"P001", 0.12, L"=", L"="},     // weight cut short
         {L"01085940012345", L"", 0, L"=", L"="},                            // short: looked up whole, not found
         {L"0000", L"", 0, L"=", L"="},                                     // zeros name no product
+        {L"859\u00AD4001234567", L"", 0, L"=", L"="},                      // only the exact text names one
+        {L"859\uFFFE4001234567", L"", 0, L"=", L"="},
+        {L"859\u00AD0000000009", L"", 0, L"=", L"="},                      // in the barcode table too
         {L"(01)" + std::wstring(300, L'7') + L"(10)" + std::wstring(500, L'B'), L"", 0, nullptr, L"="},
     };
     for (const Case& c : cases) {
