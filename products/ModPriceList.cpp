@@ -25,7 +25,7 @@ using List = CDbfPriceList;
 using Row = CDbfPriceListDetail;
 using Tier = CDbfPriceListDiscount;
 
-// Chains of unit products and base lists come from the server: a longer one is taken for a loop.
+// Chains of unit products and of base lists come from the server: a longer one is taken for a loop.
 constexpr int kMaxChainSteps = 16;
 
 const int16_t kListAndProduct[] = {7, 8, -1};        // IDPriceList, IDProduct of rows and tiers
@@ -106,22 +106,34 @@ bool IsZeroDate(const CDateTime& date) {
 
 }  // namespace
 
-// The pairs (product, list) of the walk so far: meeting one again, or a step past the bound,
-// ends that branch as "not found".
+// The pairs (product, list) of the walk so far: meeting one again, or a step past the bound of
+// its own chain (unit products, base lists: each bounded on its own), ends that branch as "not found".
 struct CModPriceList::Walk {
+    enum Kind { kStart, kUnitStep, kListStep };
+    struct Step {
+        const wchar_t* product;
+        const wchar_t* list;
+        Kind kind;
+    };
     // The texts belong to the callers' frames, which outlive their steps.
-    std::pair<const wchar_t*, const wchar_t*> path[kMaxChainSteps + 1];
+    Step path[2 * kMaxChainSteps + 1];
     int size = 0;
+    int steps[3] = {};  // by kind
 
     bool Enter(const CString& product, const CString& list) {
-        if (size > kMaxChainSteps) return false;
+        Kind kind = kStart;
+        if (size > 0) {
+            kind = std::wcscmp(path[size - 1].product, product.Text()) != 0 ? kUnitStep : kListStep;
+            if (steps[kind] >= kMaxChainSteps) return false;
+        }
         for (int i = 0; i < size; ++i)
-            if (std::wcscmp(path[i].first, product.Text()) == 0 && std::wcscmp(path[i].second, list.Text()) == 0)
+            if (std::wcscmp(path[i].product, product.Text()) == 0 && std::wcscmp(path[i].list, list.Text()) == 0)
                 return false;
-        path[size++] = {product.Text(), list.Text()};
+        path[size++] = {product.Text(), list.Text(), kind};
+        ++steps[kind];
         return true;
     }
-    void Leave() { --size; }
+    void Leave() { --steps[path[--size].kind]; }
 };
 
 CModPriceList::CModPriceList()

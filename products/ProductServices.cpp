@@ -113,12 +113,10 @@ bool RoundToAllowedQuantity(HWND parent, const wchar_t* idProduct, double& quant
             }
         }
     }
+    // The answer is always the allowed quantity itself: a typed one that only comes near it is no multiple.
     result = RoundQuantity(result);
-    if (SameQuantity(result, typed)) {
-        quantity = typed;
-        return true;
-    }
     quantity = result;
+    if (SameQuantity(result, typed)) return true;
     if (!parent || roundPcs.IsEmpty() || roundPcs.Equals(L"A")) return true;
 
     const bool refuse = roundPcs.Equals(L"N");

@@ -307,6 +307,52 @@ TEST(PriceEngineTest, BasePricesTiersSetsAndNetPrices) {
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
+// Quantities meet tier thresholds at their own precision (3 decimals), after the unit walk too; the
+// chains of unit products and of base lists are each bounded on their own.
+TEST(PriceEngineTest, TierThresholdsAndChainBounds) {
+    MessageBoxRecorder boxes;
+    SalesData data;
+    PriceList(data, L"L");
+    for (int k = 0; k <= 17; ++k) {
+        const std::wstring id = L"C" + std::to_wstring(k), base = L"C" + std::to_wstring(k + 1);
+        PriceList(data, id.c_str(), L"P", k < 17 ? base.c_str() : L"");
+    }
+    data.Product(L"TB");
+    data.Product(L"TU", L"", L"TB", L"3");
+    data.Product(L"TW");
+    data.Product(L"TV", L"", L"TW", L"0.1");
+    Price(data, L"L", L"TB", L"5");
+    Tiers(data, L"L", L"TB", {{1, L"2.1", L"4", L""}});
+    Price(data, L"L", L"TW", L"5");
+    Tiers(data, L"L", L"TW", {{1, L"1", L"4", L""}});
+    data.Product(L"CB");
+    data.Product(L"CU", L"", L"CB", L"2");
+    Price(data, L"C16", L"CB", L"7");
+    Price(data, L"C17", L"CU", L"9");
+    data.Commit();
+    CModPriceList& e = Engine();
+
+    double price = 0;
+    int inclVAT = 0;
+    // 0.7 x 3 is 2.0999999999999996 in binary: the tier of 2.1 is met (4 x 3 per unit).
+    EXPECT_TRUE(e.GetPrice(&price, &inclVAT, L"TU", L"L", 0.7));
+    EXPECT_NEAR(12, price, 1e-9);
+    EXPECT_TRUE(e.GetPrice(&price, &inclVAT, L"TU", L"L", 0.69));
+    EXPECT_NEAR(15, price, 1e-9);
+    // 9.999 x 0.1 is 0.9999, 1.000 to 3 decimals: the tier of 1 is met.
+    EXPECT_TRUE(e.GetPrice(&price, &inclVAT, L"TV", L"L", 9.999));
+    EXPECT_NEAR(0.4, price, 1e-9);
+
+    // Sixteen base lists and then the unit product: each chain within its bound.
+    EXPECT_TRUE(e.GetBasePrice(&price, &inclVAT, L"CU", L"C0", true, true));
+    EXPECT_NEAR(14, price, 1e-9);
+    // Sixteen base lists are the most a chain may have: seventeen are taken for a loop.
+    EXPECT_TRUE(e.GetBasePrice(&price, &inclVAT, L"CU", L"C1", false, true));
+    EXPECT_NEAR(9, price, 1e-9);
+    EXPECT_FALSE(e.GetBasePrice(&price, &inclVAT, L"CU", L"C0", false, true));
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
 // Bonus rules follow the rows, then the base lists; a loop of base lists ends.
 TEST(PriceEngineTest, BonusesFollowRowsThenBaseLists) {
     MessageBoxRecorder boxes;

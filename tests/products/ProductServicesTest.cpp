@@ -125,6 +125,8 @@ TEST(ProductServicesTest, RoundToAllowedQuantities) {
         {L"L10", 3, false, 10},       {L"L0;5", 0.4, false, 1},     {L"L-5", 17, false, 15},
         {L"L__6;12__", 7, false, 12}, {L"L0.1", 0.3, false, 0.3},   {L"L0.1", 0.3, true, 0.3},
         {L"L", 7, false, 7},          {L"MISSING", 7, false, 7},
+        // Near an allowed quantity is not one: the allowed one comes back.
+        {L"L0.1", 9.999, false, 10},  {L"L6;12;24", 23.9995, false, 24}, {L"L6;12;24", 12.0004, false, 12},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << testing::PrintToString(std::wstring(c.product)) << " " << c.typed << " "
