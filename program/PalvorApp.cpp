@@ -25,6 +25,7 @@
 #include "platform/HtmlControl.h"
 #include "products/ClientPriceQueries.h"
 #include "products/ActivityProductPicker.h"
+#include "program/ProgramUserFieldLinks.h"
 #include "resources/ShellIds.h"
 #include "resources/StringIds.h"
 #include "database/SystemTables.h"
@@ -117,6 +118,7 @@ int CPalvorApp::InitInstance(HINSTANCE instance, const wchar_t* commandLine, int
     // The client card shows the price engine's prices.
     RegisterClientPriceQueriesOfEngine();
     RegisterActivityProductPicker();
+    RegisterProgramUserFieldLinks();
     if (!LoadAccessTable(instance)) return 0;
 
     // One running copy: a second start brings the first one forward and ends.
