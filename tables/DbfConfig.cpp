@@ -1,5 +1,6 @@
 #include "tables/DbfConfig.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <vector>
 
@@ -25,6 +26,9 @@ CDbfConfig::CDbfConfig() : CDatabaseFileDelimited(&s_definition) {
 
 void CDbfConfig::Close() {
     m_position = -1;
+    m_indexed = false;
+    m_rows.clear();
+    m_places.clear();
     CDatabaseFileDelimited::Close();
 }
 
@@ -54,18 +58,37 @@ const wchar_t* CDbfConfig::Search(const CString& name, const wchar_t* defaultTex
     return found ? found : defaultText;
 }
 
+void CDbfConfig::IndexRows() {
+    if (m_indexed && m_indexedChanges == ChangeCount()) return;
+    m_rows = LiveRowIndexes();
+    m_places.clear();
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (ReadColumn(m_rows[i], 0))
+            m_places[std::wstring(m_value.Text(), static_cast<size_t>(m_value.Length()))].push_back(static_cast<int>(i));
+    m_indexed = true;
+    m_indexedChanges = ChangeCount();
+}
+
 const wchar_t* CDbfConfig::Move(bool next, const wchar_t* defaultText, int column) {
     if (!IsOpen()) return nullptr;
-    const std::vector<int> rows = LiveRowIndexes();
-    const int count = static_cast<int>(rows.size());
+    IndexRows();
+    const int count = static_cast<int>(m_rows.size());
     if (next && m_position < count) {
         // Onwards from the current row, or from the first before any; past the last row it stays there.
-        int i = m_position + 1;
-        while (i < count && m_named && !(ReadColumn(rows[i], 0) && lstrcmpW(m_value.Text(), m_name.Text()) == 0)) ++i;
-        m_position = i;
+        if (!m_named) {
+            ++m_position;
+        } else {
+            const auto places = m_places.find(std::wstring(m_name.Text(), static_cast<size_t>(m_name.Length())));
+            const int from = m_position;
+            m_position = count;
+            if (places != m_places.end()) {
+                const auto after = std::upper_bound(places->second.begin(), places->second.end(), from);
+                if (after != places->second.end()) m_position = *after;
+            }
+        }
     }
     if (m_position < 0 || m_position >= count) return nullptr;
-    return ReadColumn(rows[m_position], column) ? m_value.Text() : defaultText;
+    return ReadColumn(m_rows[static_cast<size_t>(m_position)], column) ? m_value.Text() : defaultText;
 }
 
 bool CDbfConfig::ReadColumn(int row, int column) {

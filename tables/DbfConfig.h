@@ -3,6 +3,10 @@
 // identifier, fallback user accounts). Each line is one row: column 0 names
 // the row, columns 1 to 4 are its values. The program never writes it.
 #pragma once
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
 #include "database/DatabaseFileDelimited.h"
 #include "foundation/String.h"
 
@@ -65,6 +69,14 @@ private:
     // The column's text of a row (a table row index) into m_value; false when the line ends before the column.
     bool ReadColumn(int row, int column);
 
+    // The live rows and, by name, their places among them: built once per
+    // opening or change, so that a lookup costs no walk through the file.
+    void IndexRows();
+
+    std::vector<int> m_rows;
+    std::unordered_map<std::wstring, std::vector<int>> m_places;
+    bool m_indexed = false;
+    uint64_t m_indexedChanges = 0;
     CString m_name;        // the name of the last search
     bool m_named = false;  // whether a search has set m_name
     int m_position = -1;   // the current row's place among the live rows: -1 before the first, the count after the last

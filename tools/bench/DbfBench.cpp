@@ -1,6 +1,9 @@
 // Creates a 100,000-row client-like DBF table and times opening it and a full
 // scan of its rows, beside SQLite (the sqlite3 shell, on the host) holding the
-// same rows, in the same run. Prints both sets of times.
+// same rows, in the same run. Prints both sets of times. Also the
+// configuration file's reader on a damaged file: 1 MB of carriage returns
+// before the settings, read by the 216 look-ups a start and an exchange make
+// (18 kinds, 12 times each); reading is linear in the file's size.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +12,7 @@
 #include <string>
 
 #include "database/DatabaseFileDBF.h"
+#include "tables/DbfConfig.h"
 #include "foundation/Cp1250.h"
 #include "tests/support/TestFiles.h"
 
@@ -210,3 +214,28 @@ TEST(Bench, ClientTable100000Rows) {
     std::printf("full scan: DBF %8.2f ms   SQLite %8.2f ms   (ratio SQLite/DBF %.2f)\n", scan * 1000,
                 sqliteScan * 1000, sqliteScan / scan);
 }
+
+namespace {
+
+TEST(Bench, ConfigurationLookupsInAMegabyteOfBlankLines) {
+    ScratchDir dir;
+    for (size_t blanks : {size_t(100) * 1024, size_t(1024) * 1024}) {
+        std::string text(blanks, '\r');
+        text += "DeviceID;DEV001;\r\nSyncDir;C:\\sync\\;\r\nHost;10.0.0.1;\r\n";
+        ASSERT_TRUE(WriteFileBytes(dir.File(L"PalvorCfg.txt"), text.data(), text.size()));
+        CDbfConfig config;
+        const double start = Now();
+        ASSERT_EQ(S_OK, config.Open(dir.File(L"PalvorCfg.txt").c_str(), -1));
+        const double opened = Now();
+        for (int round = 0; round < 12; ++round)
+            for (int kind = 0; kind < kConfigKindCount; ++kind) (void)config.GetValue(kind, L"", 1);
+        const double looked = Now();
+        EXPECT_STREQ(L"DEV001", config.GetValue(kConfigDeviceID, L"", 1));
+        EXPECT_STREQ(L"10.0.0.1", config.GetValue(kConfigHost, L"", 1));
+        std::printf("%zu blank lines: open %.1f ms, 216 look-ups %.1f ms\n", blanks, (opened - start) * 1000,
+                    (looked - opened) * 1000);
+        config.Close();
+    }
+}
+
+}  // namespace
