@@ -4,8 +4,8 @@
 
 namespace {
 
-constexpr uint16_t T = FT_TEXT, I = FT_INTEGER, F = FT_FLAG, D = FT_DECIMAL, G = FT_GUID, DT = FT_DATETIME,
-                   DX = FT_DATE_TEXT;
+constexpr uint16_t T = FT_TEXT, I = FT_INTEGER, F = FT_FLAG, D = FT_DECIMAL, Q = FT_MONEY, G = FT_GUID,
+                   DT = FT_DATETIME, DX = FT_DATE_TEXT;
 
 const uint16_t kSelectWidths[] = {16, 30, 8, 1, 10, 10, 10, 10, 10, 10, 30, 7};
 const uint16_t kSelectTypes[] = {G, T, I, F, D, D, T, T, T, T, T, DT};
@@ -22,8 +22,10 @@ const uint16_t kCategoryCountTypes[] = {T, T, I, I, D, D, D};
 const uint16_t kDocumentsWidths[] = {20, 15, 15, 15, 15, 15, 6, 1, 50};
 const uint16_t kDocumentsTypes[] = {T, T, T, DX, T, T, I, I, T};
 
-const uint16_t kStockItemWidths[] = {1, 4, 32, 16, 6, 7};
-const uint16_t kStockItemTypes[] = {I, I, T, T, I, DT};
+// The quantity at the item's place is kept to four decimals: stock quantities have three, so
+// a batch of 2.5 stays 2.5 (the list is never written to a file).
+const uint16_t kStockItemWidths[] = {1, 4, 32, 16, 16, 7};
+const uint16_t kStockItemTypes[] = {I, I, T, T, Q, DT};
 
 const uint16_t kVisitTodayWidths[] = {16, 16, 16, 30, 6, 15, 10, 10, 1024};
 const uint16_t kVisitTodayTypes[] = {G, G, G, T, I, T, T, T, T};
@@ -52,8 +54,15 @@ PALVOR_DEFINE_WORK_TABLE(CDbfReportTransfer, kTransferTypes, kTransferWidths)
 PALVOR_DEFINE_WORK_TABLE(CDbfReportOrderDetail, kOrderDetailTypes, kOrderDetailWidths)
 PALVOR_DEFINE_WORK_TABLE(CDbfReportCategoryCount, kCategoryCountTypes, kCategoryCountWidths)
 PALVOR_DEFINE_WORK_TABLE(CDbfReportDocuments, kDocumentsTypes, kDocumentsWidths)
-PALVOR_DEFINE_WORK_TABLE(CDbfStockItemList, kStockItemTypes, kStockItemWidths)
 PALVOR_DEFINE_WORK_TABLE(CDbfVisitToday, kVisitTodayTypes, kVisitTodayWidths)
+
+// The selections and the stock item list hold no replication header: their rows are never stamped.
+DEFINE_CLASS_RECORD(CDbfStockItemList, CDatabaseFileFixed);
+const TABLE_DEFINITION CDbfStockItemList::s_definition = WorkDefinition(kStockItemTypes, kStockItemWidths);
+CDbfStockItemList::CDbfStockItemList() : CDatabaseFileFixed(&s_definition) {
+    StampClassRecord();
+    SetFlags(Flags() & ~kFlagStampRows);
+}
 
 DEFINE_CLASS_RECORD(CDbfSelect, CDatabaseFileFixed);
 const TABLE_DEFINITION CDbfSelect::s_definition = WorkDefinition(kSelectTypes, kSelectWidths);

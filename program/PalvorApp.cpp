@@ -29,6 +29,7 @@
 #include "resources/ShellIds.h"
 #include "resources/StringIds.h"
 #include "database/SystemTables.h"
+#include "stock/ModStock.h"
 #include "tables/TableCatalogue.h"
 
 DEFINE_CLASS_RECORD(CPalvorApp, CApp);
@@ -119,6 +120,8 @@ int CPalvorApp::InitInstance(HINSTANCE instance, const wchar_t* commandLine, int
     RegisterClientPriceQueriesOfEngine();
     RegisterActivityProductPicker();
     RegisterProgramUserFieldLinks();
+    // The product picker, the product list and the client card ask the stock module for stocks.
+    RegisterStockModuleOfStock();
     if (!LoadAccessTable(instance)) return 0;
 
     // One running copy: a second start brings the first one forward and ends.

@@ -1,11 +1,29 @@
 #include "tables/StockTables.h"
 
+#include <initializer_list>
 #include <iterator>
+#include <utility>
 
+#include "database/Criteria.h"
+#include "database/RecordsetMaster.h"
 #include "tables/ClientTables.h"
 #include "tables/ProductTables.h"
 
 namespace {
+
+// Deletes every row of the table whose columns hold the texts (each compared whole).
+void DeleteRowsWhere(CDatabaseFile& table, std::initializer_list<std::pair<int, CString>> keys) {
+    CRecordsetMaster rows(&table);
+    for (const auto& [column, text] : keys)
+        rows.SetCriteria(column, std::make_unique<CCriteriaString>(text.Text(), CCriteria::kEqual), 0, false);
+    for (bool on = rows.MoveFirst(true); on; on = rows.MoveNext(true)) (void)rows.Delete();
+}
+
+void SetZero(CRecordset* recordset, std::initializer_list<int> columns) {
+    for (int column : columns) recordset->GetField(column).SetDouble(0);
+}
+
+CString TextOf(CRecordset* recordset, int column) { return recordset->GetField(column).GetText(); }
 
 const FIELD_DESCRIPTOR kStockFields[] = {
     REPLICATION_HEADER_FIELDS,  // 0-6
@@ -172,3 +190,43 @@ const TABLE_DEFINITION CDbfStockBlocked::s_definition = {
     11, OPEN_ALWAYS, -1, L"STBL", kStockBlockedTypes, 0, FT_ALIGN_RIGHT, kStockBlockedKeys, {kStockBlockedFields}, 1};
 
 DEFINE_CLASS_RECORD(CDbfStockBlocked, CDatabaseFileDBF);
+
+int CDbfStock::OnRecordChange(CRecordset* recordset, int action) {
+    if (recordset && action == 2) {
+        const CString stock = TextOf(recordset, kIdStock);
+        DeleteRowsWhere(g_dbfStockDetail, {{CDbfStockDetail::kIdStock, stock}});
+        DeleteRowsWhere(g_dbfStockItem, {{CDbfStockItem::kIdStock, stock}});
+    }
+    return CDatabaseFileDBF::OnRecordChange(recordset, action);
+}
+
+int CDbfStockDetail::OnRecordChange(CRecordset* recordset, int action) {
+    if (recordset && action == 0) SetZero(recordset, {kStockPcs, kReqPcs, kBlocked, kClientBlocked});
+    return CDatabaseFileDBF::OnRecordChange(recordset, action);
+}
+
+int CDbfStockIO::OnRecordChange(CRecordset* recordset, int action) {
+    if (recordset && action == 2) {
+        const CString stock = TextOf(recordset, kIdStock);
+        const CString document = TextOf(recordset, kIdDoc);
+        DeleteRowsWhere(g_dbfStockIODetail, {{CDbfStockIODetail::kIdStock, stock}, {CDbfStockIODetail::kIdDoc, document}});
+        DeleteRowsWhere(g_dbfStockIOItem, {{CDbfStockIOItem::kIdStock, stock}, {CDbfStockIOItem::kIdDoc, document}});
+    }
+    return CDatabaseFileDBF::OnRecordChange(recordset, action);
+}
+
+int CDbfStockIODetail::OnRecordChange(CRecordset* recordset, int action) {
+    if (recordset && action == 0) {
+        SetZero(recordset, {kStockPcs, kReqPcs});
+    } else if (recordset && action == 2) {
+        DeleteRowsWhere(g_dbfStockIOItem, {{CDbfStockIOItem::kIdStock, TextOf(recordset, kIdStock)},
+                                           {CDbfStockIOItem::kIdDoc, TextOf(recordset, kIdDoc)},
+                                           {CDbfStockIOItem::kIdProduct, TextOf(recordset, kIdProduct)}});
+    }
+    return CDatabaseFileDBF::OnRecordChange(recordset, action);
+}
+
+int CDbfStockBlocked::OnRecordChange(CRecordset* recordset, int action) {
+    if (recordset && action == 0) SetZero(recordset, {kPcs});
+    return CDatabaseFileDBF::OnRecordChange(recordset, action);
+}

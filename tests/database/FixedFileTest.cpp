@@ -75,7 +75,7 @@ TEST(FixedFileTest, WorkTableDefinitions) {
         {"CDbfReportOrderDetail", &orderDetail, 6, 84},
         {"CDbfReportCategoryCount", &categoryCount, 7, 92},
         {"CDbfReportDocuments", &documents, 9, 152},
-        {"CDbfStockItemList", &stockItems, 6, 66},
+        {"CDbfStockItemList", &stockItems, 6, 76},
         {"CDbfVisitToday", &visitToday, 9, 1143},
     };
     for (const Case& c : cases) {
@@ -89,8 +89,8 @@ TEST(FixedFileTest, WorkTableDefinitions) {
         EXPECT_EQ(FT_ALIGN_LEFT, d->defaultAlignment);
         EXPECT_EQ(0, c.table->TerminatorLength());
         EXPECT_STREQ(c.name, c.table->GetClassRecord()->name);
-        // Only the selections are never stamped.
-        EXPECT_EQ(c.table != &select, (c.table->Flags() & CDatabaseFile::kFlagStampRows) != 0);
+        // The selections and the stock item list are never stamped.
+        EXPECT_EQ(c.table != &select && c.table != &stockItems, (c.table->Flags() & CDatabaseFile::kFlagStampRows) != 0);
     }
     EXPECT_EQ(FT_FLAG, select.GetFieldInfo(kSelectMarkColumn, CDatabaseFile::kInfoType));
     EXPECT_EQ(FT_DATETIME, select.GetFieldInfo(11, CDatabaseFile::kInfoType));

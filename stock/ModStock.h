@@ -1,0 +1,150 @@
+// The stock module: one current stock (and optionally one current document)
+// selected on the cursors of a table family, either the stocks (STCK, STDE,
+// STIT, with the blocked quantities of STBL) or the stock documents (STIO,
+// SIDE, SIIT). It finds stocks by type, answers how much of a product is
+// available to a client, tests and limits order quantities against that, and
+// selects the serial numbers and batches of a product. Two global modules
+// live for the whole run; short-lived ones are built over the tables of one
+// of them for one job.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "clients/StockModuleLink.h"
+#include "database/Criteria.h"
+#include "database/RecordsetMaster.h"
+#include "foundation/Context.h"
+#include "foundation/Object.h"
+#include "foundation/String.h"
+
+class CDatabaseFile;
+
+class CModStock : public CObject, public IContextModule, public IStockModule {
+    DECLARE_CLASS_RECORD()
+public:
+    // The letters of stock and document types and of document states; a letter is passed around
+    // as its index in these texts.
+    static constexpr const wchar_t* kTypeLetters = L"*IOVMCSLGPR";
+    static constexpr const wchar_t* kStateLetters = L"PRCDW";
+    enum TypeIndexes : int {
+        kTypeNone = 0, kTypeStockIn = 1, kTypeStockOut = 2, kTypeInventory = 3, kTypeMove = 4, kTypeMoveReceipt = 5,
+        kTypeMain = 6, kTypeMobile = 7, kTypeConsignment = 8, kTypePos = 9, kTypeReclamation = 10,
+    };
+    enum StateIndexes : int { kStateUnprocessed = 0, kStateRejected = 1, kStateClosed = 2, kStateDraft = 3, kStateWaiting = 4 };
+    // The index of the text's first letter in the alphabet; 0 for null or a letter not in it.
+    static int TypeIndex(const wchar_t* text);
+    static int StateIndex(const wchar_t* text);
+
+    // Over a header, a detail and an item table of one family; nothing selected.
+    CModStock(CDatabaseFile* header, CDatabaseFile* detail, CDatabaseFile* item);
+    ~CModStock() override;
+    CModStock(const CModStock&) = delete;
+    CModStock& operator=(const CModStock&) = delete;
+
+    // A module for one job over the tables of another one, with the stock selected at once. It has no
+    // blocked quantities: availability for a client is asked of the global stocks module.
+    class CModStockOnStock;
+
+    // Selects a stock (null: the mobile stock) on the three cursors; without force the same stock
+    // again changes nothing and answers 1. Else whether the stock's header row exists (the header
+    // cursor then stands on it).
+    int SelectStock(const wchar_t* idStock, int force);
+    // Clears the cursor's sorts and criteria, keeps the rows the representative may see and makes
+    // IDStock (column 7) = text the primary criterion.
+    static void SetRecordsetKeyCriterion(CRecordsetMaster& cursor, const wchar_t* text);
+    // Narrows the three cursors to a document of the stock (null: every document); whether the
+    // document's header exists (the header cursor then stands on its first row).
+    int SelectDocument(const wchar_t* idDoc);
+
+    // The IDStock of the first stock of the type ("L" for null or empty); a consignment stock ("G")
+    // is the one whose IDDoc is the key (the client holding it). Empty when there is none.
+    CString FindStockIdByType(const wchar_t* type, const wchar_t* key = nullptr);
+    // The representative's own stock (type "L"), else the setting mobile_stock.
+    CString GetMobileStockId() override;
+    // The central stock (type "S"), else the setting global_stock.
+    CString GetGlobalStockId() override;
+    std::unique_ptr<CCriteria> NewProductOnStockCriterion(const wchar_t* idClient) override;
+
+    // What of the product the current stock holds for the client (null: no client): the stock
+    // quantity less what is blocked plus what is blocked for the client, never below 0 for a client;
+    // through the product's unit product, or the least set count its components allow.
+    double GetAvailablePcs(const wchar_t* idProduct, const wchar_t* idClient);
+    // Whether the quantity fits what is left once `taken` (what the document already uses) is
+    // subtracted; `taken` comes back as what is left. Services and quantities <= 0 always fit.
+    int CheckAvailable(const wchar_t* idProduct, const wchar_t* idClient, double& taken, double quantity);
+    // Lowers the quantity to what is available and answers 0; 1 when it fits or for a service.
+    int LimitToAvailable(const wchar_t* idProduct, const wchar_t* idClient, double& quantity);
+
+    // Builds item view slot 2 with the item rows of the product (and of the document when given; only
+    // those with a positive quantity on request), sorted by IDItem on request; the view stays current.
+    // With reset the item cursor's criteria go first and only IDStock = the current stock stays.
+    void SelectProductItems(const wchar_t* idProduct, const wchar_t* idDoc, int onlyPositive, int sortByItem, int reset);
+
+    // Passes the products the global stocks module has available for the client; services always.
+    // The client text is the caller's and must outlive the criterion (null: no client).
+    class CCriteriaProductOnStock : public CCriteria {
+        DECLARE_CLASS_RECORD()
+    public:
+        explicit CCriteriaProductOnStock(const wchar_t* idClient);
+        bool Test(CField& value, CRecordset* recordset) override;
+
+        const wchar_t* m_idClient;
+    };
+
+    class CModStockItemsDocument;
+
+    CString CurrentStock;     // empty until a stock is selected
+    CString CurrentDocument;  // empty for every document
+    CRecordsetMaster HeaderCursor;
+    CRecordsetMaster DetailCursor;  // view slot 0: the stock's rows by IDProduct
+    CRecordsetMaster ItemCursor;
+    CRecordsetMaster BlockedCursor;  // STBL; not attached in a short-lived module
+
+protected:
+    struct ShortLived {};
+    CModStock(ShortLived, const CModStock& other);
+
+private:
+    // The rows of the product in the stock's detail view; false when it has none.
+    bool FindDetailRow(const CString& idProduct);
+    double AvailablePcs(const CString& idProduct, const wchar_t* idClient, int depth);
+    double SetQuantity(const CString& idSet, const wchar_t* idClient, int depth);
+    // What the client and its parent have blocked of the product on the current stock.
+    double ClientBlockedSum(const CString& idClient, const CString& idParent, const CString& idProduct);
+
+    struct ClientFacts {
+        bool known = false;
+        bool stockBlocked = false;
+        CString parent;
+    };
+    // The client's StockBlocked and IDParent, read once per client while the client table stands.
+    const ClientFacts& FactsOf(const wchar_t* idClient);
+
+    uint64_t m_detailChanges = UINT64_MAX;  // the detail table's change count when view slot 0 was built
+    CString m_cachedStock, m_cachedClient, m_cachedParent;  // key of the blocked sums
+    uint64_t m_blockedChanges = UINT64_MAX;
+    std::unordered_map<std::wstring, double> m_blockedSums;  // by IDProduct, for the cached key
+    CString m_factsClient;
+    uint64_t m_clientChanges = UINT64_MAX;
+    ClientFacts m_facts;
+};
+
+class CModStock::CModStockOnStock : public CModStock {
+    DECLARE_CLASS_RECORD()
+public:
+    CModStockOnStock(const CModStock& other, const wchar_t* idStock);
+};
+
+// The global modules, built on first use (after the tables they read): the stocks module over
+// STCK, STDE and STIT, and the stock-documents module over STIO, SIDE and SIIT.
+CModStock& StockModule();
+CModStock& StockDocumentsModule();
+// Makes the stocks module the one the product and client forms ask for stocks and availability.
+void RegisterStockModuleOfStock();
+
+// The serial and batch options (ItemIOFlags) of a document kind's item grid; empty for other kinds.
+CString GetItemIOOptions(int kind);
