@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tools/bench/BenchKit.h"
 #include "database/SettingValue.h"
 #include "products/ModPriceList.h"
 #include "tables/SharedRecordsets.h"
@@ -26,20 +27,7 @@ constexpr int kLines = 50;
 constexpr int kActions = 10;
 constexpr int kActionRows = 200;  // per action
 
-double Now() {
-    LARGE_INTEGER count, frequency;
-    QueryPerformanceCounter(&count);
-    QueryPerformanceFrequency(&frequency);
-    return double(count.QuadPart) / double(frequency.QuadPart);
-}
-
-std::wstring Id(const wchar_t* format, int n) {
-    wchar_t text[32];
-    swprintf(text, 32, format, n);
-    return text;
-}
-
-std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+using namespace bench;
 
 // One table's rows written through a master of its own, and the same rows as SQL.
 struct Writer {
@@ -53,7 +41,6 @@ struct Writer {
     }
 };
 
-std::string Quoted(const std::wstring& text) { return "'" + Narrow(text) + "'"; }
 
 TEST(PriceBench, OrderLinesAndTheInPriceListFilter) {
     MessageBoxRecorder boxes;

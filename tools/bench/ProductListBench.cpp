@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/bench/BenchKit.h"
 #include "foundation/AppName.h"
 #include "framework/App.h"
 #include "framework/FormSettings.h"
@@ -37,20 +38,7 @@ namespace {
 constexpr int kProducts = 100000;
 constexpr int kGroupsPerLevel = 20;
 
-double Now() {
-    LARGE_INTEGER count, frequency;
-    QueryPerformanceCounter(&count);
-    QueryPerformanceFrequency(&frequency);
-    return double(count.QuadPart) / double(frequency.QuadPart);
-}
-
-std::wstring Id(const wchar_t* format, int n) {
-    wchar_t text[32];
-    swprintf(text, 32, format, n);
-    return text;
-}
-
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+using namespace bench;
 
 const wchar_t* const kGoods[] = {L"Mleko", L"Chleb", L"Maslo", L"Syr", L"Jogurt", L"Sunka", L"Kava", L"Caj"};
 

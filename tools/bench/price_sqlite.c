@@ -4,31 +4,11 @@
  * list, plain action rows), timed here and printed for the benchmark.
  *
  *     price_sqlite DB DOCUMENTS LINES PRODUCTS */
-#include <sqlite3.h>
-#include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
-#include <time.h>
 
-static sqlite3* db;
+#include "bench_sqlite.h"
+
 static sqlite3_stmt *row_q, *list_q, *tier_q, *prod_q, *comp_q, *disc_q, *action_q, *based_q;
-
-static double now(void) {
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec + t.tv_nsec / 1e9;
-}
-
-static sqlite3_stmt* prepare(const char* sql) {
-    sqlite3_stmt* s = NULL;
-    if (sqlite3_prepare_v2(db, sql, -1, &s, NULL) != SQLITE_OK) {
-        fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db));
-        exit(2);
-    }
-    return s;
-}
-
-static void text(sqlite3_stmt* s, int i, const char* v) { sqlite3_bind_text(s, i, v, -1, SQLITE_TRANSIENT); }
 
 static int base_price(const char* product, const char* list, int use_unit, int use_base, double* price, int depth) {
     if (depth > 16) return 0;
