@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "clients/StockModuleLink.h"
 #include "database/Criteria.h"
@@ -20,6 +21,7 @@
 #include "foundation/Context.h"
 #include "foundation/Object.h"
 #include "foundation/String.h"
+#include "stock/StockPostingParams.h"
 
 class CDatabaseFile;
 
@@ -96,6 +98,43 @@ public:
     };
 
     class CModStockItemsDocument;
+    class CStockProposal;
+
+    // ---- Building a document (on the stock-documents module or a short-lived one) ----
+    // Selects the stock (forced) and the document. A header of the document already there answers
+    // 1 when its type and state are the given ones and 0 otherwise, changing nothing; else a header
+    // is added (Date now, the comment when given) and the answer is 1. The header cursor stands on it.
+    int EnsureDocumentHeader(const wchar_t* idStock, const wchar_t* idDoc, const wchar_t* label, int typeIndex,
+                             int stateIndex, const wchar_t* comment);
+    // Adds the quantity column of every row of the source's current view to the document's line of
+    // the row's product (added when missing) in the target column (StockPcs or ReqPcs); services and
+    // rows without a product are left out. Whether the document had lines before.
+    int AddDocumentLinesFrom(const wchar_t* idDoc, CRecordset& source, int productColumn, int quantityColumn,
+                             int targetColumn);
+    // Copies the item rows of the current document into the target module's current document.
+    void CopyDocumentItemsTo(CModStock& target);
+    // Fills the document the header cursor stands on with a line for every product the stock holds
+    // (requested and earlier quantity = the stock quantity, nothing taken yet), and with items a row
+    // for every serial number and batch on it. 1.
+    int FillDocumentFromStock(int withItems);
+    // Every line and item row of the current document takes its requested quantity. 1.
+    int TakeAllItems();
+    // Every line of the current document goes to 0 and its item rows are deleted. 1.
+    int ZeroAllItems();
+    // Lowers every line of the current document to what the stocks module's current stock holds. 1.
+    int LimitDocumentToStock();
+    // Brings the items of the document's tracked lines in line with the stock without asking: items
+    // that do not fit are lowered to what fits or removed. 0 when a line's items cannot be checked.
+    int CheckDocumentItems(const wchar_t* idStock, const wchar_t* idDoc);
+
+    // ---- Postings (this: the document's module with stock and document selected) ----
+    // Nothing here saves or discards a table: what a posting writes stays pending until the caller
+    // commits the set of tables or discards it, also when the posting fails half-way.
+    // Moves every line of the document out of the target module's stock.
+    void PostStockOut(CModStock& target, StockPostingParams& params);
+    // Moves every line into the target module's stock (the counted quantities replace it in the
+    // inventory mode); a product the stock lacks is added with createMissing, else refused.
+    void PostStockIn(HWND owner, CModStock& target, StockPostingParams& params, int createMissing);
 
     CString CurrentStock;     // empty until a stock is selected
     CString CurrentDocument;  // empty for every document
@@ -109,6 +148,15 @@ protected:
     CModStock(ShortLived, const CModStock& other);
 
 private:
+    enum class ItemVariant { kIn, kOut, kInventory };
+    // Posts the document's items of a tracked line; the quantity posted, or -1 with Failed set.
+    double PostItems(ItemVariant variant, HWND owner, CModStock& target, const CString& product, double quantity,
+                     StockPostingParams& params);
+    double PostItemRows(ItemVariant variant, CModStock& target, const CString& product, double quantity,
+                        StockPostingParams& params);
+    // The record indexes of the current document's lines.
+    std::vector<int32_t> DocumentLineRows();
+
     // The rows of the product in the stock's detail view; false when it has none.
     bool FindDetailRow(const CString& idProduct);
     double AvailablePcs(const CString& idProduct, const wchar_t* idClient, int depth);
@@ -145,6 +193,9 @@ CModStock& StockModule();
 CModStock& StockDocumentsModule();
 // Makes the stocks module the one the product and client forms ask for stocks and availability.
 void RegisterStockModuleOfStock();
+
+// Copies the listed columns (ending with -1) of the source's current row into the target's.
+void CopyColumns(CRecordset& source, CRecordset& target, const int* columns);
 
 // The serial and batch options (ItemIOFlags) of a document kind's item grid; empty for other kinds.
 CString GetItemIOOptions(int kind);
