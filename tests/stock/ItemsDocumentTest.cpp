@@ -11,6 +11,7 @@
 #include "resources/StockIds.h"
 #include "stock/ModStockItemsDocument.h"
 #include "tables/StockTables.h"
+#include "tests/stock/ItemIOOptions.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/SalesData.h"
 
@@ -31,19 +32,7 @@ void StockItem(SalesData& data, const wchar_t* stock, const wchar_t* product, co
     data.Row(g_dbfStockItem, {{"IDStock", stock}, {"IDProduct", product}, {"IDItem", item}, {"StockPcs", pcs}});
 }
 
-// The ItemIOFlags of every kind's item grid, kept in memory.
-struct Options : IFormSettings {
-    CString flags;
-    bool ReadText(const wchar_t*, const wchar_t* key, CString& out) override {
-        if (std::wstring(key) != L"ItemIOFlags") return false;
-        out = flags;
-        return true;
-    }
-    bool WriteText(const wchar_t*, const wchar_t*, const wchar_t*) override { return false; }
-    bool ReadInt(const wchar_t*, const wchar_t*, int&) override { return false; }
-    Options() { SetFormSettings(this); }
-    ~Options() { SetFormSettings(nullptr); }
-};
+using Options = ItemIOOptions;
 
 // Stock ST holds serial SN1 of product SER and 4 (batch B4) and 2.5 (batch B25) of product BAT.
 // Open documents of ST: stock-out O1 with SN2, stock-in I1 with SN3, move M1 with SN4; stock-out

@@ -21,6 +21,7 @@
 #include "stock/StockProposal.h"
 #include "tables/StockTables.h"
 #include "tests/database/TestTables.h"
+#include "tests/stock/ItemIOOptions.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/SalesData.h"
 
@@ -29,19 +30,7 @@ namespace {
 using Item = StockItemColumns;
 constexpr double kGone = -999;
 
-// The ItemIOFlags of every kind's item grid, kept in memory (none by default).
-struct Options : IFormSettings {
-    CString flags;
-    bool ReadText(const wchar_t*, const wchar_t* key, CString& out) override {
-        if (std::wstring(key) != L"ItemIOFlags") return false;
-        out = flags;
-        return true;
-    }
-    bool WriteText(const wchar_t*, const wchar_t*, const wchar_t*) override { return false; }
-    bool ReadInt(const wchar_t*, const wchar_t*, int&) override { return false; }
-    Options() { SetFormSettings(this); }
-    ~Options() { SetFormSettings(nullptr); }
-};
+using Options = ItemIOOptions;
 
 // The item entry as the user would leave it: OK with the items as they stand, or cancel.
 struct ScriptedEntry : IStockItemEntry {
