@@ -119,7 +119,7 @@ TEST_F(ReportPreview, TheListIsWrittenAndShown) {
         EXPECT_EQ(L"Zákazníci\nKód | Název | Město\nC1 | Novák | Brno\nC2 | Dvořák & syn <s.r.o.> | Praha\nC3 | Černý | Olomouc\n",
                   ViewText(view));
         const Screenshot shot = driver.SaveScreenshot(window, L"report_preview.bmp");
-        EXPECT_GT(shot.DistinctColours(), 2u);
+        EXPECT_GT(shot.DarkPixelsIn(view), 0u) << "the report's text is not drawn";
         // A hang probe must not write the report again.
         SendMessageW(window, WM_NULL, 0, 0);
         driver.WaitUntil([] { return false; });

@@ -155,12 +155,12 @@ TEST_F(ScannerTest, LibraryScannerDeliversTrimmedText) {
     ASSERT_TRUE(WaitFor([&] { return target.scans.size() == 2; }));
     EXPECT_EQ(L"ABC", target.scans[0]);
     EXPECT_EQ(L"\u0160\u010de", target.scans[1]);
-    // 128 bytes or more are refused.
+    // 128 bytes or more are refused: the scan fed after them is the next one to arrive.
     Feed(libraryFeed, "data 0 " + Hex(std::string(128, 'X')));
-    PumpPendingMessages();
-    Sleep(300);
-    PumpPendingMessages();
-    EXPECT_EQ(2u, target.scans.size());
+    Feed(libraryFeed, "data 0 " + Hex("DEF"));
+    ASSERT_TRUE(WaitFor([&] { return target.scans.size() >= 3; }));
+    EXPECT_EQ(3u, target.scans.size());
+    EXPECT_EQ(L"DEF", target.scans[2]);
     EXPECT_TRUE(g_scanner->Trigger());
     Feed(libraryFeed, "remove");
     ASSERT_TRUE(WaitFor([&] { return Count(Log(libraryFeed), "close device") == 1; }));

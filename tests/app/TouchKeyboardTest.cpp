@@ -84,12 +84,12 @@ protected:
     void TearDown() override {
         seams::Current().startProgram = seams::Win32().startProgram;
         // A stand-in left running would outlive the test.
-        for (int i = 0; i < 100; ++i) {
+        WaitFor([&] {
             HWND standIn = FindWindowW(kTouchKeyboardClass, nullptr);
-            if (!standIn || standIn == keyboard) break;
+            if (!standIn || standIn == keyboard) return true;
             PostMessageW(standIn, WM_SYSCOMMAND, SC_CLOSE, 0);
-            Sleep(50);
-        }
+            return false;
+        });
         if (keyboard) DestroyWindow(keyboard);
         if (form) DestroyWindow(form);
         PumpPendingMessages();
@@ -191,9 +191,10 @@ TEST_F(TouchKeyboard, StandInStartedOncePerFocusChangeAndClosed) {
         std::wstring program, log;
         ~Uninstall() {
             if (HWND keyboard = FindWindowW(kTouchKeyboardClass, nullptr)) PostMessageW(keyboard, WM_CLOSE, 0, 0);
-            for (int i = 0; i < 50 && !DeleteFileW(program.c_str()) && GetFileAttributesW(program.c_str()) !=
-                                                                          INVALID_FILE_ATTRIBUTES; ++i)
-                Sleep(100);
+            // The stand-in's file can go once its process has ended.
+            WaitFor([&] {
+                return DeleteFileW(program.c_str()) || GetFileAttributesW(program.c_str()) == INVALID_FILE_ATTRIBUTES;
+            });
             DeleteFileW(log.c_str());
         }
     } uninstall{program, log};

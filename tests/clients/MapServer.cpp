@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/support/WindowDriver.h"
+
 namespace {
 
 std::string Text(const std::wstring& path) {
@@ -26,10 +28,7 @@ MapServer::MapServer() {
                           "' --port-file '" + UnixPathOf(portFile) + "' --pid-file '" + UnixPathOf(m_dir.File(L"pid.txt")) +
                           "' > '" + UnixPathOf(m_dir.File(L"server.log")) + "' 2>&1 &";
     if (RunHostCommand(command) != 0) return;
-    for (int waited = 0; waited < 30000 && m_port == 0; waited += 20) {
-        m_port = static_cast<uint16_t>(std::atoi(Text(portFile).c_str()));
-        if (!m_port) Sleep(20);
-    }
+    WaitFor([&] { return (m_port = static_cast<uint16_t>(std::atoi(Text(portFile).c_str()))) != 0; }, 30000);
     m_pid = std::atoi(Text(m_dir.File(L"pid.txt")).c_str());
     if (!m_port) std::fprintf(stderr, "the map server did not start:\n%s\n", Text(m_dir.File(L"server.log")).c_str());
 }

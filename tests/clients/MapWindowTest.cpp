@@ -32,6 +32,7 @@ constexpr uint32_t kPinFill = 0xF1756B;  // RGB(241, 117, 107)
 constexpr uint32_t kGreen = 0x00FF00;
 constexpr uint32_t kCalloutFill = 0xF0F0F0;
 constexpr uint32_t kBlack = 0x000000;
+constexpr uint32_t kMapPaper = 0xECE8DC;  // the map server's paper colour
 
 // The representative stands here: 50.08000 N, 14.43000 E.
 constexpr int32_t kFixLat = 5008000;
@@ -217,7 +218,7 @@ TEST_F(MapWindow, TheFirstShowingWithNothingKnownShowsTheCountry) {
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(dir.File(L"maps\\7_4981561_1547664.gif").c_str()));
     ASSERT_TRUE(map.HasImage());
     const Screenshot s = Picture(L"map-first.bmp");
-    EXPECT_GT(s.DistinctColours(), 1u);  // the image is there
+    EXPECT_TRUE(Has(s, kMapPaper)) << "the served map is not drawn";
     EXPECT_FALSE(Has(s, kPinFill));
     EXPECT_FALSE(Has(s, kGreen));
     EXPECT_FALSE(CentreEnabled());

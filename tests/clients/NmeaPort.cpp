@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tests/support/WindowDriver.h"
+
 namespace {
 
 std::string Text(const std::wstring& path) {
@@ -26,10 +28,7 @@ NmeaPort::NmeaPort(std::vector<int> ports) {
     command += " --feed '" + UnixPathOf(m_feed) + "' --pid-file '" + UnixPathOf(pidFile) + "' > '" +
                UnixPathOf(m_dir.File(L"port.log")) + "' 2>&1 &";
     if (RunHostCommand(command) != 0) return;
-    for (int waited = 0; waited < 30000 && m_pid == 0; waited += 20) {
-        m_pid = std::atoi(Text(pidFile).c_str());
-        if (!m_pid) Sleep(20);
-    }
+    WaitFor([&] { return (m_pid = std::atoi(Text(pidFile).c_str())) != 0; }, 30000);
     if (!m_pid) std::fprintf(stderr, "the NMEA port did not start:\n%s\n", Text(m_dir.File(L"port.log")).c_str());
 }
 
@@ -46,9 +45,5 @@ bool NmeaPort::Send(const std::string& bytes) {
     CloseHandle(file);
     if (!ok || written != bytes.size()) return false;
     m_sent += bytes.size();
-    for (int waited = 0; waited < 10000; waited += 10) {
-        if (static_cast<size_t>(std::atoll(Text(m_feed + L".ack").c_str())) >= m_sent) return true;
-        Sleep(10);
-    }
-    return false;
+    return WaitFor([&] { return static_cast<size_t>(std::atoll(Text(m_feed + L".ack").c_str())) >= m_sent; });
 }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tests/support/WindowDriver.h"
+
 namespace {
 
 std::string SourceDir() {
@@ -46,14 +48,9 @@ TestServer::TestServer(const std::string& scenarioJson) {
         return;
     }
     // Python with its cipher library starts slowly on a loaded machine.
-    for (int waited = 0; waited < 60000; waited += 20) {
-        std::string port = ReadText(m_dir.File(L"port.txt"));
-        if (!port.empty()) {
-            m_port = static_cast<uint16_t>(std::atoi(port.c_str()));
-            break;
-        }
-        Sleep(20);
-    }
+    std::string port;
+    if (WaitFor([&] { return !(port = ReadText(m_dir.File(L"port.txt"))).empty(); }, 60000))
+        m_port = static_cast<uint16_t>(std::atoi(port.c_str()));
     m_pid = std::atoi(ReadText(m_dir.File(L"pid.txt")).c_str());
     if (m_port == 0) std::fprintf(stderr, "the simulated server did not start:\n%s\n", ReadText(m_dir.File(L"server.log")).c_str());
 }
@@ -87,23 +84,22 @@ int TestServer::Connections() const {
 std::string TestServer::Events(int atLeastLines) const {
     // The server writes an event as a connection ends; give it a moment.
     std::string text;
-    for (int waited = 0; waited < 5000; waited += 20) {
-        text = ReadText(m_dir.File(L"transcript\\events.jsonl"));
-        int lines = 0;
-        for (char c : text) lines += c == '\n';
-        if (lines >= atLeastLines) break;
-        Sleep(20);
-    }
+    WaitFor(
+        [&] {
+            text = ReadText(m_dir.File(L"transcript\\events.jsonl"));
+            int lines = 0;
+            for (char c : text) lines += c == '\n';
+            return lines >= atLeastLines;
+        },
+        5000);
     return text;
 }
 
 bool TestServer::WaitDone(int n) const {
-    for (int waited = 0; waited < 10000; waited += 20) {
-        std::string text = ReadText(m_dir.File(L"transcript\\events.jsonl"));
+    return WaitFor([&] {
+        const std::string text = ReadText(m_dir.File(L"transcript\\events.jsonl"));
         int done = 0;
         for (size_t at = text.find("\"done\""); at != std::string::npos; at = text.find("\"done\"", at + 1)) ++done;
-        if (done >= n) return true;
-        Sleep(20);
-    }
-    return false;
+        return done >= n;
+    });
 }

@@ -5,6 +5,7 @@
 #include "tests/exchange/TestServer.h"
 #include "tests/exchange/XchgTestKit.h"
 #include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/WindowDriver.h"
 
 namespace {
 
@@ -207,8 +208,16 @@ TEST_F(TransportTest, NoConnectionForAnUnknownHostOrADeviceIdOfTheWrongLength) {
     EXPECT_FALSE(refused.Connect());
     EXPECT_FALSE(refused.HasSocket());
 
-    Sleep(200);
-    EXPECT_EQ(server.Connections(), 0);
+    // A device that does reach the server is its first connection: none of the above came through.
+    CXchgTransport reached;
+    Configure(reached, server, L"DEV001");
+    ASSERT_TRUE(reached.Connect());
+    reached.Disconnect();
+    auto firstBytes = [&] { return server.ClientBytes(1); };
+    ASSERT_TRUE(WaitFor([&] { return firstBytes().size() >= 6; })) << "the server saw no connection";
+    const std::vector<unsigned char> first = firstBytes();
+    EXPECT_EQ(std::string(first.begin(), first.begin() + 6), "DEV001");
+    EXPECT_EQ(server.Connections(), 1);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "foundation/XThread.h"
 #include "resources/StringIds.h"
 #include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/WindowDriver.h"
 
 // A small hierarchy standing in for the window classes: a record on every
 // level but one, which keeps the record of its base.
@@ -141,7 +142,7 @@ private:
 };
 
 void WaitForRounds(const CCountingThread& t, int n) {
-    for (int waited = 0; t.rounds < n && waited < 10000; ++waited) Sleep(1);
+    WaitFor([&] { return t.rounds >= n; });
 }
 
 }  // namespace

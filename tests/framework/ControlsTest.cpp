@@ -392,7 +392,14 @@ TEST_F(Controls, ImageButtonsGetTheirCommandIdsAndTheImagesOfTheDisplay) {
         ImageList_GetIconSize(images, &cx, &cy);
         EXPECT_EQ(c.ownSize, cx);
         Screenshot shot = driver.SaveScreenshot(window.m_hWnd, L"command_bar_" + std::to_wstring(c.percent) + L".bmp");
-        EXPECT_GT(shot.DistinctColours(), 4u);
+        // Each button shows its image over the bar's face.
+        for (int i = 0; i < 8; ++i) {
+            if (i == 2) continue;
+            RECT button = {};
+            ASSERT_TRUE(SendMessageW(bar.m_hWnd, TB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&button)));
+            MapWindowPoints(bar.m_hWnd, nullptr, reinterpret_cast<POINT*>(&button), 2);
+            EXPECT_GT(shot.DistinctColoursIn(button), 2u) << "button " << i << " shows no image";
+        }
         bar.DestroyToolbar();
     }
 }
@@ -444,7 +451,7 @@ TEST_F(Controls, MenuButtonsAndADropDownWhoseItemReachesTheTarget) {
             HWND menu = script.WaitForWindow(L"#32768");
             ASSERT_TRUE(menu);
             Screenshot shot = script.SaveScreenshot(menu, L"command_bar_drop_down.bmp");
-            EXPECT_GT(shot.DistinctColours(), 1u);
+            EXPECT_GT(shot.DarkPixelsIn(menu), 0u) << "the menu's items are not drawn";
             PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
             PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
         });

@@ -117,7 +117,7 @@ TEST_F(DefaultPages, DetailPageRenamesTheFormAndChoosesItsLetters) {
     EXPECT_TRUE(driver.Type(name, L"Objednávky – Novák"));
     EXPECT_TRUE(driver.Click(Deep(w, 1065)));  // no changes of records
     Screenshot shot = driver.SaveScreenshot(frame.m_hWnd, L"default_detail_page.bmp");
-    EXPECT_GT(shot.DistinctColours(), 2u);
+    EXPECT_GT(shot.DarkPixelsIn(name), 0u) << "the typed name is not drawn";
     Ok();
 
     EXPECT_EQ(L"Objednávky – Novák", Value(L"Name"));

@@ -206,7 +206,8 @@ TEST_F(DialogGui, CzechDialogIsDrivenAndPhotographed) {
 
                    Screenshot shot = driver.SaveScreenshot(w, L"czech_order_dialog.bmp");
                    EXPECT_FALSE(shot.path.empty());
-                   EXPECT_GE(shot.DistinctColours(), 3u) << "nothing was drawn";
+                   EXPECT_GT(shot.DarkPixelsIn(driver.Child(w, IDC_TEST_LABEL)), 0u) << "the label's text is not drawn";
+                   EXPECT_GT(shot.DarkPixelsIn(driver.Child(w, IDC_TEST_NOTE)), 0u) << "the typed note is not drawn";
 
                    EXPECT_TRUE(driver.Click(w, IDOK));
                    EXPECT_TRUE(driver.WaitUntilGone(w));

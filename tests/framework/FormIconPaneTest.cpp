@@ -105,7 +105,14 @@ TEST_F(IconPane, ViewButtonsSwitchTheViewAndThePaneStoresIt) {
         EXPECT_EQ(commands[i], b.idCommand);
     }
     Screenshot icons = driver.SaveScreenshot(pane.m_hWnd, L"icon_pane_large.bmp");
-    EXPECT_GT(icons.DistinctColours(), 3u);
+    for (int item = 0; item < 2; ++item) {
+        RECT icon = {};
+        icon.left = LVIR_ICON;
+        ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, item, reinterpret_cast<LPARAM>(&icon)));
+        MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&icon), 2);
+        EXPECT_GT(icons.DarkPixelsIn(icon), 0u) << "page " << item << " shows no icon";
+    }
+    EXPECT_GT(icons.DistinctColoursIn(toolbar), 2u) << "the view buttons' images are not drawn";
 
     // A person clicks "details": the list shows its columns.
     const DWORD others = static_cast<DWORD>(GetWindowLongPtrW(list, GWL_STYLE)) & ~LVS_TYPEMASK;
@@ -117,7 +124,7 @@ TEST_F(IconPane, ViewButtonsSwitchTheViewAndThePaneStoresIt) {
     PumpPendingMessages();
     EXPECT_EQ(static_cast<DWORD>(LVS_REPORT), View(list));
     Screenshot details = driver.SaveScreenshot(pane.m_hWnd, L"icon_pane_details.bmp");
-    EXPECT_GT(details.DistinctColours(), 3u);
+    EXPECT_GT(details.DarkPixelsIn(list), 0u) << "the details' texts are not drawn";
 
     // Small icons from details: only the view bits change.
     EXPECT_EQ(0, SendMessageW(pane.m_hWnd, WM_COMMAND, CFormIconPane::kCmdSmallIcons, 0));
@@ -196,7 +203,7 @@ TEST_F(IconPane, TabPaneOpensItsFirstPageOrTheCurrentOne) {
         EXPECT_FALSE(hidden->m_hWnd && IsWindowVisible(hidden->m_hWnd));
     }
     Screenshot shot = driver.SaveScreenshot(frame.m_hWnd, L"icon_pane_tabs.bmp");
-    EXPECT_GT(shot.DistinctColours(), 2u);
+    EXPECT_GT(shot.DarkPixelsIn(tabs), 0u) << "the tabs' captions are not drawn";
 
     // A setting change goes on to the form being shown (its owner is this pane).
     ASSERT_EQ(&general, g_activeForm);

@@ -208,7 +208,7 @@ TEST_F(SwitchPane, TabsFollowTheSettingsAndTheRightAndChangePagesWhenClicked) {
     EXPECT_EQ((std::vector<std::wstring>{L"Poznámka"}), VisiblePages(detail.m_hWnd));
     EXPECT_EQ(1, detail.FindActivePage());
     Screenshot shot = driver.SaveScreenshot(frame.m_hWnd, L"switch_tabs.bmp");
-    EXPECT_GT(shot.DistinctColours(), 2u);
+    EXPECT_GT(shot.DarkPixelsIn(tabs), 0u) << "the tabs' captions are not drawn";
 
     // The page shown keeps the user while it is not valid or will not be left.
     struct Refusal {
@@ -340,7 +340,7 @@ TEST_F(SwitchPane, ListShowsFactoryPagesReversedAndOpensThemByClickAndEnter) {
     EXPECT_EQ(modules.GetPage(1)->form, g_activeForm);
     EXPECT_EQ(modules.GetPage(1), g_formParameter);
     Screenshot shot = driver.SaveScreenshot(modules.m_hWnd, L"switch_list.bmp");
-    EXPECT_GT(shot.DistinctColours(), 2u);
+    EXPECT_GT(shot.DarkPixelsIn(list), 0u) << "the items' names are not drawn";
 
     // Enter with nothing selected does nothing; with an item it opens that one.
     LVITEMW none = {};

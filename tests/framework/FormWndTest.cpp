@@ -161,7 +161,7 @@ TEST_F(FormWindow, HostedFormShowsItsChromeForwardsCommandsAndClosesThroughItsOw
     EXPECT_FALSE(SendMessageW(toolbar, TB_ISBUTTONENABLED, 62, 0));  // no D in the mode
 
     Screenshot shot = driver.SaveScreenshot(frame.m_hWnd, L"form_hosted_detail.bmp");
-    EXPECT_GT(shot.DistinctColours(), 2u);
+    EXPECT_GT(shot.DarkPixelsIn(toolbar), 0u) << "the buttons' texts are not drawn";
 
     // A click on the toolbar reaches the main frame, which hands it to the
     // active hosted form; the form hands it up once and it stops there.

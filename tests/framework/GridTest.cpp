@@ -216,7 +216,7 @@ TEST_F(Grid, ColumnManagerOkRebuildsTheColumns) {
                    EXPECT_TRUE(driver.Click(page, 1008));
                    EXPECT_TRUE(driver.Click(page, CColumnManager::CPropertyPage::kIdUseNButtons));
                    Screenshot shot = driver.SaveScreenshot(w, L"column_manager.bmp");
-                   EXPECT_GE(shot.DistinctColours(), 3u) << "nothing was drawn";
+                   EXPECT_GT(shot.DarkPixelsIn(columns), 0u) << "the columns' names are not drawn";
                    PostMessageW(w, WM_COMMAND, IDOK, 0);
                });
     EXPECT_EQ(IDOK, result);

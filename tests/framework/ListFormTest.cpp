@@ -721,7 +721,7 @@ protected:
                 TranslateMessage(&msg);
                 DispatchMessageW(&msg);
             }
-            Sleep(10);
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
         }
     }
     static HWND EditOf(HWND combo) {
@@ -852,7 +852,6 @@ TEST_F(ListKeyboard, TypedLettersFindTheNextRowInTheSortedColumn) {
     // Unsorted, the first column is searched; nothing typed finds nothing.
     EXPECT_EQ(0, form.FindRowStartingWith(L"c1", 0, true));
     EXPECT_EQ(-1, form.FindRowStartingWith(L"", 0, true));
-    form.SortByColumn(1, CFormRecordsetFilter::kSortDescending, -1);
     // Descending by name: Zeman, Nováková, Novák, Karel, Franta, Emil, Dvořák, Cukr, Cihla, Beneš, Adam.
     struct Case {
         const wchar_t* typed;
@@ -865,26 +864,33 @@ TEST_F(ListKeyboard, TypedLettersFindTheNextRowInTheSortedColumn) {
         {L"dv", L"Adam", L"Dvořák"},     // from the last row round to the top
         {L"q", L"Karel", L"Karel"},      // nothing begins with it: the selection stays
     };
-    auto rowOf = [&](const wchar_t* name) {
-        const std::vector<std::wstring> names = ColumnTexts(form, 1);
-        return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
-    };
+    DestroyWindow(form.m_hWnd);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "typed " << std::string(c.typed, c.typed + wcslen(c.typed)));
+        // Each case types into a list of its own: letters typed into one list stay part of its search
+        // until the list's own pause (a clock of the list control's, out of the test's reach) has passed.
+        CTestList typed(&d, &clients.Master(), "list_test_type_ahead");
+        struct Closer {
+            CTestList& form;
+            ~Closer() {
+                if (form.m_hWnd) DestroyWindow(form.m_hWnd);
+            }
+        } closer{typed};
+        ASSERT_TRUE(OpenActive(typed));
+        typed.SortByColumn(1, CFormRecordsetFilter::kSortDescending, -1);
+        SelectRows(typed, {});
         if (c.from) {
-            SelectRows(form, {});
+            const std::vector<std::wstring> names = ColumnTexts(typed, 1);
             LVITEMW state = {};
             state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
-            SendMessageW(form.m_list.m_hWnd, LVM_SETITEMSTATE, rowOf(c.from), reinterpret_cast<LPARAM>(&state));
-        } else {
-            SelectRows(form, {});
+            SendMessageW(typed.m_list.m_hWnd, LVM_SETITEMSTATE, std::find(names.begin(), names.end(), c.from) - names.begin(),
+                         reinterpret_cast<LPARAM>(&state));
         }
-        Sleep(1100);  // a pause ends the search before
-        WindowDriver().Type(form.m_list.m_hWnd, c.typed);
+        WindowDriver().Type(typed.m_list.m_hWnd, c.typed);
         Pump();
-        const int row = Selected(form);
+        const int row = Selected(typed);
         ASSERT_GE(row, 0);
-        EXPECT_STREQ(c.name, form.GetCellText(row, 1, 0)->Text());
+        EXPECT_STREQ(c.name, typed.GetCellText(row, 1, 0)->Text());
     }
 }
 
@@ -900,12 +906,13 @@ TEST_F(ListKeyboard, FilterCombosStayOffTheScrollBarAndTheFormIsPictured) {
     Pump();
     // The filter row lies over the header: the sort mark is pictured before it is shown.
     const Screenshot sorted = WindowDriver().SaveScreenshot(frame.m_hWnd, L"list_form_sort_keypad.bmp");
-    EXPECT_GE(sorted.DistinctColours(), 3u);
+    HWND header = reinterpret_cast<HWND>(SendMessageW(form.m_list.m_hWnd, LVM_GETHEADER, 0, 0));
+    EXPECT_GT(sorted.DarkPixelsIn(header), 0u) << "the columns' titles are not drawn";
     SendMessageW(form.m_hWnd, WM_COMMAND, CFormRecordsetFilter::kCmdFilter, 0);
     SetWindowTextW(form.FilterCombo(2), L"Brno");
     Pump();
     const Screenshot filters = WindowDriver().SaveScreenshot(frame.m_hWnd, L"list_form_filter_row.bmp");
-    EXPECT_GE(filters.DistinctColours(), 3u);
+    EXPECT_GT(filters.DarkPixelsIn(form.FilterCombo(2)), 0u) << "the filter's text is not drawn";
 
     SetWindowPos(form.m_hWnd, nullptr, 0, 0, 220, 150, SWP_NOZORDER | SWP_NOMOVE);
     form.Layout(0, 0, -1, -1);

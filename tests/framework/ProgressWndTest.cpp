@@ -147,7 +147,8 @@ TEST_F(ProgressWindow, ReportsTheProgressOfPackingAFolder) {
     EXPECT_EQ(100, watcher.percents.back());
     for (size_t i = 1; i < watcher.percents.size(); ++i) EXPECT_LE(watcher.percents[i - 1], watcher.percents[i]);
     Screenshot shot = driver.SaveScreenshot(window.m_hWnd, L"progress_packed.bmp");
-    EXPECT_GT(shot.DistinctColours(), 3u);
+    EXPECT_GT(shot.DarkPixelsIn(GetDlgItem(window.m_hWnd, CProgressWnd::kIdText)), 0u) << "the line is not drawn";
+    EXPECT_GT(shot.DistinctColoursIn(GetDlgItem(window.m_hWnd, CProgressWnd::kIdBar)), 1u) << "the bar is not drawn";
 }
 
 TEST_F(ProgressWindow, CancelReachesTheOperationThatPollsForIt) {
@@ -165,7 +166,7 @@ TEST_F(ProgressWindow, CancelReachesTheOperationThatPollsForIt) {
                 window.SetPos(-1);
                 window.SetText((L"Řádek " + std::to_wstring(++steps)).c_str());
                 app.PumpMessages();
-                Sleep(5);
+                Sleep(5);  // the step's own work
             }
             window.Close();
         },

@@ -154,7 +154,8 @@ TEST_F(ProductDetail, TheSetPageComesAndGoesWithTheFlags) {
     Show(L"P1");
     EXPECT_EQ(kPages, Tabs());
     EXPECT_EQ(L"Mléko", driver.Text(frame.m_hWnd));  // the main window's title
-    EXPECT_GE(driver.SaveScreenshot(frame.m_hWnd, L"product_detail.bmp").DistinctColours(), 3u);
+    EXPECT_GT(driver.SaveScreenshot(frame.m_hWnd, L"product_detail.bmp").DarkPixelsIn(detail.MainControl()), 0u)
+        << "the pages' captions are not drawn";
     HWND page = detail.m_detail.m_hWnd;
     ASSERT_TRUE(page);
     EXPECT_TRUE(driver.IsChecked(GetDlgItem(page, IDC_PRODUCT_FLAG_B)));
@@ -303,7 +304,8 @@ TEST_F(ProductDetail, StockIsValuedByTheStockFormsListAndPricesShowTheirTiers) {
     ShowTab(L"Ceník");
     HWND prices = detail.m_priceList.m_list.m_hWnd;
     ASSERT_EQ(1, detail.m_priceList.GetRowCount());  // the rows of this product only
-    EXPECT_GE(driver.SaveScreenshot(frame.m_hWnd, L"product_detail_prices.bmp").DistinctColours(), 3u);
+    EXPECT_GT(driver.SaveScreenshot(frame.m_hWnd, L"product_detail_prices.bmp").DarkPixelsIn(prices), 0u)
+        << "the price row is not drawn";
     EXPECT_EQ(L"PL1", ListCellText(prices, 0, 0));
     EXPECT_EQ(L"Základní", ListCellText(prices, 0, 1));
     EXPECT_EQ(L"10", ListCellText(prices, 0, 4).substr(0, 2));   // Množství 1

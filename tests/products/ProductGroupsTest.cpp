@@ -98,7 +98,8 @@ TEST_F(CodeLists, ANewGroupTakesThePagesTemplateUnlessItsSettingNamesAnother) {
     EXPECT_EQ(3, page.GetRowCount());
     EXPECT_EQ((std::vector<std::wstring>{L"GR3007", L"GR3008", L"X1"}), GroupIds(g_dbfGroup3));
     EXPECT_TRUE(GroupIds(g_dbfGroup2).empty());  // the page's own table only
-    EXPECT_GE(WindowDriver().SaveScreenshot(frame.m_hWnd, L"product_groups.bmp").DistinctColours(), 3u);
+    EXPECT_GT(WindowDriver().SaveScreenshot(frame.m_hWnd, L"product_groups.bmp").DarkPixelsIn(page.m_list.m_hWnd), 0u)
+        << "the groups' rows are not drawn";
 
     ASSERT_TRUE(CSettingValue(L"Forms\\form_product_group3", L"IDTemplate").SetString(L"SK#J2"));
     page.AddNewRow(true);

@@ -13,11 +13,10 @@
 #include <vector>
 
 #include "database/RecordsetMaster.h"
-#include "foundation/Context.h"
 #include "tables/ClientTables.h"
 #include "tables/PriceListTables.h"
-#include "tests/program/PalvorProcess.h"
-#include "tests/support/TestFiles.h"
+#include "tests/support/DemoSession.h"
+#include "tests/support/WindowDriver.h"
 
 namespace {
 
@@ -98,31 +97,23 @@ int IndexOf(const std::vector<std::wstring>& texts, const wchar_t* text) {
 }
 
 TEST(ClientCardEndToEnd, ABranchsCardShowsItsPagesPricesAndKeepsWhatWasTyped) {
-    ScratchDir dir;
-    ASSERT_TRUE(WriteDemoDevice(dir.Path(), WindowsPathOf(PALVOR_DEMO_DATA_EXE)));
-    const std::wstring data = dir.Path() + L"\\data\\";
+    DemoSession demo;
+    ASSERT_TRUE(demo.Ready());
+    const std::wstring data = demo.DataFolder();
     std::wstring priceList;
     PriceTheOrganisation(data, priceList);
     ASSERT_FALSE(HasFatalFailure());
-    const DeviceSetUp setUp;
-    ASSERT_TRUE(setUp.Written());
 
-    PalvorProcess palvor;
-    ASSERT_TRUE(palvor.Start(dir.File(L"PalvorCfg.txt"), dir.Path()));
-    HWND frame = palvor.WaitForWindow(kMainWindowClass);
-    ASSERT_TRUE(frame);
-    std::wstring boxes;
-    ASSERT_TRUE(palvor.LogIn(frame, L"Admin", L"admin", &boxes)) << Narrow(boxes);
-    HWND pane = palvor.WaitForListHolding(frame, L"Zákazníci");
-    ASSERT_TRUE(pane) << "no Zákazníci in the module pane";
-    PostMessageW(frame, kMsgSelectPage, palvor.FindListItem(pane, L"Zákazníci"), 0);
+    HWND frame = demo.StartLoggedIn();
+    ASSERT_TRUE(frame) << demo.Boxes();
+    PalvorProcess& palvor = demo.Program();
+    ASSERT_TRUE(palvor.OpenModule(frame, L"Zákazníci")) << "no Zákazníci in the module pane";
     HWND clients = palvor.WaitForListHolding(frame, kBranch);
     ASSERT_TRUE(clients) << "the client list did not show the branch";
     PostMessageW(GetParent(clients), kMsgCellDoubleClick, palvor.FindListItem(clients, kBranch), 0);
 
     // The card and its pages (later subsystems' pages are not there yet).
-    HWND tabs = nullptr;
-    for (int i = 0; i < 200 && !tabs; ++i, Sleep(50)) tabs = FindVisibleControl(frame, L"SysTabControl32", -1);
+    HWND tabs = WaitUntilFound([&] { return FindVisibleControl(frame, L"SysTabControl32", -1); });
     ASSERT_TRUE(tabs) << "the client card did not open";
     const std::vector<std::wstring> pages = palvor.TabTexts(tabs);
     ASSERT_GE(pages.size(), 11u);
@@ -144,19 +135,17 @@ TEST(ClientCardEndToEnd, ABranchsCardShowsItsPagesPricesAndKeepsWhatWasTyped) {
 
     // A new street on "Adresa", Monday's hours on "Návštěvy", then OK.
     PostMessageW(card, kMsgSelectPage, IndexOf(pages, L"Adresa"), 0);
-    HWND street = nullptr;
-    for (int i = 0; i < 100 && !street; ++i, Sleep(50)) street = FindVisibleControl(frame, nullptr, kStreetEdit);
+    HWND street = WaitUntilFound([&] { return FindVisibleControl(frame, nullptr, kStreetEdit); });
     ASSERT_TRUE(street);
     SendMessageW(street, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Dlouhá 12"));
     PostMessageW(card, kMsgSelectPage, IndexOf(pages, L"Návštěvy"), 0);
-    HWND monday = nullptr;
-    for (int i = 0; i < 100 && !monday; ++i, Sleep(50)) monday = FindVisibleControl(frame, nullptr, kMondayEdit);
+    HWND monday = WaitUntilFound([&] { return FindVisibleControl(frame, nullptr, kMondayEdit); });
     ASSERT_TRUE(monday);
     SendMessageW(monday, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"8-12; 13-16"));
     PostMessageW(card, WM_COMMAND, IDOK, 0);
-    for (int i = 0; i < 100 && IsWindowVisible(tabs); ++i) Sleep(50);
-    EXPECT_FALSE(IsWindowVisible(tabs)) << "the card stayed open";
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(tabs); })) << "the card stayed open";
 
+    std::wstring boxes;
     ASSERT_EQ(0, palvor.CloseAnsweringYes(&boxes)) << Narrow(boxes);
     ASSERT_EQ(S_OK, g_dbfClient.Open((data + L"client.dbf").c_str(), -1));
     CRecordsetMaster rows(&g_dbfClient);

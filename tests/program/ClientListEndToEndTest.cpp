@@ -10,24 +10,14 @@
 #include <string>
 
 #include "foundation/Context.h"
-#include "tests/program/PalvorProcess.h"
-#include "tests/support/TestFiles.h"
+#include "tests/support/DemoSession.h"
 #include "tests/support/WindowDriver.h"
 
 namespace {
 
 TEST(ClientListEndToEnd, TheAdministratorSeesTheDemoClients) {
-    ScratchDir dir;
-    ASSERT_TRUE(WriteDemoDevice(dir.Path(), WindowsPathOf(PALVOR_DEMO_DATA_EXE)));
-    // The same prefix serves the other tests: what this test writes into the program's key
-    // goes again however it ends.
-    struct ValueRemover {
-        ~ValueRemover() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update"); }
-    } updateRemover;
-    // The demo device counts as set up: no welcome after the login.
-    DWORD zero = 0;
-    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update", REG_DWORD, &zero,
-                                             sizeof zero));
+    DemoSession demo;
+    ASSERT_TRUE(demo.Ready());
 
     // Columns as the user would pick them: ID, Název, Město, Typ, Pohledávky, Poslední návštěva and
     // Poslední poznámka (the form's settings read the program key when the settings table has none).
@@ -41,22 +31,19 @@ TEST(ClientListEndToEnd, TheAdministratorSeesTheDemoClients) {
     ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, formKey.c_str(), L"ColOrder", REG_SZ, order, sizeof order));
     ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, formKey.c_str(), L"ColCount", REG_DWORD, &count, sizeof count));
 
-    PalvorProcess palvor;
-    ASSERT_TRUE(palvor.Start(dir.File(L"PalvorCfg.txt"), dir.Path()));
-    HWND frame = palvor.WaitForWindow(kMainWindowClass);
-    ASSERT_TRUE(frame);
-    std::wstring boxes;
-    ASSERT_TRUE(palvor.LogIn(frame, L"Admin", L"admin", &boxes)) << std::string(boxes.begin(), boxes.end());
+    HWND frame = demo.StartLoggedIn();
+    ASSERT_TRUE(frame) << demo.Boxes();
+    PalvorProcess& palvor = demo.Program();
 
     // The module pane holds "Zákazníci" among the other modules; selecting it opens the list.
     ASSERT_TRUE(palvor.OpenModule(frame, L"Zákazníci")) << "no Zákazníci in the module pane";
-    HWND clients = nullptr;
-    for (int i = 0; i < 200 && !clients; ++i, Sleep(50)) clients = VisibleListWithRows(frame, 24);
+    HWND clients = WaitUntilFound([&] { return VisibleListWithRows(frame, 24); });
     ASSERT_TRUE(clients) << "the client list with the 24 demo clients did not appear";
-    Sleep(300);
-    WindowDriver driver;
-    const Screenshot shot = driver.SaveScreenshot(frame, L"client_list_demo.bmp");
-    EXPECT_GT(shot.DistinctColours(), 2u);
+    // The seven columns picked, the first one the client's identifier.
+    HWND header = reinterpret_cast<HWND>(SendMessageW(clients, LVM_GETHEADER, 0, 0));
+    EXPECT_EQ(7, SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    EXPECT_EQ(0u, palvor.ListItemText(clients, 0, 0).find(L"CLI")) << "the first column holds no client's identifier";
+    (void)WindowDriver().SaveScreenshot(frame, L"client_list_demo.bmp");
 }
 
 }  // namespace

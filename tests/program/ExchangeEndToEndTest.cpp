@@ -16,25 +16,17 @@
 #include "foundation/Cp1250.h"
 #include "tables/TableCatalogue.h"
 #include "tests/exchange/TestServer.h"
-#include "tests/program/PalvorProcess.h"
+#include "tests/support/PalvorProcess.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WindowDriver.h"
 
 namespace {
 
-constexpr UINT kMsgSelectPage = WM_USER + 202;  // a switch form's "show page n"
+constexpr int kStartButton = 4400;  // "Spustit komunikaci"
 
 HWND ChildWithControl(HWND parent, int id) {
     for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
         if (GetDlgItem(child, id)) return child;
-    return nullptr;
-}
-
-HWND ChildOfClass(HWND parent, const wchar_t* className) {
-    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t name[64] = {};
-        GetClassNameW(child, name, 64);
-        if (lstrcmpW(name, className) == 0) return child;
-    }
     return nullptr;
 }
 
@@ -47,22 +39,16 @@ int CountRows(const wchar_t* code) {
 
 // Waits until the server has seen the n-th logout.
 bool WaitForLogouts(const TestServer& server, int n, int seconds) {
-    for (int i = 0; i < seconds * 10; ++i) {
-        const std::string events = server.Events();
-        int seen = 0;
-        for (size_t at = events.find("\"kind\": \"logout\""); at != std::string::npos;
-             at = events.find("\"kind\": \"logout\"", at + 1))
-            ++seen;
-        if (seen >= n) return true;
-        Sleep(100);
-    }
-    return false;
-}
-
-std::wstring DemoDataExe() {
-    std::wstring path = L"Z:";
-    for (const char* p = PALVOR_DEMO_DATA; *p; ++p) path.push_back(*p == '/' ? L'\\' : static_cast<wchar_t>(*p));
-    return path;
+    return WaitFor(
+        [&] {
+            const std::string events = server.Events();
+            int seen = 0;
+            for (size_t at = events.find("\"kind\": \"logout\""); at != std::string::npos;
+                 at = events.find("\"kind\": \"logout\"", at + 1))
+                ++seen;
+            return seen >= n;
+        },
+        static_cast<DWORD>(seconds) * 1000);
 }
 
 class ExchangeEndToEnd : public ::testing::Test {
@@ -72,25 +58,21 @@ protected:
         PalvorProcess palvor;
         if (!palvor.Start(m_config, m_dir.Path())) return false;
         HWND frame = palvor.WaitForWindow(kMainWindowClass);
-        HWND login = frame ? ChildWithControl(frame, 1002) : nullptr;
-        if (!login) return false;
-        SendMessageW(GetDlgItem(login, 1002), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Admin"));
-        SendMessageW(GetDlgItem(login, 1000), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"admin"));
-        PostMessageW(login, WM_COMMAND, IDOK, 0);
-        for (int i = 0; i < 100 && IsWindowVisible(login); ++i) Sleep(50);
-        HWND pane = ChildOfClass(frame, L"SysListView32");
-        if (!pane) return false;
-        const int exchange = palvor.FindListItem(pane, L"Komunikace");
-        EXPECT_GE(exchange, 0) << "no Komunikace in the module pane";
-        if (exchange < 0) return false;
-        PostMessageW(frame, kMsgSelectPage, exchange, 0);
-        HWND form = nullptr;
-        for (int i = 0; i < 100 && !(form && IsWindowVisible(form)); ++i, Sleep(50)) form = ChildWithControl(frame, 4400);
+        std::wstring boxes;
+        if (!frame || !palvor.LogIn(frame, L"Admin", L"admin", &boxes)) return false;
+        const bool opened = palvor.OpenModule(frame, L"Komunikace");
+        EXPECT_TRUE(opened) << "no Komunikace in the module pane";
+        if (!opened) return false;
+        HWND form = WaitUntilFound([&] {
+            HWND holder = ChildWithControl(frame, kStartButton);
+            return holder && IsWindowVisible(holder) ? holder : nullptr;
+        });
         if (!form) return false;
-        PostMessageW(form, WM_COMMAND, 4400, 0);
+        PostMessageW(form, WM_COMMAND, kStartButton, 0);
         const bool done = WaitForLogouts(server, logouts, 90);
         EXPECT_TRUE(done) << server.Events();
-        Sleep(1000);  // the import's last saves and the refresh
+        // The form stays disabled from the download through the import's last save.
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(form) || IsWindowEnabled(form); }, 60000)) << "the import did not end";
         for (int i = 0; i < 6 && palvor.WaitForExit(2000) == -1; ++i) palvor.CloseMainWindow();
         return done;
     }
@@ -105,7 +87,7 @@ TEST_F(ExchangeEndToEnd, TheDemoDeviceReceivesTheServersDataAndSendsItsOrders) {
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    std::wstring command = L"\"" + DemoDataExe() + L"\" \"" + demo + L"\"";
+    std::wstring command = L"\"" + DemoDataToolPath() + L"\" \"" + demo + L"\"";
     ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
     WaitForSingleObject(pi.hProcess, 120000);
     DWORD code = 1;

@@ -13,17 +13,11 @@
 #include "foundation/Cp1250.h"
 #include "tables/SharedRecordsets.h"
 #include "tables/UserTables.h"
-#include "tests/program/PalvorProcess.h"
+#include "tests/support/PalvorProcess.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WindowDriver.h"
 
 namespace {
-
-// The login form: the dialog inside the main window that holds the name box.
-HWND LoginDialog(HWND frame) {
-    for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (GetDlgItem(child, 1002)) return child;
-    return nullptr;
-}
 
 HWND ChildOfClass(HWND parent, const wchar_t* className) {
     for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
@@ -63,7 +57,7 @@ TEST(LoginEndToEnd, WrongThenRightPasswordThenOut) {
     ASSERT_TRUE(palvor.Start(dir.File(L"PalvorCfg.txt"), dir.Path()));
     HWND frame = palvor.WaitForWindow(kMainWindowClass);
     ASSERT_TRUE(frame);
-    HWND login = LoginDialog(frame);
+    HWND login = FindLoginDialog(frame);
     ASSERT_TRUE(login);
     // The only user offered is filled in.
     // Another process's combo box: its text comes by message, not from its window title.
@@ -77,7 +71,7 @@ TEST(LoginEndToEnd, WrongThenRightPasswordThenOut) {
         ASSERT_TRUE(refused.shown);
         EXPECT_EQ(L"Neplatné heslo.", refused.text);
         EXPECT_EQ(L"Palvor", refused.caption);
-        Sleep(200);
+        EXPECT_TRUE(palvor.Settled(login)) << "the refused login was not finished";
         EXPECT_TRUE(IsWindowVisible(login));
     }
 
@@ -85,16 +79,14 @@ TEST(LoginEndToEnd, WrongThenRightPasswordThenOut) {
     const PalvorProcess::Box welcome = palvor.AnswerMessageBox();
     ASSERT_TRUE(welcome.shown);
     EXPECT_EQ(L"Vítejte v Palvor", welcome.caption);
-    for (int i = 0; i < 100 && IsWindowVisible(login); ++i) Sleep(50);
-    EXPECT_FALSE(IsWindowVisible(login));
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(login); })) << "the login stayed";
     HWND pane = ChildOfClass(frame, L"SysListView32");
     ASSERT_TRUE(pane);
     EXPECT_TRUE(IsWindowVisible(pane));
 
     // Closing the pane goes back to the login; closing the login ends the program.
     palvor.CloseMainWindow();
-    for (int i = 0; i < 100 && !IsWindowVisible(login); ++i) Sleep(50);
-    EXPECT_TRUE(IsWindowVisible(login));
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(login) != FALSE; })) << "the login did not come back";
     palvor.CloseMainWindow();
     EXPECT_EQ(0, palvor.WaitForExit());
 }

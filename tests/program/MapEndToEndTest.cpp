@@ -18,8 +18,7 @@
 #include "tables/ClientTables.h"
 #include "tests/clients/MapServer.h"
 #include "tests/clients/NmeaPort.h"
-#include "tests/program/PalvorProcess.h"
-#include "tests/support/TestFiles.h"
+#include "tests/support/DemoSession.h"
 #include "tests/support/WindowDriver.h"
 
 namespace {
@@ -36,31 +35,24 @@ constexpr int kGpsLonColumn = 55;
 constexpr uint32_t kPinFill = 0xF1756B;
 constexpr uint32_t kGreen = 0x00FF00;
 constexpr uint32_t kCalloutFill = 0xF0F0F0;
+constexpr uint32_t kMapPaper = 0xECE8DC;  // the map server's paper colour
 
-HWND LoginDialog(HWND frame) {
-    for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (GetDlgItem(child, 1002)) return child;
-    return nullptr;
-}
-
-HWND WaitForVisible(HWND frame, int id, int tries = 200) {
-    for (int i = 0; i < tries; ++i, Sleep(50)) {
+HWND WaitForVisible(HWND frame, int id) {
+    return WaitUntilFound([&] {
         HWND found = FindById(frame, id);
-        if (found && IsWindowVisible(found)) return found;
-    }
-    return nullptr;
+        return found && IsWindowVisible(found) ? found : nullptr;
+    });
 }
 
-// "Nastavení" -> "Mapa" opened from the module pane's item: the port combo; null when it did not show.
-HWND OpenMapSettings(const PalvorProcess& palvor, HWND frame, int settingsItem) {
-    PostMessageW(frame, kMsgSelectPage, settingsItem, 0);
-    HWND settingsList = nullptr;
+// "Nastavení" -> "Mapa" opened from the module pane: the port combo; null when it did not show.
+HWND OpenMapSettings(const PalvorProcess& palvor, HWND frame) {
+    if (!palvor.OpenModule(frame, L"Nastavení")) return nullptr;
     int mapaItem = -1;
-    for (int i = 0; i < 200 && mapaItem < 0; ++i, Sleep(50)) {
-        settingsList = FindVisibleChild(frame, L"SysListView32",
-                                        [&](HWND list) { return (mapaItem = palvor.FindListItem(list, L"Mapa")) >= 0; });
-    }
-    if (mapaItem < 0) return nullptr;
+    HWND settingsList = WaitUntilFound([&] {
+        return FindVisibleChild(frame, L"SysListView32",
+                                [&](HWND list) { return (mapaItem = palvor.FindListItem(list, L"Mapa")) >= 0; });
+    });
+    if (!settingsList) return nullptr;
     PostMessageW(GetParent(settingsList), kMsgSelectPage, mapaItem, 0);
     return WaitForVisible(frame, kPortCombo);
 }
@@ -122,7 +114,6 @@ std::string RmcAt(const char* lat, const char* lon) {
 // What the test writes into the shared prefix's program key goes again however it ends.
 struct ProgramValues {
     ~ProgramValues() {
-        RegDeleteKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update");
         const std::wstring xchg = std::wstring(kProgramRegistryKey) + L"\\data_xchg";
         for (const wchar_t* name : {L"MapDir", L"MapBaseUrl", L"MapApiKey"})
             RegDeleteKeyValueW(HKEY_CURRENT_USER, xchg.c_str(), name);
@@ -136,68 +127,47 @@ struct ProgramValues {
 };
 
 TEST(MapEndToEnd, TheDemoClientsAppearAroundTheReceiversPosition) {
-    ScratchDir dir;
-    ASSERT_TRUE(WriteDemoDevice(dir.Path(), WindowsPathOf(PALVOR_DEMO_DATA_EXE)));
+    DemoSession demo;
+    ASSERT_TRUE(demo.Ready());
     MapServer server;
     ASSERT_TRUE(server.Started());
     NmeaPort receiver({7});
     ASSERT_TRUE(receiver.Started());
     ProgramValues values;
-    DWORD zero = 0;
-    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update", REG_DWORD, &zero, sizeof zero));
-    ProgramValues::Text(L"data_xchg", L"MapDir", dir.File(L"maps"));
+    ProgramValues::Text(L"data_xchg", L"MapDir", demo.Dir().File(L"maps"));
     ProgramValues::Text(L"data_xchg", L"MapBaseUrl", server.BaseUrl());
     ProgramValues::Text(L"data_xchg", L"MapApiKey", L"demo");
 
-    PalvorProcess palvor;
-    ASSERT_TRUE(palvor.Start(dir.File(L"PalvorCfg.txt"), dir.Path()));
-    HWND frame = palvor.WaitForWindow(kMainWindowClass);
-    ASSERT_TRUE(frame);
-    HWND login = LoginDialog(frame);
-    ASSERT_TRUE(login);
-    SendMessageW(GetDlgItem(login, 1002), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Admin"));
-    SendMessageW(GetDlgItem(login, 1000), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"admin"));
-    PostMessageW(login, WM_COMMAND, IDOK, 0);
-    for (int i = 0; i < 40 && IsWindowVisible(login); ++i) (void)palvor.AnswerMessageBox(IDOK, 250);
-    ASSERT_FALSE(IsWindowVisible(login));
-
-    HWND pane = nullptr;
-    int mapsItem = -1, settingsItem = -1;
-    for (int i = 0; i < 100 && (mapsItem < 0 || settingsItem < 0); ++i, Sleep(50)) {
-        pane = FindWindowExW(frame, nullptr, L"SysListView32", nullptr);
-        if (!pane) continue;
-        mapsItem = palvor.FindListItem(pane, L"Mapy");
-        settingsItem = palvor.FindListItem(pane, L"Nastavení");
-    }
-    ASSERT_GE(mapsItem, 0) << "no Mapy in the module pane";
-    ASSERT_GE(settingsItem, 0);
+    HWND frame = demo.StartLoggedIn();
+    ASSERT_TRUE(frame) << demo.Boxes();
+    PalvorProcess& palvor = demo.Program();
 
     // "Nastavení" -> "Mapa": the receiver's port is offered; choosing it opens the receiver.
-    HWND combo = OpenMapSettings(palvor, frame, settingsItem);
+    HWND combo = OpenMapSettings(palvor, frame);
     ASSERT_TRUE(combo) << "no Mapa in the settings pane, or its port list did not show";
     EXPECT_NE(CB_ERR, SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"COM7:")));
     EXPECT_EQ(CB_ERR, SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"COM77:")));
     SendMessageW(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"COM7:"));
     PostMessageW(GetParent(combo), WM_COMMAND, IDOK, 0);
-    for (int i = 0; i < 100 && IsWindowVisible(combo); ++i) Sleep(50);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(combo); })) << "the settings stayed open";
 
     // The receiver has a fix in Brno; "Mapy" shows the clients around it.
     ASSERT_TRUE(receiver.Send(RmcAt("4911.7132", "01636.4776")));
-    PostMessageW(frame, kMsgSelectPage, mapsItem, 0);
+    ASSERT_TRUE(palvor.OpenModule(frame, L"Mapy")) << "no Mapy in the module pane";
     HWND map = WaitForVisible(frame, kMapControl);
     ASSERT_TRUE(map) << "the map did not appear";
+    // The tiles come from the server after the map shows: the map is pictured until its pins are drawn.
     Screenshot shot;
-    for (int i = 0; i < 100 && Count(shot, kPinFill) == 0; ++i, Sleep(100)) shot = MapPicture(frame, map, L"map_demo.bmp");
+    WaitFor([&] { return Count(shot = MapPicture(frame, map, L"map_demo.bmp"), kPinFill) > 0; }, 20000);
     std::wstring cached;
     WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW(dir.File(L"maps\\*").c_str(), &found);
+    HANDLE find = FindFirstFileW(demo.Dir().File(L"maps\\*").c_str(), &found);
     for (BOOL more = find != INVALID_HANDLE_VALUE; more; more = FindNextFileW(find, &found))
         cached += std::wstring(found.cFileName) + L" " + std::to_wstring(found.nFileSizeLow) + L"\n";
     if (find != INVALID_HANDLE_VALUE) FindClose(find);
     EXPECT_GT(Count(shot, kPinFill), 100) << "no pins; requests:\n" << server.Log() << "cached:\n"
                                           << std::string(cached.begin(), cached.end());
     EXPECT_GT(Count(shot, kGreen), 0) << "no cross";
-    EXPECT_GT(shot.DistinctColours(), 4u);
     EXPECT_GE(server.Requests(), 1);
 
     // Zoom in and out, pan, and drag: the map keeps its image and its pins.
@@ -207,7 +177,7 @@ TEST(MapEndToEnd, TheDemoClientsAppearAroundTheReceiversPosition) {
         ASSERT_TRUE(receiver.Send(RmcAt("4911.7132", "01636.4776")));
         SendMessageW(form, WM_COMMAND, command, 0);
         shot = MapPicture(frame, map, L"map_demo_moved.bmp");
-        EXPECT_GT(shot.DistinctColours(), 4u) << command;
+        EXPECT_GT(Count(shot, kMapPaper), 0) << "no map after command " << command;
     }
     SendMessageW(map, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
     SendMessageW(map, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(140, 120));
@@ -233,37 +203,28 @@ TEST(MapEndToEnd, TheDemoClientsAppearAroundTheReceiversPosition) {
 // the end of the program the client's row in the table holds it.
 TEST(MapEndToEnd, TheCardsGpsButtonStoresTheReceiversPositionForTheClient) {
     constexpr wchar_t kClient[] = L"CLI000001";
-    ScratchDir dir;
-    ASSERT_TRUE(WriteDemoDevice(dir.Path(), WindowsPathOf(PALVOR_DEMO_DATA_EXE)));
-    const std::wstring data = dir.Path() + L"\\data\\";
+    DemoSession demo;
+    ASSERT_TRUE(demo.Ready());
+    const std::wstring data = demo.DataFolder();
     NmeaPort receiver({8});
     ASSERT_TRUE(receiver.Started());
     ProgramValues values;  // the port chosen below is removed again
-    const DeviceSetUp setUp;
-    ASSERT_TRUE(setUp.Written());
 
-    PalvorProcess palvor;
-    ASSERT_TRUE(palvor.Start(dir.File(L"PalvorCfg.txt"), dir.Path()));
-    HWND frame = palvor.WaitForWindow(kMainWindowClass);
-    ASSERT_TRUE(frame);
-    std::wstring boxes;
-    ASSERT_TRUE(palvor.LogIn(frame, L"Admin", L"admin", &boxes)) << Narrow(boxes);
-    HWND pane = palvor.WaitForListHolding(frame, L"Nastavení");
-    ASSERT_TRUE(pane) << "no Nastavení in the module pane";
-    HWND combo = OpenMapSettings(palvor, frame, palvor.FindListItem(pane, L"Nastavení"));
+    HWND frame = demo.StartLoggedIn();
+    ASSERT_TRUE(frame) << demo.Boxes();
+    PalvorProcess& palvor = demo.Program();
+    HWND combo = OpenMapSettings(palvor, frame);
     ASSERT_TRUE(combo) << "no Mapa in the settings pane, or its port list did not show";
     SendMessageW(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"COM8:"));
     PostMessageW(GetParent(combo), WM_COMMAND, IDOK, 0);
-    for (int i = 0; i < 100 && IsWindowVisible(combo); ++i) Sleep(50);
-    ASSERT_FALSE(IsWindowVisible(combo)) << "the settings stayed open";
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(combo); })) << "the settings stayed open";
 
     // The client's card, on "Adresa".
     ASSERT_TRUE(palvor.OpenModule(frame, L"Zákazníci"));
     HWND clients = palvor.WaitForListHolding(frame, kClient);
     ASSERT_TRUE(clients) << "the client list did not show the demo client";
     PostMessageW(GetParent(clients), kMsgCellDoubleClick, palvor.FindListItem(clients, kClient), 0);
-    HWND tabs = nullptr;
-    for (int i = 0; i < 200 && !tabs; ++i, Sleep(50)) tabs = FindVisibleControl(frame, L"SysTabControl32", -1);
+    HWND tabs = WaitUntilFound([&] { return FindVisibleControl(frame, L"SysTabControl32", -1); });
     ASSERT_TRUE(tabs) << "the client card did not open";
     const std::vector<std::wstring> pages = palvor.TabTexts(tabs);
     int address = -1;
@@ -272,8 +233,7 @@ TEST(MapEndToEnd, TheCardsGpsButtonStoresTheReceiversPositionForTheClient) {
     ASSERT_GE(address, 0);
     HWND card = GetParent(tabs);
     PostMessageW(card, kMsgSelectPage, address, 0);
-    HWND button = nullptr;
-    for (int i = 0; i < 100 && !button; ++i, Sleep(50)) button = FindVisibleControl(frame, L"Button", kGpsButton);
+    HWND button = WaitUntilFound([&] { return FindVisibleControl(frame, L"Button", kGpsButton); });
     ASSERT_TRUE(button) << "no GPS button on Adresa";
     ASSERT_TRUE(IsWindowEnabled(button)) << "the GPS button is off although a receiver is chosen";
     HWND page = GetParent(button);
@@ -284,13 +244,13 @@ TEST(MapEndToEnd, TheCardsGpsButtonStoresTheReceiversPositionForTheClient) {
     // The receiver has a fix at 49°12.0000' N, 16°37.5000' E; the button takes it and the page shows it.
     ASSERT_TRUE(receiver.Send(RmcAt("4912.0000", "01637.5000")));
     PostMessageW(page, WM_COMMAND, MAKEWPARAM(kGpsButton, BN_CLICKED), reinterpret_cast<LPARAM>(button));
-    for (int i = 0; i < 200 && Text(lat) != L"49.200000"; ++i) Sleep(50);
+    WaitFor([&] { return Text(lat) == L"49.200000"; });
     EXPECT_EQ(L"49.200000", Text(lat)) << Narrow(Text(lat));
     EXPECT_EQ(L"16.625000", Text(lon)) << Narrow(Text(lon));
 
     PostMessageW(card, WM_COMMAND, IDOK, 0);
-    for (int i = 0; i < 100 && IsWindowVisible(tabs); ++i) Sleep(50);
-    EXPECT_FALSE(IsWindowVisible(tabs)) << "the card stayed open";
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(tabs); })) << "the card stayed open";
+    std::wstring boxes;
     ASSERT_EQ(0, palvor.CloseAnsweringYes(&boxes)) << Narrow(boxes);
 
     // The table file holds the position in hundred-thousandths of a degree.

@@ -16,30 +16,15 @@
 #include "foundation/Context.h"
 #include "tables/PriceListTables.h"
 #include "tables/TableCatalogue.h"
-#include "tests/program/PalvorProcess.h"
+#include "tests/support/DemoSession.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WindowDriver.h"
 
 namespace {
 
 constexpr UINT kMsgSelectPage = WM_USER + 202;  // a switch form's "show page n"
 constexpr int kCmdOpenDetail = 90;
 constexpr int kUpdateButton = 4500;
-
-HWND LoginDialog(HWND frame) {
-    for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (GetDlgItem(child, 1002)) return child;
-    return nullptr;
-}
-
-template <typename Find>
-HWND WaitFor(Find find) {
-    HWND found = nullptr;
-    for (int i = 0; i < 200 && !found; ++i) {
-        found = find();
-        if (!found) Sleep(50);
-    }
-    return found;
-}
 
 // PriceUnit of the rows of a list by IDProduct, read from the data folder's table file.
 std::map<std::wstring, double> RowsOf(const std::wstring& dataDir, const wchar_t* list) {
@@ -55,64 +40,40 @@ std::map<std::wstring, double> RowsOf(const std::wstring& dataDir, const wchar_t
 }
 
 TEST(PriceListEndToEnd, TheDerivedListIsRecomputedFromTheBasicList) {
-    ScratchDir dir;
-    ASSERT_TRUE(WriteDemoDevice(dir.Path(), WindowsPathOf(PALVOR_DEMO_DATA_EXE)));
-    const std::wstring dataDir = dir.Path() + L"\\data\\";
+    DemoSession demo;
+    ASSERT_TRUE(demo.Ready());
+    const std::wstring dataDir = demo.DataFolder();
     const auto basic = RowsOf(dataDir, L"PRLI000001");
     const auto before = RowsOf(dataDir, L"PRLI000002");
     ASSERT_EQ(24u, basic.size());
     ASSERT_EQ(12u, before.size());
 
-    const DeviceSetUp setUp;
-    ASSERT_TRUE(setUp.Written());
-
-    PalvorProcess palvor;
-    ASSERT_TRUE(palvor.Start(dir.File(L"PalvorCfg.txt"), dir.Path()));
-    HWND frame = palvor.WaitForWindow(kMainWindowClass);
-    ASSERT_TRUE(frame);
-    HWND login = LoginDialog(frame);
-    ASSERT_TRUE(login);
-    SendMessageW(GetDlgItem(login, 1002), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Admin"));
-    SendMessageW(GetDlgItem(login, 1000), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"admin"));
-    PostMessageW(login, WM_COMMAND, IDOK, 0);
-    // The login opens every table and refreshes every form: on a busy machine that takes a while.
-    std::wstring boxes;
-    for (int i = 0; i < 160 && IsWindowVisible(login); ++i) {
-        const PalvorProcess::Box box = palvor.AnswerMessageBox(IDOK, 250);
-        if (box.shown) boxes += box.caption + L": " + box.text + L"\n";
-    }
-    ASSERT_FALSE(IsWindowVisible(login)) << boxes.size() << " characters of boxes";
-
-    int item = -1;
-    HWND pane = nullptr;
-    for (int i = 0; i < 100 && item < 0; ++i, Sleep(50)) {
-        pane = FindWindowExW(frame, nullptr, L"SysListView32", nullptr);
-        if (pane) item = palvor.FindListItem(pane, L"Ceníky");
-    }
-    ASSERT_GE(item, 0) << "no Ceníky in the module pane";
-    PostMessageW(frame, kMsgSelectPage, item, 0);
+    HWND frame = demo.StartLoggedIn();
+    ASSERT_TRUE(frame) << demo.Boxes();
+    PalvorProcess& palvor = demo.Program();
+    ASSERT_TRUE(palvor.OpenModule(frame, L"Ceníky")) << "no Ceníky in the module pane";
 
     // "Ceníky": the basic list and the derived one; "Akce": the action.
-    HWND lists = WaitFor([&] { return FindVisibleControl(frame, L"SysListView32", -1, 2); });
+    HWND lists = WaitUntilFound([&] { return FindVisibleControl(frame, L"SysListView32", -1, 2); });
     ASSERT_TRUE(lists) << "the price lists page with the two demo lists did not appear";
     HWND tabs = FindVisibleControl(frame, L"SysTabControl32", -1);
     ASSERT_TRUE(tabs);
     HWND priceFrame = GetParent(tabs);
     PostMessageW(priceFrame, kMsgSelectPage, 2, 0);
-    HWND actions = WaitFor([&] {
+    HWND actions = WaitUntilFound([&] {
         HWND list = FindVisibleControl(frame, L"SysListView32", -1, 1);
         return list && list != lists ? list : nullptr;
     });
     EXPECT_TRUE(actions) << "the actions page with the demo action did not appear";
     PostMessageW(priceFrame, kMsgSelectPage, 0, 0);
-    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(lists) ? lists : nullptr; }));
+    ASSERT_TRUE(WaitUntilFound([&] { return IsWindowVisible(lists) ? lists : nullptr; }));
 
     // The derived list opens in its detail; its header page recomputes the prices.
     int derived = palvor.FindListItem(lists, L"PRLI000002");
     if (derived < 0) derived = 1;  // the lists stand in their file order
     ASSERT_TRUE(palvor.SelectListItem(lists, derived));
     PostMessageW(GetParent(lists), WM_COMMAND, kCmdOpenDetail, 0);
-    HWND update = WaitFor([&] { return FindVisibleControl(frame, L"Button", kUpdateButton); });
+    HWND update = WaitUntilFound([&] { return FindVisibleControl(frame, L"Button", kUpdateButton); });
     ASSERT_TRUE(update) << "the detail of the derived list did not show its update button";
     wchar_t shownId[32] = {};
     SendMessageW(GetDlgItem(GetParent(update), 1550), WM_GETTEXT, 32, reinterpret_cast<LPARAM>(shownId));
@@ -120,15 +81,18 @@ TEST(PriceListEndToEnd, TheDerivedListIsRecomputedFromTheBasicList) {
     const LRESULT base = SendMessageW(GetDlgItem(GetParent(update), 1003), CB_GETCURSEL, 0, 0);
     const LRESULT bases = SendMessageW(GetDlgItem(GetParent(update), 1003), CB_GETCOUNT, 0, 0);
     EXPECT_EQ(1, base) << bases;
-    PostMessageW(GetParent(update), WM_COMMAND, MAKEWPARAM(kUpdateButton, BN_CLICKED), reinterpret_cast<LPARAM>(update));
-    Sleep(500);
-    const PalvorProcess::Box unexpected = palvor.AnswerMessageBox(IDNO, 500);
+    // The click is handled in full before the send returns: a box it asked would hold the send until it timed out.
+    DWORD_PTR ignored = 0;
+    const bool handled = SendMessageTimeoutW(GetParent(update), WM_COMMAND, MAKEWPARAM(kUpdateButton, BN_CLICKED),
+                                             reinterpret_cast<LPARAM>(update), SMTO_NORMAL, 30000, &ignored) != 0;
+    const PalvorProcess::Box unexpected = palvor.AnswerMessageBox(IDNO, 0);
+    EXPECT_TRUE(handled) << "the update was not handled";
     EXPECT_FALSE(unexpected.shown) << "a box asked: " << unexpected.text.size() << " characters";
     // OK keeps the new prices.
     HWND detailTabs = FindVisibleControl(frame, L"SysTabControl32", -1);
     ASSERT_TRUE(detailTabs);
     PostMessageW(GetParent(detailTabs), WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(update) ? nullptr : frame; }));
+    ASSERT_TRUE(WaitUntilFound([&] { return IsWindowVisible(update) ? nullptr : frame; }));
 
     // Each close goes one form back, the last one ends the program.
     for (int i = 0; i < 10 && palvor.WaitForExit(1500) == -1; ++i) {

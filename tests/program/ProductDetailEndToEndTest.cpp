@@ -13,9 +13,7 @@
 #include <set>
 #include <string>
 
-#include "foundation/Context.h"
-#include "tests/program/PalvorProcess.h"
-#include "tests/support/TestFiles.h"
+#include "tests/support/DemoSession.h"
 #include "tests/support/WindowDriver.h"
 
 namespace {
@@ -23,32 +21,19 @@ namespace {
 constexpr UINT kMsgSelectPage = WM_USER + 202;       // a switch form's "show page n"
 constexpr UINT kMsgCellDoubleClick = WM_USER + 301;  // a list form's double click on (row, column)
 
-template <class F>
-auto WaitFor(F find) {
-    decltype(find()) found{};
-    for (int i = 0; i < 200 && !found; ++i, Sleep(50)) found = find();
-    return found;
-}
-
 TEST(ProductDetailEndToEnd, ANewUserOpensAProductAndReadsItsPages) {
-    ScratchDir dir;
-    ASSERT_TRUE(WriteDemoDevice(dir.Path(), WindowsPathOf(PALVOR_DEMO_DATA_EXE)));
-    const DeviceSetUp setUp;
-    ASSERT_TRUE(setUp.Written());
-
-    PalvorProcess palvor;
-    ASSERT_TRUE(palvor.Start(dir.File(L"PalvorCfg.txt"), dir.Path()));
-    HWND frame = palvor.WaitForWindow(kMainWindowClass);
-    ASSERT_TRUE(frame);
-    std::wstring boxes;
-    ASSERT_TRUE(palvor.LogIn(frame, L"Admin", L"admin", &boxes)) << std::string(boxes.begin(), boxes.end());
+    DemoSession demo;
+    ASSERT_TRUE(demo.Ready());
+    HWND frame = demo.StartLoggedIn();
+    ASSERT_TRUE(frame) << demo.Boxes();
+    PalvorProcess& palvor = demo.Program();
     ASSERT_TRUE(palvor.OpenModule(frame, L"Produkty")) << "no Produkty in the module pane";
-    HWND products = WaitFor([&] { return VisibleListWithRows(frame, 24); });
+    HWND products = WaitUntilFound([&] { return VisibleListWithRows(frame, 24); });
     ASSERT_TRUE(products) << "the product list with the 24 demo products did not appear";
 
     // A double click on the first product opens its detail.
     PostMessageW(GetParent(products), kMsgCellDoubleClick, 0, 0);
-    HWND id = WaitFor([&] { return FindVisibleControl(frame, nullptr, 1105); });
+    HWND id = WaitUntilFound([&] { return FindVisibleControl(frame, nullptr, 1105); });
     ASSERT_TRUE(id) << "the product detail did not open";
     WindowDriver driver;
     EXPECT_EQ(L"PROD000001", driver.Text(id));
@@ -62,35 +47,36 @@ TEST(ProductDetailEndToEnd, ANewUserOpensAProductAndReadsItsPages) {
     HWND detail = GetParent(FindVisibleControl(frame, nullptr, 1052));
     ASSERT_TRUE(detail);
     PostMessageW(detail, kMsgSelectPage, 4, 0);
-    HWND picture = WaitFor([&] { return FindVisibleControl(frame, nullptr, 1139); });
+    HWND picture = WaitUntilFound([&] { return FindVisibleControl(frame, nullptr, 1139); });
     ASSERT_TRUE(picture) << "no picture page";
-    Sleep(300);
-    // The picture area as the main window shows it: more than white (the carton is drawn).
-    const Screenshot shot = driver.SaveScreenshot(frame, L"product_detail_demo_picture.bmp");
-    RECT window, area;
-    GetWindowRect(frame, &window);
-    GetWindowRect(picture, &area);
+    // The picture area as the main window shows it: more than white (the carton is drawn). The page
+    // loads its picture after it shows: the window is pictured until the carton is there.
     std::set<uint32_t> colours;
-    for (int y = area.top - window.top + 4; y < area.bottom - window.top - 4 && y < shot.height; y += 2)
-        for (int x = area.left - window.left + 4; x < area.right - window.left - 4 && x < shot.width; x += 2)
-            colours.insert(shot.pixels[static_cast<size_t>(y * shot.width + x)] & 0xFFFFFF);
+    WaitFor([&] {
+        const Screenshot shot = driver.SaveScreenshot(frame, L"product_detail_demo_picture.bmp");
+        RECT window, area;
+        GetWindowRect(frame, &window);
+        GetWindowRect(picture, &area);
+        colours.clear();
+        for (int y = area.top - window.top + 4; y < area.bottom - window.top - 4 && y < shot.height; y += 2)
+            for (int x = area.left - window.left + 4; x < area.right - window.left - 4 && x < shot.width; x += 2)
+                colours.insert(shot.pixels[static_cast<size_t>(y * shot.width + x)] & 0xFFFFFF);
+        return colours.count(0x1E5AC8) != 0;
+    });
     EXPECT_GT(colours.size(), 2u) << "the demo picture was not drawn";
     EXPECT_TRUE(colours.count(0x1E5AC8)) << "no blue stripe of the demo carton";
 
     PostMessageW(detail, kMsgSelectPage, 6, 0);
-    HWND stock = WaitFor([&] { return VisibleListWithRows(frame, -1); });
+    HWND stock = WaitUntilFound([&] { return VisibleListWithRows(frame, -1); });
     ASSERT_TRUE(stock) << "no stock rows";
-    Sleep(300);
     driver.SaveScreenshot(frame, L"product_detail_demo_stock.bmp");
 
     PostMessageW(detail, kMsgSelectPage, 7, 0);
-    Sleep(300);
-    HWND prices = WaitFor([&] {
+    HWND prices = WaitUntilFound([&] {
         HWND list = VisibleListWithRows(frame, -1);
         return list != stock ? list : nullptr;
     });
     ASSERT_TRUE(prices) << "no price-list rows";
-    Sleep(300);
     driver.SaveScreenshot(frame, L"product_detail_demo_prices.bmp");
 }
 
@@ -105,37 +91,33 @@ HWND ListWithItem(const PalvorProcess& palvor, HWND frame, const wchar_t* text, 
 
 // "Nastavení": the product groups and the VAT rates open from the settings pane, and a new row is added to each.
 TEST(ProductDetailEndToEnd, TheSettingsPaneEditsProductGroupsAndVatRates) {
-    ScratchDir dir;
-    ASSERT_TRUE(WriteDemoDevice(dir.Path(), WindowsPathOf(PALVOR_DEMO_DATA_EXE)));
-    const DeviceSetUp setUp;
-    ASSERT_TRUE(setUp.Written());
-    PalvorProcess palvor;
-    ASSERT_TRUE(palvor.Start(dir.File(L"PalvorCfg.txt"), dir.Path()));
-    HWND frame = palvor.WaitForWindow(kMainWindowClass);
-    ASSERT_TRUE(frame);
+    DemoSession demo;
+    ASSERT_TRUE(demo.Ready());
+    HWND frame = demo.StartLoggedIn();
+    ASSERT_TRUE(frame) << demo.Boxes();
+    PalvorProcess& palvor = demo.Program();
     std::wstring boxes;
-    ASSERT_TRUE(palvor.LogIn(frame, L"Admin", L"admin", &boxes)) << std::string(boxes.begin(), boxes.end());
-    boxes.clear();
     ASSERT_TRUE(palvor.OpenModule(frame, L"Nastavení")) << "no Nastavení in the module pane";
 
     for (const wchar_t* page : {L"Skupiny produktů", L"DPH"}) {
         int item = -1;
-        HWND pane = WaitFor([&] { return ListWithItem(palvor, frame, page, &item); });
+        HWND pane = WaitUntilFound([&] { return ListWithItem(palvor, frame, page, &item); });
         ASSERT_TRUE(pane) << "a settings page is missing";
         PostMessageW(GetParent(pane), kMsgSelectPage, static_cast<WPARAM>(item), 0);
         // The demo has four groups of each level and four rates.
-        HWND rows = WaitFor([&] { return VisibleListWithRows(frame, 4); });
+        HWND rows = WaitUntilFound([&] { return VisibleListWithRows(frame, 4); });
         ASSERT_TRUE(rows) << "the list of four rows did not open";
         PostMessageW(GetParent(rows), WM_COMMAND, 61, 0);  // new row
-        HWND grown = WaitFor([&] { return SendMessageW(rows, LVM_GETITEMCOUNT, 0, 0) == 5 ? rows : nullptr; });
+        HWND grown = WaitUntilFound([&] { return SendMessageW(rows, LVM_GETITEMCOUNT, 0, 0) == 5 ? rows : nullptr; });
         EXPECT_TRUE(grown) << "no new row";
         WindowDriver().SaveScreenshot(frame, std::wstring(L"settings_demo_") + (page[0] == L'D' ? L"vat" : L"groups") + L".bmp");
         // Back to the pane, the new row kept.
         PostMessageW(GetParent(rows), WM_COMMAND, IDOK, 0);
-        for (int i = 0; i < 20; ++i) {
-            const PalvorProcess::Box box = palvor.AnswerMessageBox(IDYES, 100);
+        EXPECT_TRUE(WaitFor([&] {
+            const PalvorProcess::Box box = palvor.AnswerMessageBox(IDYES, 0);
             if (box.shown) boxes += box.caption + L": " + box.text + L"\n";
-        }
+            return !IsWindowVisible(rows);
+        })) << "the list stayed open";
     }
     EXPECT_TRUE(boxes.empty()) << std::string(boxes.begin(), boxes.end());
 }

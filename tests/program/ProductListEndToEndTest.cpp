@@ -15,13 +15,13 @@
 #include "foundation/Context.h"
 #include "platform/ScanKit.h"
 #include "tables/ProductTables.h"
-#include "tests/program/PalvorProcess.h"
+#include "tests/support/DemoSession.h"
 #include "tests/support/HexText.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WindowDriver.h"
 
 namespace {
 
-constexpr UINT kMsgSelectPage = WM_USER + 202;  // a switch form's "show page n"
 constexpr int kDemoProducts = 24;
 constexpr wchar_t kScannedProduct[] = L"PROD000010";
 constexpr wchar_t kPackageEan[] = L"8594001234567";
@@ -31,9 +31,7 @@ std::string ReadLog(const std::wstring& feed) {
     return std::string(bytes.begin(), bytes.end());
 }
 bool WaitForLog(const std::wstring& feed, const std::string& word) {
-    for (int i = 0; i < 400; ++i, Sleep(50))
-        if (ReadLog(feed).find(word) != std::string::npos) return true;
-    return false;
+    return WaitFor([&] { return ReadLog(feed).find(word) != std::string::npos; }, 20000);
 }
 void Feed(const std::wstring& feed, const std::string& line) {
     HANDLE file = CreateFileW(feed.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr);
@@ -59,41 +57,32 @@ void GiveProductAnEan(const std::wstring& data) {
 }
 
 TEST(ProductListEndToEnd, TheDemoProductsShowAndAScannedCodeSelectsItsProduct) {
-    ScratchDir dir;
-    ASSERT_TRUE(WriteDemoDevice(dir.Path(), WindowsPathOf(PALVOR_DEMO_DATA_EXE)));
-    GiveProductAnEan(dir.Path() + L"\\data\\");
+    DemoSession demo;
+    ASSERT_TRUE(demo.Ready());
+    GiveProductAnEan(demo.DataFolder());
     // The same prefix serves the other tests: what this test writes goes again however it ends.
     const std::wstring scannerKey = std::wstring(kProgramRegistryKey) + L"\\Forms\\scanner_settings";
-    const std::wstring feed = dir.File(L"scanner.feed");
+    const std::wstring feed = demo.Dir().File(L"scanner.feed");
     struct Cleanup {
         std::wstring scannerKey;
         ~Cleanup() {
-            RegDeleteKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update");
             RegDeleteTreeW(HKEY_CURRENT_USER, scannerKey.c_str());
             SetEnvironmentVariableW(scankit::kFeedVariable, nullptr);
         }
     } cleanup{scannerKey};
-    // The demo device counts as set up (no welcome), with the cordless kit as its scanner.
-    const DWORD zero = 0, kit = 9;
-    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update", REG_DWORD, &zero,
-                                             sizeof zero));
+    // The cordless kit is the device's scanner.
+    const DWORD kit = 9;
     ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, scannerKey.c_str(), L"ScannerType", REG_DWORD, &kit,
                                              sizeof kit));
     SetEnvironmentVariableW(scankit::kFeedVariable, feed.c_str());
 
-    PalvorProcess palvor;
-    ASSERT_TRUE(palvor.Start(dir.File(L"PalvorCfg.txt"), dir.Path()));
-    HWND frame = palvor.WaitForWindow(kMainWindowClass);
-    ASSERT_TRUE(frame);
-    std::wstring boxes;
-    ASSERT_TRUE(palvor.LogIn(frame, L"Admin", L"admin", &boxes)) << std::string(boxes.begin(), boxes.end());
+    HWND frame = demo.StartLoggedIn();
+    ASSERT_TRUE(frame) << demo.Boxes();
+    PalvorProcess& palvor = demo.Program();
 
     // "Produkty" among the modules of the pane.
-    HWND pane = palvor.WaitForListHolding(frame, L"Produkty");
-    ASSERT_TRUE(pane) << "no Produkty in the module pane";
-    PostMessageW(frame, kMsgSelectPage, palvor.FindListItem(pane, L"Produkty"), 0);
-    HWND products = nullptr;
-    for (int i = 0; i < 200 && !products; ++i, Sleep(50)) products = FindVisibleList(frame, kDemoProducts);
+    ASSERT_TRUE(palvor.OpenModule(frame, L"Produkty")) << "no Produkty in the module pane";
+    HWND products = WaitUntilFound([&] { return FindVisibleList(frame, kDemoProducts); });
     ASSERT_TRUE(products) << "the product list with the demo products did not appear";
     for (int n = 1; n <= kDemoProducts; ++n) {
         wchar_t id[16];
@@ -112,8 +101,10 @@ TEST(ProductListEndToEnd, TheDemoProductsShowAndAScannedCodeSelectsItsProduct) {
     const int row = palvor.FindListItem(products, kScannedProduct);
     ASSERT_GE(row, 0);
     int selected = -1;
-    for (int i = 0; i < 200 && selected != row; ++i, Sleep(50))
+    WaitFor([&] {
         selected = static_cast<int>(SendMessageW(products, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+        return selected == row;
+    });
     ASSERT_EQ(row, selected) << "the scan did not select its product\n" << ReadLog(feed);
     EXPECT_EQ(kScannedProduct, palvor.ListItemText(products, selected));
     EXPECT_EQ(1, SendMessageW(products, LVM_GETSELECTEDCOUNT, 0, 0));

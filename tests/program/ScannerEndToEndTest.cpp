@@ -16,9 +16,10 @@
 #include "foundation/Cp1250.h"
 #include "platform/ScanApi.h"
 #include "platform/ScanKit.h"
-#include "tests/program/PalvorProcess.h"
 #include "tests/support/HexText.h"
+#include "tests/support/PalvorProcess.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WindowDriver.h"
 
 namespace {
 
@@ -32,11 +33,7 @@ int Count(const std::string& text, const std::string& word) {
     return n;
 }
 bool WaitForLog(const std::wstring& feed, const std::string& word, int count) {
-    for (int i = 0; i < 400; ++i) {
-        if (Count(Log(feed), word) >= count) return true;
-        Sleep(50);
-    }
-    return false;
+    return WaitFor([&] { return Count(Log(feed), word) >= count; }, 20000);
 }
 void Feed(const std::wstring& feed, const std::string& line) {
     HANDLE file = CreateFileW(feed.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr);

@@ -11,8 +11,9 @@
 #include "database/DatabaseFileDBF.h"
 #include "foundation/Cp1250.h"
 #include "tables/TableCatalogue.h"
-#include "tests/program/PalvorProcess.h"
+#include "tests/support/PalvorProcess.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WindowDriver.h"
 
 namespace {
 
@@ -118,8 +119,7 @@ TEST_F(Startup, ASecondStartRaisesTheFirstAndEnds) {
     PalvorProcess second;
     ASSERT_TRUE(second.Start(config, dir.Path()));
     EXPECT_EQ(0, second.WaitForExit());
-    for (int i = 0; i < 100 && GetForegroundWindow() != window; ++i) Sleep(50);
-    EXPECT_EQ(window, GetForegroundWindow());
+    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == window; })) << "the first start was not raised";
     DestroyWindow(other);
     CloseAndExpectZero(first);
 }

@@ -9,9 +9,8 @@
 
 #include <string>
 
-#include "foundation/Context.h"
-#include "tests/program/PalvorProcess.h"
-#include "tests/support/TestFiles.h"
+#include "tests/support/DemoSession.h"
+#include "tests/support/WindowDriver.h"
 
 namespace {
 
@@ -53,33 +52,24 @@ std::string Narrow(const std::wstring& text) {
 }
 
 TEST(UserPasswordEndToEnd, ARepresentativeChangesHisPasswordAndLogsInWithIt) {
-    ScratchDir dir;
-    ASSERT_TRUE(WriteDemoDevice(dir.Path(), WindowsPathOf(PALVOR_DEMO_DATA_EXE), false));
-    const DeviceSetUp setUp;
-    ASSERT_TRUE(setUp.Written());
-
-    PalvorProcess palvor;
-    ASSERT_TRUE(palvor.Start(dir.File(L"PalvorCfg.txt"), dir.Path()));
-    HWND frame = palvor.WaitForWindow(kMainWindowClass);
+    DemoSession demo(false);
+    ASSERT_TRUE(demo.Ready());
+    HWND frame = demo.Start();
     ASSERT_TRUE(frame);
-    std::wstring boxes;
-    ASSERT_TRUE(palvor.LogIn(frame, L"Novák", L"novak", &boxes)) << Narrow(boxes);
+    ASSERT_TRUE(demo.LogIn(L"Novák", L"novak")) << demo.Boxes();
+    PalvorProcess& palvor = demo.Program();
 
     // Nastavení -> Přehled uživatelů: a representative sees only his own row.
-    HWND pane = palvor.WaitForListHolding(frame, L"Nastavení");
-    ASSERT_TRUE(pane) << "no Nastavení in the module pane";
-    PostMessageW(frame, kMsgSelectPage, palvor.FindListItem(pane, L"Nastavení"), 0);
+    ASSERT_TRUE(palvor.OpenModule(frame, L"Nastavení")) << "no Nastavení in the module pane";
     HWND settings = palvor.WaitForListHolding(frame, L"Přehled uživatelů");
     ASSERT_TRUE(settings) << "no Přehled uživatelů in the settings pane";
     PostMessageW(GetParent(settings), kMsgSelectPage, palvor.FindListItem(settings, L"Přehled uživatelů"), 0);
-    HWND users = nullptr;
-    for (int i = 0; i < 200 && !users; ++i, Sleep(50)) users = FindVisibleList(frame, 1);
+    HWND users = WaitUntilFound([&] { return FindVisibleList(frame, 1); });
     ASSERT_TRUE(users) << "the user list with the representative's own row did not appear";
 
     // His row opens his detail; its command changes the password.
     PostMessageW(GetParent(users), kMsgCellDoubleClick, 0, 0);
-    HWND detail = nullptr;
-    for (int i = 0; i < 200 && !detail; ++i, Sleep(50)) detail = FormHolding(frame, kUserNameEdit);
+    HWND detail = WaitUntilFound([&] { return FormHolding(frame, kUserNameEdit); });
     ASSERT_TRUE(detail) << "the user detail did not open";
     wchar_t name[64] = {};
     SendMessageW(GetDlgItem(detail, kUserNameEdit), WM_GETTEXT, 64, reinterpret_cast<LPARAM>(name));
@@ -87,14 +77,16 @@ TEST(UserPasswordEndToEnd, ARepresentativeChangesHisPasswordAndLogsInWithIt) {
     PostMessageW(detail, WM_COMMAND, kCmdChangePassword, 0);
     HWND dialog = palvor.WaitForWindow(L"#32770");
     ASSERT_TRUE(dialog) << "no password dialog";
-    Sleep(300);  // its first focus clears the placeholder of the current password
+    // Its first focus clears the placeholder of the current password: typed before, it would go too.
+    ASSERT_TRUE(WaitFor([&] { return SendMessageW(GetDlgItem(dialog, kCurrentPassword), WM_GETTEXTLENGTH, 0, 0) == 0; }))
+        << "the current password kept its placeholder";
     SetText(GetDlgItem(dialog, kCurrentPassword), L"novak");
     SetText(GetDlgItem(dialog, kNewPassword), L"Jaro2027");
     SetText(GetDlgItem(dialog, kConfirmPassword), L"Jaro2027");
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-    for (int i = 0; i < 100 && IsWindow(dialog) && IsWindowVisible(dialog); ++i) Sleep(50);
-    ASSERT_FALSE(IsWindow(dialog) && IsWindowVisible(dialog)) << "the password dialog stayed open";
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); })) << "the password dialog stayed open";
 
+    std::wstring boxes;
     // Out: closing steps back through the detail, the list and the panes to the login.
     HWND login = FindLoginDialog(frame);
     ASSERT_TRUE(login);
@@ -113,10 +105,9 @@ TEST(UserPasswordEndToEnd, ARepresentativeChangesHisPasswordAndLogsInWithIt) {
     const PalvorProcess::Box refused = palvor.AnswerMessageBox();
     ASSERT_TRUE(refused.shown);
     EXPECT_EQ(L"Neplatné heslo.", refused.text);
-    Sleep(200);
+    EXPECT_TRUE(palvor.Settled(login)) << "the refused login was not finished";
     EXPECT_TRUE(IsWindowVisible(login));
-    boxes.clear();
-    EXPECT_TRUE(palvor.LogIn(frame, L"Novák", L"Jaro2027", &boxes)) << Narrow(boxes);
+    EXPECT_TRUE(demo.LogIn(L"Novák", L"Jaro2027")) << demo.Boxes();
 
     palvor.CloseMainWindow();
     for (int i = 0; i < 6 && palvor.WaitForExit(700) < 0; ++i) palvor.CloseMainWindow();

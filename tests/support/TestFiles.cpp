@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/Cp1250.h"
+#include "tests/support/WindowDriver.h"
 
 namespace {
 
@@ -116,18 +117,13 @@ int RunHostCommandOnce(const std::string& commandLine, std::string* out) {
     if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
-    for (int waited = 0; waited < 120000; waited += 10) {
-        auto code = ReadFileBytes(dir.File(L"code.txt"));
-        if (!code.empty()) {
-            if (out) {
-                auto bytes = ReadFileBytes(dir.File(L"out.txt"));
-                out->assign(bytes.begin(), bytes.end());
-            }
-            return std::atoi(std::string(code.begin(), code.end()).c_str());
-        }
-        Sleep(10);
+    std::vector<unsigned char> code;
+    if (!WaitFor([&] { return !(code = ReadFileBytes(dir.File(L"code.txt"))).empty(); }, 120000)) return -1;
+    if (out) {
+        auto bytes = ReadFileBytes(dir.File(L"out.txt"));
+        out->assign(bytes.begin(), bytes.end());
     }
-    return -1;
+    return std::atoi(std::string(code.begin(), code.end()).c_str());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <unordered_set>
@@ -64,15 +65,6 @@ void PumpFor(DWORD ms) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT);
 }
 
-bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
-    ULONGLONG end = GetTickCount64() + timeoutMs;
-    for (;;) {
-        if (condition()) return true;
-        if (GetTickCount64() >= end) return false;
-        PumpFor(10);
-    }
-}
-
 void WriteBmp(Screenshot& shot, const std::wstring& path) {
     const int rowBytes = (shot.width * 3 + 3) & ~3;
     const DWORD imageBytes = static_cast<DWORD>(rowBytes) * shot.height;
@@ -104,9 +96,68 @@ void WriteBmp(Screenshot& shot, const std::wstring& path) {
 
 }  // namespace
 
+bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    for (;;) {
+        if (condition()) return true;
+        if (GetTickCount64() >= end) return false;
+        PumpFor(10);
+    }
+}
+
+HWND WaitUntilFound(const std::function<HWND()>& find, DWORD timeoutMs) {
+    HWND found = nullptr;
+    WaitFor([&] { return (found = find()) != nullptr; }, timeoutMs);
+    return found;
+}
+
 size_t Screenshot::DistinctColours() const {
     std::unordered_set<uint32_t> colours(pixels.begin(), pixels.end());
     return colours.size();
+}
+
+namespace {
+
+RECT ScreenRect(HWND shown) {
+    RECT r = {};
+    if (shown) GetWindowRect(shown, &r);
+    return r;
+}
+
+// Calls visit with each pixel of the picture inside a rectangle of the screen.
+template <typename Visit>
+void ForEachPixelIn(const Screenshot& shot, const RECT& r, Visit visit) {
+    const LONG left = std::max(r.left - shot.origin.x, 0L), top = std::max(r.top - shot.origin.y, 0L);
+    const LONG right = std::min(r.right - shot.origin.x, static_cast<LONG>(shot.width));
+    const LONG bottom = std::min(r.bottom - shot.origin.y, static_cast<LONG>(shot.height));
+    for (LONG y = top; y < bottom; ++y)
+        for (LONG x = left; x < right; ++x) visit(shot.pixels[static_cast<size_t>(y) * shot.width + x]);
+}
+
+}  // namespace
+
+size_t Screenshot::DistinctColoursIn(HWND shown) const { return DistinctColoursIn(ScreenRect(shown)); }
+
+size_t Screenshot::DistinctColoursIn(const RECT& screen) const {
+    std::unordered_set<uint32_t> colours;
+    ForEachPixelIn(*this, screen, [&](uint32_t px) { colours.insert(px); });
+    return colours.size();
+}
+
+size_t Screenshot::DarkPixelsIn(HWND shown) const { return DarkPixelsIn(ScreenRect(shown)); }
+
+size_t Screenshot::DarkPixelsIn(const RECT& screen) const {
+    size_t dark = 0;
+    ForEachPixelIn(*this, screen, [&](uint32_t px) {
+        dark += ((px >> 16) & 0xFF) < 0x60 && ((px >> 8) & 0xFF) < 0x60 && (px & 0xFF) < 0x60;
+    });
+    return dark;
+}
+
+uint32_t Screenshot::At(POINT screen) const {
+    const LONG x = screen.x - origin.x, y = screen.y - origin.y;
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFFFF;
+    return pixels[static_cast<size_t>(y) * width + x];
 }
 
 bool WindowDriver::Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) const {
@@ -211,6 +262,7 @@ Screenshot WindowDriver::SaveScreenshot(HWND window, const std::wstring& name) c
 
     shot.width = rc.right - rc.left;
     shot.height = rc.bottom - rc.top;
+    shot.origin = {rc.left, rc.top};
     if (shot.width <= 0 || shot.height <= 0) return shot;
     // The window's whole area with its frame, as the window itself drew it.
     HDC windowDc = GetWindowDC(window);
@@ -322,7 +374,7 @@ void PumpPendingMessages(int rounds) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
-        Sleep(10);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
 }
 

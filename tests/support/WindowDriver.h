@@ -18,12 +18,28 @@
 struct Screenshot {
     int width = 0;
     int height = 0;
+    POINT origin = {};             // the pictured window's top left corner on the screen
     std::vector<uint32_t> pixels;  // 0x00RRGGBB, rows top down
     std::wstring path;             // where it was saved
 
     // How many different colours the picture has: 1 means nothing was drawn.
     size_t DistinctColours() const;
+    // The same inside a window shown in the picture (a control of the pictured window): more than
+    // one when something was drawn over the control's background (its text, its image, its marks).
+    size_t DistinctColoursIn(HWND shown) const;
+    size_t DistinctColoursIn(const RECT& screen) const;
+    // How many pixels inside the shown window are dark as text is (each of red, green and blue below 0x60).
+    size_t DarkPixelsIn(HWND shown) const;
+    size_t DarkPixelsIn(const RECT& screen) const;
+    // The colour at a point of the screen inside the picture; 0xFFFFFFFF outside it.
+    uint32_t At(POINT screen) const;
 };
+
+// Waits until the condition holds, letting this thread's own windows work meanwhile; false after
+// the limit. Every wait of a test for another thread, process or timer goes through here.
+bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 10000);
+// Waits until find gives a window; null after the limit.
+HWND WaitUntilFound(const std::function<HWND()>& find, DWORD timeoutMs = 10000);
 
 // The first window with this control id at any depth below parent (a page
 // inside a frame inside a form); null when none has it.
@@ -101,7 +117,7 @@ private:
 void DiscardPendingMessages();
 
 // Lets this thread's windows handle what was posted to them: a few rounds of
-// dispatching with short pauses between; a WM_QUIT met on the way is dropped.
+// dispatching, each waiting a moment for more to arrive; a WM_QUIT met on the way is dropped.
 void PumpPendingMessages(int rounds = 5);
 
 // What a person reads in a list view (report view) and in a tab control.

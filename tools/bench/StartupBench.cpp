@@ -15,15 +15,9 @@
 #include <vector>
 
 #include "foundation/ScopedWin.h"
-#include "tests/program/PalvorProcess.h"
+#include "tests/support/PalvorProcess.h"
 
 namespace {
-
-std::wstring WindowsPath(const char* unixPath) {
-    std::wstring path = L"Z:";
-    for (const char* p = unixPath; *p; ++p) path.push_back(*p == '/' ? L'\\' : static_cast<wchar_t>(*p));
-    return path;
-}
 
 double Seconds() {
     static LARGE_INTEGER frequency = [] {
@@ -40,7 +34,7 @@ bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) 
 
 // Runs the generator for the large set into the folder; its exit code (-1: not started or timed out).
 int WriteLargeDataSet(const std::wstring& folder) {
-    std::wstring command = L"\"" + WindowsPath(PALVOR_DEMO_DATA_EXE) + L"\" \"" + folder + L"\" --large";
+    std::wstring command = L"\"" + DemoDataToolPath() + L"\" \"" + folder + L"\" --large";
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
@@ -91,7 +85,7 @@ BOOL CALLBACK FindMainWindow(HWND window, LPARAM lParam) {
 }
 
 TEST(StartupBench, MainWindowOverTheLargeDataSet) {
-    const std::wstring folder = WindowsPath(PALVOR_BENCH_DATA);
+    const std::wstring folder = WindowsPathOf(PALVOR_BENCH_DATA);
     const std::wstring config = folder + L"\\PalvorCfg.txt";
     if (!Exists(config)) {
         const double begin = Seconds();

@@ -9,6 +9,8 @@
 
 // The built program's Windows path.
 std::wstring PalvorExePath();
+// The built demo-data tool's Windows path.
+std::wstring DemoDataToolPath();
 // The Windows path of a file the build names by its host path.
 std::wstring WindowsPathOf(const char* hostPath);
 // Writes a demo device into folder with the demo-data tool: as after its first exchange, with the
@@ -51,6 +53,10 @@ public:
         bool shown = false;
     };
     Box AnswerMessageBox(int button = IDOK, DWORD limitMs = 20000) const;
+
+    // Waits until no message box of the process shows and the window's thread has answered a message:
+    // what that thread did when its last box was answered has come to an end. False after the limit.
+    bool Settled(HWND window, DWORD limitMs = 20000) const;
 
     // Closes the main window as its close button would.
     void CloseMainWindow() const;

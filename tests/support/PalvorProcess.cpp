@@ -1,10 +1,11 @@
-#include "tests/program/PalvorProcess.h"
+#include "tests/support/PalvorProcess.h"
 
 #include <commctrl.h>
 
 #include <vector>
 
 #include "foundation/Context.h"
+#include "tests/support/WindowDriver.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ std::wstring WindowsPathOf(const char* hostPath) {
 }
 
 std::wstring PalvorExePath() { return WindowsPathOf(PALVOR_EXE); }
+
+std::wstring DemoDataToolPath() { return WindowsPathOf(PALVOR_DEMO_DATA_EXE); }
 
 bool WriteDemoDevice(const std::wstring& folder, const std::wstring& tool, bool afterExchange) {
     PalvorProcess demo;
@@ -114,6 +117,12 @@ PalvorProcess::Box PalvorProcess::AnswerMessageBox(int button, DWORD limitMs) co
     return box;
 }
 
+bool PalvorProcess::Settled(HWND window, DWORD limitMs) const {
+    if (!WaitFor([&] { return !FindProcessWindow(m_info.dwProcessId, L"#32770"); }, limitMs)) return false;
+    DWORD_PTR ignored = 0;
+    return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, limitMs, &ignored) != 0;
+}
+
 void PalvorProcess::CloseMainWindow() const {
     if (HWND window = FindProcessWindow(m_info.dwProcessId, kMainWindowClass)) PostMessageW(window, WM_CLOSE, 0, 0);
 }
@@ -172,10 +181,9 @@ int PalvorProcess::FindListItem(HWND list, const std::wstring& text) const {
 }
 
 HWND PalvorProcess::WaitForListHolding(HWND parent, const std::wstring& text, DWORD limitMs) const {
-    for (DWORD waited = 0; waited <= limitMs; waited += 100, Sleep(100))
-        if (HWND list = FindVisibleChild(parent, L"SysListView32", [&](HWND c) { return FindListItem(c, text) >= 0; }))
-            return list;
-    return nullptr;
+    return WaitUntilFound(
+        [&] { return FindVisibleChild(parent, L"SysListView32", [&](HWND c) { return FindListItem(c, text) >= 0; }); },
+        limitMs);
 }
 
 bool PalvorProcess::LogIn(HWND frame, const wchar_t* name, const wchar_t* password, std::wstring* boxes) const {
@@ -184,7 +192,9 @@ bool PalvorProcess::LogIn(HWND frame, const wchar_t* name, const wchar_t* passwo
     SendMessageW(GetDlgItem(login, 1002), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name));
     SendMessageW(GetDlgItem(login, 1000), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(password));
     PostMessageW(login, WM_COMMAND, IDOK, 0);
-    for (int i = 0; i < 40 && IsWindowVisible(login); ++i) {
+    // The login opens every table and refreshes every form: on a busy machine that takes a while.
+    const ULONGLONG end = GetTickCount64() + 40000;
+    while (IsWindowVisible(login) && GetTickCount64() < end) {
         const Box box = AnswerMessageBox(IDOK, 250);
         if (box.shown && boxes) *boxes += box.caption + L": " + box.text + L"\n";
     }
@@ -199,12 +209,12 @@ HWND FindLoginDialog(HWND frame) {
 
 bool PalvorProcess::OpenModule(HWND frame, const wchar_t* caption) const {
     constexpr UINT kMsgSelectPage = WM_USER + 202;  // a switch form's "show page n"
-    for (int i = 0; i < 100; ++i, Sleep(50)) {
+    int item = -1;
+    const bool found = WaitFor([&] {
         HWND pane = FindWindowExW(frame, nullptr, L"SysListView32", nullptr);
-        const int item = pane ? FindListItem(pane, caption) : -1;
-        if (item >= 0) return PostMessageW(frame, kMsgSelectPage, static_cast<WPARAM>(item), 0) != FALSE;
-    }
-    return false;
+        return (item = pane ? FindListItem(pane, caption) : -1) >= 0;
+    });
+    return found && PostMessageW(frame, kMsgSelectPage, static_cast<WPARAM>(item), 0) != FALSE;
 }
 
 HWND FindVisibleChild(HWND parent, const wchar_t* className, const std::function<bool(HWND)>& test) {
