@@ -5,8 +5,6 @@
 #include <string>
 
 #include "app/CommandBarButtons.h"
-#include "app/Currency.h"
-#include "app/Gs1Code.h"
 #include "database/Criteria.h"
 #include "database/LookupTable.h"
 #include "database/Replication.h"
@@ -15,7 +13,9 @@
 #include "foundation/Seams.h"
 #include "framework/DetailCommand.h"
 #include "framework/FrameworkState.h"
+#include "products/Currency.h"
 #include "products/FormProductSelect.h"
+#include "products/Gs1Code.h"
 #include "products/PriceListEditing.h"
 #include "products/ProductServices.h"
 #include "resources/ListFormIds.h"

@@ -6,7 +6,6 @@
 #include <new>
 
 #include "app/CommandBarButtons.h"
-#include "app/Gs1Code.h"
 #include "app/ModUserField.h"
 #include "database/Criteria.h"
 #include "database/IdGenerator.h"
@@ -16,6 +15,7 @@
 #include "foundation/DX.h"
 #include "framework/PropertyFrame.h"
 #include "products/FormProductDetail.h"
+#include "products/Gs1Code.h"
 #include "products/ProductIdSettings.h"
 #include "products/ProductRowStyle.h"
 #include "products/StockModuleLink.h"

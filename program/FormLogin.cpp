@@ -5,7 +5,7 @@
 #include "app/FormUserList.h"
 #include "app/ModUserField.h"
 #include "app/Password.h"
-#include "app/ProductKey.h"
+#include "app/ProductRegistryKey.h"
 #include "app/ShellServices.h"
 #include "clients/GpsManager.h"
 #include "clients/FormActivityList.h"
@@ -227,7 +227,8 @@ void CFormLogin::ShowFirstForm() {
     DWORD type = 0;
     DWORD update = 0;
     DWORD size = sizeof(update);
-    const LONG found = RegQueryValueExW(g_productKey.Handle(), L"Update", nullptr, &type, reinterpret_cast<BYTE*>(&update), &size);
+    const LONG found = RegQueryValueExW(g_productRegistryKey.Handle(), L"Update", nullptr, &type,
+                                        reinterpret_cast<BYTE*>(&update), &size);
     if (found != ERROR_SUCCESS && found != ERROR_MORE_DATA) {
         // The first run on this device: the user is shown how to fetch the data.
         CString caption;

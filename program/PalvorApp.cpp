@@ -8,7 +8,6 @@
 
 #include "app/AccessRights.h"
 #include "app/Configuration.h"
-#include "app/Currency.h"
 #include "app/ModUserField.h"
 #include "app/Scanner.h"
 #include "app/ShellFonts.h"
@@ -25,6 +24,7 @@
 #include "platform/HtmlControl.h"
 #include "products/ClientPriceQueries.h"
 #include "products/ActivityProductPicker.h"
+#include "products/Currency.h"
 #include "program/ProgramUserFieldLinks.h"
 #include "resources/ShellIds.h"
 #include "resources/StringIds.h"

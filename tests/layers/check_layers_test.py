@@ -59,7 +59,7 @@ class Includes(unittest.TestCase):
             ('own and earlier folders', {'tables/A.cpp': '#include "tables/A.h"\n#include "database/B.h"\n'}, 0, ''),
             ('planted upward include', {'database/Rows.cpp': '#include "framework/FormWnd.h"\n'}, 1,
              'database/Rows.cpp:1: database/ includes framework/'),
-            ('angle brackets too', {'foundation/X.h': '#pragma once\n#  include <app/ProductKey.h>\n'}, 1,
+            ('angle brackets too', {'foundation/X.h': '#pragma once\n#  include <app/ProductRegistryKey.h>\n'}, 1,
              'foundation/X.h:2: foundation/ includes app/'),
             ('business folder below the shell', {'app/Y.cpp': '\n\n#include "clients/ClientList.h"\n'}, 1,
              'app/Y.cpp:3: app/ includes clients/'),

@@ -3,4 +3,4 @@
 #pragma once
 #include "database/RegKey.h"
 
-extern CRegKey g_productKey;
+extern CRegKey g_productRegistryKey;

@@ -1,4 +1,4 @@
-#include "app/Gs1Code.h"
+#include "products/Gs1Code.h"
 
 #include <cstdint>
 #include <string_view>

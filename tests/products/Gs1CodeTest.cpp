@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
-#include "app/Gs1Code.h"
 #include "app/SocketScanner10.h"
+#include "products/Gs1Code.h"
 #include "tables/ProductTables.h"
 #include "tables/SharedRecordsets.h"
 #include "tests/support/MessageBoxRecorder.h"

@@ -1,4 +1,4 @@
-#include "app/Currency.h"
+#include "products/Currency.h"
 
 #include <windows.h>
 

@@ -1,3 +1,0 @@
-#include "app/ProductKey.h"
-
-CRegKey g_productKey(HKEY_CURRENT_USER, kProgramRegistryKey);

@@ -1,0 +1,3 @@
+#include "app/ProductRegistryKey.h"
+
+CRegKey g_productRegistryKey(HKEY_CURRENT_USER, kProgramRegistryKey);
