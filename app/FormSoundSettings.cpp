@@ -4,8 +4,8 @@
 
 #include "app/CommandBarButtons.h"
 #include "foundation/FileDialog.h"
-#include "foundation/ScopedWin.h"
 #include "framework/FrameworkState.h"
+#include "platform/ScopedWin.h"
 #include "resources/GridIds.h"
 #include "resources/SoundIds.h"
 

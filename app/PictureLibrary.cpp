@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "foundation/ScopedWin.h"
+#include "platform/ScopedWin.h"
 
 namespace {
 
@@ -12,25 +12,22 @@ IStream* FileStream(const wchar_t* path) {
     if (!file.IsValid()) return nullptr;
     LARGE_INTEGER size = {};
     if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0 || size.QuadPart > 0x10000000) return nullptr;
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(size.QuadPart));
+    ScopedGlobalMemory memory(GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(size.QuadPart)));
     if (!memory) return nullptr;
-    void* bytes = GlobalLock(memory);
+    void* bytes = GlobalLock(memory.Get());
     DWORD read = 0;
     const BOOL ok = bytes && ReadFile(file.Get(), bytes, static_cast<DWORD>(size.QuadPart), &read, nullptr) &&
                     read == static_cast<DWORD>(size.QuadPart);
-    if (bytes) GlobalUnlock(memory);
+    if (bytes) GlobalUnlock(memory.Get());
     IStream* stream = nullptr;
-    if (!ok || FAILED(CreateStreamOnHGlobal(memory, TRUE, &stream))) {
-        GlobalFree(memory);
-        return nullptr;
-    }
+    if (!ok || FAILED(CreateStreamOnHGlobal(memory.Get(), TRUE, &stream))) return nullptr;
+    (void)memory.Release();  // the stream frees it
     return stream;
 }
 
 int ScreenPixels(OLE_XSIZE_HIMETRIC himetric, int axis) {
-    HDC screen = GetDC(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen, axis) : 96;
-    if (screen) ReleaseDC(nullptr, screen);
+    const ScopedWindowDc screen(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen.Get(), axis) : 96;
     return MulDiv(himetric, dpi, 2540);
 }
 

@@ -10,18 +10,12 @@
 
 namespace {
 
-// Closes a printer handle on every path out.
-class ScopedPrinter {
-public:
-    ~ScopedPrinter() {
-        if (m_handle) ClosePrinter(m_handle);
-    }
-    HANDLE* Receive() { return &m_handle; }
-    HANDLE Get() const { return m_handle; }
-
-private:
-    HANDLE m_handle = nullptr;
+// A printer handle, closed on every path out.
+struct PrinterTraits {
+    static HANDLE Invalid() { return nullptr; }
+    static bool Close(HANDLE h) { return ClosePrinter(h) != FALSE; }
 };
+using ScopedPrinter = ScopedWinHandle<HANDLE, PrinterTraits>;
 
 }  // namespace
 
@@ -40,19 +34,19 @@ bool CPrintChannelPrinter::Open(const wchar_t* printer, const wchar_t*, const wc
     std::vector<BYTE> buffer(needed);
     if (!GetPrinterW(handle.Get(), 2, buffer.data(), needed, &needed)) return false;
     const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-    m_dc = CreateDCW(info->pDriverName, info->pPrinterName, info->pPortName, info->pDevMode);
+    m_dc.Reset(CreateDCW(info->pDriverName, info->pPrinterName, info->pPortName, info->pDevMode));
     if (!m_dc) return false;
+    HDC dc = m_dc.Get();
 
     DOCINFOW doc = {};
     doc.cbSize = sizeof(doc);
     doc.lpszDocName = L"Palvor";
-    if (StartDocW(m_dc, &doc) <= 0) {
-        DeleteDC(m_dc);
-        m_dc = nullptr;
+    if (StartDocW(dc, &doc) <= 0) {
+        m_dc.Reset();
         return false;
     }
-    StartPage(m_dc);
-    SetMapMode(m_dc, MM_TWIPS);
+    StartPage(dc);
+    SetMapMode(dc, MM_TWIPS);
     m_y = 0;
     m_lineBuffer.Empty();
     // Low-resolution printers need wider characters to fill the same columns.
@@ -63,23 +57,22 @@ bool CPrintChannelPrinter::Open(const wchar_t* printer, const wchar_t*, const wc
     lf.lfCharSet = EASTEUROPE_CHARSET;
     lf.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
     lstrcpynW(lf.lfFaceName, L"Courier New", LF_FACESIZE);
-    m_font = CreateFontIndirectW(&lf);
-    if (m_font) m_oldFont = SelectObject(m_dc, m_font);
+    m_font.Reset(CreateFontIndirectW(&lf));
+    if (m_font) m_oldFont = SelectObject(dc, m_font.Get());
     // A driver that puts another fixed-pitch font in place of Courier New (a
     // PostScript driver has only its own) may ignore the width asked for: its
     // characters would be wider than the grid and the lines run off the
     // paper. The font is then made smaller until a character fits its cell.
     SIZE extent = {};
-    if (m_font && lf.lfWidth > 0 && GetTextExtentPoint32W(m_dc, L"M", 1, &extent) && extent.cx > lf.lfWidth) {
+    if (m_font && lf.lfWidth > 0 && GetTextExtentPoint32W(dc, L"M", 1, &extent) && extent.cx > lf.lfWidth) {
         lf.lfHeight = MulDiv(lf.lfHeight, lf.lfWidth, extent.cx);
         if (HFONT smaller = CreateFontIndirectW(&lf)) {
-            SelectObject(m_dc, smaller);
-            DeleteObject(m_font);
-            m_font = smaller;
+            SelectObject(dc, smaller);
+            m_font.Reset(smaller);
         }
     }
-    SetBkMode(m_dc, TRANSPARENT);
-    SetTextAlign(m_dc, TA_LEFT | TA_BOTTOM | TA_NOUPDATECP);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextAlign(dc, TA_LEFT | TA_BOTTOM | TA_NOUPDATECP);
     return true;
 }
 
@@ -89,7 +82,7 @@ void CPrintChannelPrinter::DrawLine(const wchar_t* text, int length) {
     const int bottom = m_y - m_twipsPerLine;
     if (length > 0) {
         std::vector<INT> advances(static_cast<size_t>(length), m_twipsPerChar);
-        ExtTextOutW(m_dc, 0, bottom, 0, nullptr, text, static_cast<UINT>(length), advances.data());
+        ExtTextOutW(m_dc.Get(), 0, bottom, 0, nullptr, text, static_cast<UINT>(length), advances.data());
     }
     m_y = bottom;
 }
@@ -107,11 +100,11 @@ void CPrintChannelPrinter::DrawLines(bool flushRest) {
         if (length > 0 && text[length - 1] == L'\r') --length;
         DrawLine(text, length);
         if (pageEnd) {
-            EndPage(m_dc);
-            StartPage(m_dc);
-            SetMapMode(m_dc, MM_TWIPS);
-            if (m_font) SelectObject(m_dc, m_font);
-            SetBkMode(m_dc, TRANSPARENT);
+            EndPage(m_dc.Get());
+            StartPage(m_dc.Get());
+            SetMapMode(m_dc.Get(), MM_TWIPS);
+            if (m_font) SelectObject(m_dc.Get(), m_font.Get());
+            SetBkMode(m_dc.Get(), TRANSPARENT);
             m_y = 0;
         }
         CString rest(text + end + 1);
@@ -140,15 +133,13 @@ int CPrintChannelPrinter::Write(const char* bytes, int length) {
 void CPrintChannelPrinter::Close() {
     if (m_dc) {
         DrawLines(true);
-        EndPage(m_dc);
-        EndDoc(m_dc);
-        if (m_oldFont) SelectObject(m_dc, m_oldFont);
-        DeleteDC(m_dc);
-        m_dc = nullptr;
+        EndPage(m_dc.Get());
+        EndDoc(m_dc.Get());
+        if (m_oldFont) SelectObject(m_dc.Get(), m_oldFont);
+        m_dc.Reset();
     }
     m_oldFont = nullptr;
-    if (m_font) DeleteObject(m_font);
-    m_font = nullptr;
+    m_font.Reset();
     m_lineBuffer.Empty();
 }
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/ScopedWin.h"
 #include "foundation/String.h"
+#include "platform/ScopedWin.h"
 
 struct AvailablePort_type {
     CString name;   // shown to the user
@@ -50,15 +50,15 @@ public:
     int Write(const char* bytes, int length) override;
     const PortList& GetPorts() override;
 
-    bool IsOpen() const { return m_dc != nullptr; }
+    bool IsOpen() const { return m_dc.IsValid(); }
 
 private:
     // Draws the buffer's complete lines; at the end of the document also the rest.
     void DrawLines(bool flushRest);
     void DrawLine(const wchar_t* text, int length);
 
-    HDC m_dc = nullptr;
-    HFONT m_font = nullptr;
+    ScopedDc m_dc;
+    ScopedGdiObject m_font;
     HGDIOBJ m_oldFont = nullptr;
     int m_y = 0;  // twips, 0 at the top of the page, negative downwards
 };

@@ -92,7 +92,7 @@ int CPrintContextText::EnumDependents(int kind, void** out, int extra) {
     if (kind != kPropertyPages) return IDependentObjects::EnumDependents(kind, out, extra);
     int count = 0;
     PageDescriptor* options = NextPageDescriptor();
-    *options = PageDescriptor{0, IDS_PRINT_OPTIONS_PAGE, &CPropertyPage::NewPage, this, 0};
+    *options = PageDescriptor{0, IDS_PRINT_OPTIONS_PAGE, &NewPropertyPage<CPropertyPage>, this, 0};
     if (out) out[count] = options;
     ++count;
     if (m_table && m_table->m_columns.m_descriptor) {

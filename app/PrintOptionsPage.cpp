@@ -2,8 +2,6 @@
 
 #include <winspool.h>
 
-#include <new>
-
 #include "foundation/DX.h"
 #include "framework/FormSettings.h"
 #include "framework/PropertyFrame.h"
@@ -99,7 +97,6 @@ CPrintContextText::CPropertyPage::CPropertyPage() : CFormWnd(kTemplateId, kPageS
     m_contextName = "print_options_property";
 }
 
-CFormWnd* CPrintContextText::CPropertyPage::NewPage() { return new (std::nothrow) CPropertyPage; }
 
 const DEVMODEW* CPrintContextText::CPropertyPage::PrinterMode(const wchar_t* printer) {
     HWND list = GetDlgItem(m_hWnd, kIdPrinter);

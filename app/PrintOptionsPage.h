@@ -47,7 +47,6 @@ public:
     };
 
     CPropertyPage();
-    static CFormWnd* NewPage();
 
     INT_PTR OnInitDialog(WPARAM wParam, DialogCreation* creation) override;
     LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;

@@ -11,6 +11,7 @@
 #include "framework/FormSettings.h"
 #include "framework/FrameworkState.h"
 #include "framework/PropertyFrame.h"
+#include "platform/ScopedWin.h"
 #include "resources/PrintingIds.h"
 
 DEFINE_CLASS_RECORD_NAMED(CPrintContextText::CFormPreview, CFormWnd, "CPrintContextText::CFormPreview");
@@ -19,7 +20,7 @@ DEFINE_CLASS_RECORD_NAMED(CPrintContextText::CFormEMail, CFormWnd, "CPrintContex
 namespace {
 
 // One font serves every preview: each one makes it anew and the old one goes.
-HFONT g_previewFont = nullptr;
+ScopedGdiObject g_previewFont;
 
 constexpr unsigned kPreviewStyle = CFormWnd::kStyleCommandBar | CFormWnd::kStyleOwnToolbar |
                                    CFormWnd::kStyleBelowCommandBar | CFormWnd::kStyleAnchors | CFormWnd::kStyleCloseButton;
@@ -59,8 +60,7 @@ void CPrintContextText::CFormPreview::ApplyFont() {
     lstrcpynW(lf.lfFaceName, L"Courier New", LF_FACESIZE);
     HFONT font = CreateFontIndirectW(&lf);
     if (m_view) SendMessageW(m_view, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    if (g_previewFont) DeleteObject(g_previewFont);
-    g_previewFont = font;
+    g_previewFont.Reset(font);
 }
 
 INT_PTR CPrintContextText::CFormPreview::OnInitDialog(WPARAM wParam, DialogCreation* creation) {
@@ -90,7 +90,7 @@ int CPrintContextText::CFormPreview::Reload() {
     }
     const std::wstring text = cp1250::Widen(reinterpret_cast<const char*>(file.Data()), static_cast<ptrdiff_t>(file.Size()));
     SetWindowTextW(m_view, text.c_str());
-    if (g_previewFont) SendMessageW(m_view, WM_SETFONT, reinterpret_cast<WPARAM>(g_previewFont), TRUE);
+    if (g_previewFont) SendMessageW(m_view, WM_SETFONT, reinterpret_cast<WPARAM>(g_previewFont.Get()), TRUE);
     return 1;
 }
 

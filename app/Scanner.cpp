@@ -6,26 +6,21 @@
 #include "framework/FormWnd.h"
 #include "framework/FrameworkState.h"
 
-CScanner* g_scanner = nullptr;
+std::unique_ptr<CScanner> g_scanner;
 
-void DestroyScanner() {
-    delete g_scanner;
-    g_scanner = nullptr;
-}
+void DestroyScanner() { g_scanner.reset(); }
 
 bool CreateScanner(HWND window) {
     DestroyScanner();
     int type = kScannerNone;
     if (!FormSettings().ReadInt(kScannerSettingsPath, kScannerTypeSetting, type)) type = kScannerNone;
-    CScanner* scanner = nullptr;
     if (type == kScannerSocketChs)
-        scanner = new CSocketScanner(window);
+        g_scanner = std::make_unique<CSocketScanner>(window);
     else if (type == kScannerSocketChs10)
-        scanner = new CSocketScanner10(window);
+        g_scanner = std::make_unique<CSocketScanner10>(window);
     else
         return false;
-    g_scanner = scanner;
-    if (!scanner->Open()) {
+    if (!g_scanner->Open()) {
         DestroyScanner();
         return false;
     }

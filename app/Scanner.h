@@ -5,6 +5,8 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
+
 // Messages to the window the driver was created for.
 constexpr UINT kMsgScannerTrigger = WM_USER;             // a soft trigger (a second instance starting)
 constexpr UINT kMsgScannerArrived = WM_USER + 1;         // lParam: the device (driver-specific)
@@ -37,7 +39,7 @@ public:
 };
 
 // The running driver; null when none.
-extern CScanner* g_scanner;
+extern std::unique_ptr<CScanner> g_scanner;
 
 // Replaces the driver by the one the setting chooses for window; true when a driver runs.
 bool CreateScanner(HWND window);

@@ -3,6 +3,7 @@
 #include "app/Configuration.h"
 #include "database/SettingValue.h"
 #include "framework/FrameworkState.h"
+#include "platform/ScopedWin.h"
 
 HFONT g_fixedFont = nullptr;
 HFONT g_listFont = nullptr;
@@ -28,9 +29,14 @@ int HeightSetting(const wchar_t* name, int kind, int defaultPoints) {
     return GetConfigInt(kind, defaultPoints, 2);
 }
 
-void Delete(HFONT& font) {
-    if (font) DeleteObject(font);
-    font = nullptr;
+// The fonts made here, each kept until the fonts are made again or deleted;
+// the program-wide handles point at them.
+enum { kFixed, kUi, kList, kListUnderline, kListBold, kFontCount };
+ScopedGdiObject g_madeFonts[kFontCount];
+
+HFONT Keep(int slot, HFONT font) {
+    g_madeFonts[slot].Reset(font);
+    return font;
 }
 
 }  // namespace
@@ -43,23 +49,20 @@ bool CreateShellFonts() {
     DeleteShellFonts();
     int fixedPoints = 8;
     (void)CSettingValue(L"", L"FontHeightFixed").ReadInt(fixedPoints, 8);
-    g_fixedFont = MakeFont(L"Courier New", fixedPoints, false, FW_NORMAL);
+    g_fixedFont = Keep(kFixed, MakeFont(L"Courier New", fixedPoints, false, FW_NORMAL));
 
     const CString uiFace(GetConfigValue(kConfigFont, L"Tahoma", 1));
-    g_uiFont = MakeFont(uiFace.Text(), HeightSetting(L"FontHeight", kConfigFont, 8), false, FW_NORMAL);
+    g_uiFont = Keep(kUi, MakeFont(uiFace.Text(), HeightSetting(L"FontHeight", kConfigFont, 8), false, FW_NORMAL));
 
     const CString listFace(GetConfigValue(kConfigFontRecordset, L"Tahoma", 1));
     const int listPoints = HeightSetting(L"FontHeightRecordset", kConfigFontRecordset, 10);
-    g_listFont = MakeFont(listFace.Text(), listPoints, false, FW_NORMAL);
-    g_listFontUnderline = MakeFont(listFace.Text(), listPoints, true, FW_NORMAL);
-    g_listFontBold = MakeFont(listFace.Text(), listPoints, false, FW_BOLD);
+    g_listFont = Keep(kList, MakeFont(listFace.Text(), listPoints, false, FW_NORMAL));
+    g_listFontUnderline = Keep(kListUnderline, MakeFont(listFace.Text(), listPoints, true, FW_NORMAL));
+    g_listFontBold = Keep(kListBold, MakeFont(listFace.Text(), listPoints, false, FW_BOLD));
     return g_fixedFont && g_uiFont && g_listFont && g_listFontUnderline && g_listFontBold;
 }
 
 void DeleteShellFonts() {
-    Delete(g_fixedFont);
-    Delete(g_uiFont);
-    Delete(g_listFont);
-    Delete(g_listFontUnderline);
-    Delete(g_listFontBold);
+    g_fixedFont = g_uiFont = g_listFont = g_listFontUnderline = g_listFontBold = nullptr;
+    for (ScopedGdiObject& font : g_madeFonts) font.Reset();
 }

@@ -16,25 +16,25 @@ bool BindFunction(HMODULE library, const char* name, Fn& out) {
 
 bool CSocketScanner::Bind() {
     // Every function but the two of the cordless mode must be there.
-    bool complete = BindFunction(m_library, "ScanInit", m_scanInit);
-    complete &= BindFunction(m_library, "ScanOpenDevice", m_scanOpenDevice);
-    complete &= BindFunction(m_library, "ScanCloseDevice", m_scanCloseDevice);
-    complete &= BindFunction(m_library, "ScanGetDevInfo", m_scanGetDevInfo);
-    complete &= BindFunction(m_library, "ScanRequestDataEvents", m_scanRequestDataEvents);
-    complete &= BindFunction(m_library, "ScanTrigger", m_scanTrigger);
-    complete &= BindFunction(m_library, "ScanAbort", m_scanAbort);
-    complete &= BindFunction(m_library, "ScanGetData", m_scanGetData);
-    complete &= BindFunction(m_library, "ScanSetGoodReadSound", m_scanSetGoodReadSound);
-    complete &= BindFunction(m_library, "ScanDeinit", m_scanDeinit);
-    complete &= BindFunction(m_library, "ScanErrToText", m_scanErrToText);
-    BindFunction(m_library, "ScanEnableCHS", m_scanEnableChs);
-    BindFunction(m_library, "ScanDisableCHS", m_scanDisableChs);
+    bool complete = BindFunction(m_library.Get(), "ScanInit", m_scanInit);
+    complete &= BindFunction(m_library.Get(), "ScanOpenDevice", m_scanOpenDevice);
+    complete &= BindFunction(m_library.Get(), "ScanCloseDevice", m_scanCloseDevice);
+    complete &= BindFunction(m_library.Get(), "ScanGetDevInfo", m_scanGetDevInfo);
+    complete &= BindFunction(m_library.Get(), "ScanRequestDataEvents", m_scanRequestDataEvents);
+    complete &= BindFunction(m_library.Get(), "ScanTrigger", m_scanTrigger);
+    complete &= BindFunction(m_library.Get(), "ScanAbort", m_scanAbort);
+    complete &= BindFunction(m_library.Get(), "ScanGetData", m_scanGetData);
+    complete &= BindFunction(m_library.Get(), "ScanSetGoodReadSound", m_scanSetGoodReadSound);
+    complete &= BindFunction(m_library.Get(), "ScanDeinit", m_scanDeinit);
+    complete &= BindFunction(m_library.Get(), "ScanErrToText", m_scanErrToText);
+    BindFunction(m_library.Get(), "ScanEnableCHS", m_scanEnableChs);
+    BindFunction(m_library.Get(), "ScanDisableCHS", m_scanDisableChs);
     return complete;
 }
 
 bool CSocketScanner::Open() {
     Close();
-    m_library = LoadLibraryW(kLibraryName);
+    m_library.Reset(LoadLibraryW(kLibraryName));
     if (!m_library) return false;
     if (!Bind()) return false;  // the library stays loaded until Close
     m_device = nullptr;
@@ -50,8 +50,7 @@ bool CSocketScanner::Open() {
 void CSocketScanner::Close() {
     CloseDevice();
     if (m_scanDeinit) m_scanDeinit();
-    if (m_library) FreeLibrary(m_library);
-    m_library = nullptr;
+    m_library.Reset();
     m_scanInit = nullptr;
     m_scanOpenDevice = nullptr;
     m_scanCloseDevice = nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 #include "app/Scanner.h"
 #include "platform/ScanApi.h"
+#include "platform/ScopedWin.h"
 
 class CSocketScanner : public CScanner {
 public:
@@ -31,7 +32,7 @@ private:
     bool Bind();
 
     HWND m_window;
-    HMODULE m_library = nullptr;
+    ScopedLibrary m_library;
     scanapi::ScanInitFn m_scanInit = nullptr;
     scanapi::ScanOpenDeviceFn m_scanOpenDevice = nullptr;
     scanapi::ScanCloseDeviceFn m_scanCloseDevice = nullptr;

@@ -3,8 +3,16 @@
 #include <shlobj.h>
 
 #include "foundation/Seams.h"
+#include "platform/ScopedWin.h"
 
 namespace {
+
+// A path the shell allocated for the caller.
+struct TaskMemoryTraits {
+    static PWSTR Invalid() { return nullptr; }
+    static void Close(PWSTR p) { CoTaskMemFree(p); }
+};
+using ScopedTaskMemory = ScopedWinHandle<PWSTR, TaskMemoryTraits>;
 
 constexpr wchar_t kInkProgram[] = L"\\microsoft shared\\ink\\tabtip.exe";
 // Where the common program files folder is when the system cannot say.
@@ -26,14 +34,14 @@ bool StartKeyboard(const wchar_t* program) {
 
 CString TouchKeyboardProgram() {
     CString program;
-    PWSTR folder = nullptr;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_ProgramFilesCommon, 0, nullptr, &folder)) && folder && *folder) {
-        program = folder;
+    ScopedTaskMemory folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_ProgramFilesCommon, 0, nullptr, folder.Receive())) && folder &&
+        *folder.Get()) {
+        program = folder.Get();
         program.AppendText(kInkProgram);
     } else {
         program = kDefaultProgram;
     }
-    CoTaskMemFree(folder);
     return program;
 }
 

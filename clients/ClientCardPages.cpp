@@ -228,7 +228,11 @@ void CFormClientAddress::CopyOrganisationAddress() {
     const struct {
         int from;
         int to;
-    } copies[] = {{43, 20}, {48, 47}, {44, 21}, {45, 22}, {46, 28}};
+    } copies[] = {
+        {CDbfClient::kParentName, CDbfClient::kName},     {CDbfClient::kName3, CDbfClient::kName2},
+        {CDbfClient::kParentStreet, CDbfClient::kStreet}, {CDbfClient::kParentCity, CDbfClient::kCity},
+        {CDbfClient::kParentZip, CDbfClient::kZip},
+    };
     for (const auto& c : copies) {
         const CString value = ClientListCursor.GetField(c.from).GetText();
         if (!value.IsEmpty()) ClientListCursor.GetField(c.to).SetText(value.Text());

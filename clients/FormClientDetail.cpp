@@ -1,6 +1,5 @@
 #include "clients/FormClientDetail.h"
 
-#include <new>
 #include <string>
 
 #include "app/CommandBarButtons.h"
@@ -121,7 +120,7 @@ void CFormClientDetail::PersistSettings(int direction) {
 void* const* CFormClientDetail::GetDependentTable(int kind) {
     static void* recordsets[] = {&ClientListCursor, nullptr};
     static PageDescriptor detail = {0, IDS_PAGE_DETAIL, &CreatePropertyPageDetail, &g_formClientDetail, 0};
-    static PageDescriptor options = {0, IDS_PAGE_OPTIONS, &CPropertyPage::NewPage, &g_formClientDetail, 0};
+    static PageDescriptor options = {0, IDS_PAGE_OPTIONS, &NewPropertyPage<CPropertyPage>, &g_formClientDetail, 0};
     static void* pages[] = {&detail, &options, nullptr};
     if (kind == kRecordsets) return recordsets;
     return kind == kPropertyPages ? pages : nullptr;
@@ -364,7 +363,6 @@ CFormClientDetail::CPropertyPage::CPropertyPage() : CFormWnd(IDD_CLIENT_DETAIL_O
     m_contextName = "client_detail_options_property";
 }
 
-CFormWnd* CFormClientDetail::CPropertyPage::NewPage() { return new (std::nothrow) CPropertyPage; }
 
 void CFormClientDetail::CPropertyPage::PersistSettings(int direction) { Card().PersistSettings(direction); }
 

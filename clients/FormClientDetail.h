@@ -75,7 +75,6 @@ public:
         CPropertyPage();
         int ExchangeData(int direction) override;
         void PersistSettings(int direction) override;
-        static CFormWnd* NewPage();
 
     private:
         std::vector<CString> m_listCodes;

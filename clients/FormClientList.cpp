@@ -1,7 +1,5 @@
 #include "clients/FormClientList.h"
 
-#include <new>
-
 #include "app/CommandBarButtons.h"
 #include "clients/ClientLinks.h"
 #include "clients/FormClientDetail.h"
@@ -74,7 +72,7 @@ void CFormClientList::PersistSettings(int direction) {
 void* const* CFormClientList::GetDependentTable(int kind) {
     if (kind != kPropertyPages) return nullptr;
     static PageDescriptor overview = {0, IDS_PAGE_OVERVIEW, &CreatePropertyPageList, &g_formClientList, 0};
-    static PageDescriptor options = {0, IDS_PAGE_OPTIONS, &CPropertyPage::NewPage, &g_formClientList, 0};
+    static PageDescriptor options = {0, IDS_PAGE_OPTIONS, &NewPropertyPage<CPropertyPage>, &g_formClientList, 0};
     static void* pages[] = {&overview, &options, nullptr};
     // Another list (the not-paying clients) edits its own settings on the same pages.
     overview.object = options.object = this;
@@ -200,7 +198,6 @@ CFormClientList::CPropertyPage::CPropertyPage() : CFormWnd(IDD_CLIENT_LIST_PAGE,
     m_contextName = "client_detail_property";
 }
 
-CFormWnd* CFormClientList::CPropertyPage::NewPage() { return new (std::nothrow) CPropertyPage; }
 
 CFormClientList* CFormClientList::CPropertyPage::Edited() const {
     auto* entry = static_cast<SwitchPage*>(g_formParameter);

@@ -15,7 +15,6 @@ public:
         CPropertyPage();
         int ExchangeData(int direction) override;
         void PersistSettings(int direction) override;
-        static CFormWnd* NewPage();
 
     private:
         CFormClientList* Edited() const;

@@ -6,6 +6,7 @@
 #include "database/LookupTable.h"
 #include "database/Replication.h"
 #include "framework/FrameworkState.h"
+#include "framework/PropertyFrame.h"
 #include "resources/ClientIds.h"
 #include "tables/ClientTables.h"
 #include "tables/SharedRecordsets.h"
@@ -91,7 +92,7 @@ void CFormClientSelect::PersistSettings(int direction) { g_formClientList.Persis
 
 void* const* CFormClientSelect::GetDependentTable(int kind) {
     if (kind != kPropertyPages) return nullptr;
-    static PageDescriptor options = {0, IDS_PAGE_OPTIONS, &CFormClientList::CPropertyPage::NewPage, &g_formClientList, 0};
+    static PageDescriptor options = {0, IDS_PAGE_OPTIONS, &NewPropertyPage<CFormClientList::CPropertyPage>, &g_formClientList, 0};
     static void* pages[] = {&options, nullptr};
     return pages;
 }

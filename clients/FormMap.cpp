@@ -8,12 +8,12 @@
 #include "clients/MapImageService.h"
 #include "database/Replication.h"
 #include "foundation/FileUtil.h"
-#include "foundation/ScopedWin.h"
 #include "foundation/WaitCursor.h"
 #include "framework/App.h"
 #include "framework/FormRecordsetFilter.h"
 #include "framework/FrameworkState.h"
 #include "app/CommandBarButtons.h"
+#include "platform/ScopedWin.h"
 #include "resources/GridIds.h"
 #include "resources/MapIds.h"
 #include "tables/ClientTables.h"
@@ -53,14 +53,8 @@ CFormMap::CFormMap(int dialogId, unsigned style, int)
 CFormMap::~CFormMap() { FreeImage(); }
 
 void CFormMap::FreeImage() {
-    if (m_memoryDc) {
-        DeleteDC(m_memoryDc);
-        m_memoryDc = nullptr;
-    }
-    if (m_image) {
-        DeleteObject(m_image);
-        m_image = nullptr;
-    }
+    m_memoryDc.Reset();
+    m_image.Reset();
 }
 
 map::MapState& CFormMap::View() {
@@ -203,21 +197,20 @@ void CFormMap::LoadImage() {
     if (picture.IsLoaded() && picture.GetWidth() >= 11 && m_mainControl && s > 0) {
         if (!m_memoryDc) {
             ScopedWindowDc screen(m_mainControl);
-            m_memoryDc = CreateCompatibleDC(screen.Get());
-            if (!m_image) m_image = CreateCompatibleBitmap(screen.Get(), s, s);
+            m_memoryDc.Reset(CreateCompatibleDC(screen.Get()));
+            if (!m_image) m_image.Reset(CreateCompatibleBitmap(screen.Get(), s, s));
         }
         if (!m_image) {
             ScopedWindowDc screen(m_mainControl);
-            m_image = CreateCompatibleBitmap(screen.Get(), s, s);
+            m_image.Reset(CreateCompatibleBitmap(screen.Get(), s, s));
         }
         if (m_memoryDc && m_image) {
-            HGDIOBJ old = SelectObject(m_memoryDc, m_image);
-            picture.Render(m_memoryDc, 0, 0, s, s);
-            SelectObject(m_memoryDc, old);
+            HGDIOBJ old = SelectObject(m_memoryDc.Get(), m_image.Get());
+            picture.Render(m_memoryDc.Get(), 0, 0, s, s);
+            SelectObject(m_memoryDc.Get(), old);
         }
-    } else if (m_image) {
-        DeleteObject(m_image);
-        m_image = nullptr;
+    } else {
+        m_image.Reset();
     }
     if (m_mainControl) InvalidateRect(m_mainControl, nullptr, FALSE);
 }
@@ -428,14 +421,14 @@ void CFormMap::Paint(HDC target, const RECT& client) {
     if (m_image && m_memoryDc && d > 10) {
         const int x = (w - d - 4) / 2 + v.panX;
         const int y = (h - 4 - d) / 2 + v.panY;
-        HGDIOBJ old = SelectObject(m_memoryDc, m_image);
+        HGDIOBJ old = SelectObject(m_memoryDc.Get(), m_image.Get());
         if (v.stretch == 100) {
-            BitBlt(dc.Get(), x, y, d, d, m_memoryDc, 0, 0, SRCCOPY);
+            BitBlt(dc.Get(), x, y, d, d, m_memoryDc.Get(), 0, 0, SRCCOPY);
         } else {
             SetStretchBltMode(dc.Get(), COLORONCOLOR);
-            StretchBlt(dc.Get(), x, y, d, d, m_memoryDc, 0, 0, v.S(), v.S(), SRCCOPY);
+            StretchBlt(dc.Get(), x, y, d, d, m_memoryDc.Get(), 0, 0, v.S(), v.S(), SRCCOPY);
         }
-        SelectObject(m_memoryDc, old);
+        SelectObject(m_memoryDc.Get(), old);
         DrawOverlay(dc.Get());
     }
     BitBlt(target, 0, 0, w, h, dc.Get(), 0, 0, SRCCOPY);

@@ -15,6 +15,7 @@
 #include "database/RecordsetMaster.h"
 #include "foundation/Uuid.h"
 #include "framework/FormWnd.h"
+#include "platform/ScopedWin.h"
 
 class CFormMap : public CFormWnd {
     DECLARE_CLASS_RECORD()
@@ -59,7 +60,7 @@ public:
     void Pan(int command);
 
     HWND MapControl() const { return m_mainControl; }
-    bool HasImage() const { return m_image != nullptr; }
+    bool HasImage() const { return m_image.IsValid(); }
     // The view with the control's size now.
     map::MapState& View();
     // Where a record's pin tip lies in the control.
@@ -68,8 +69,8 @@ public:
     static constexpr unsigned kDefaultStyle = kStyleCommandBar | kStyleOwnToolbar | kStyleBelowCommandBar | kStyleAnchors |
                                               kStyleCloseButton | kStyleNoTabControl;
 
-    HBITMAP m_image = nullptr;
-    HDC m_memoryDc = nullptr;
+    ScopedGdiObject m_image;
+    ScopedMemoryDc m_memoryDc;
     WNDPROC m_previousProc = nullptr;
     CString m_work;
     map::MapState m_view;

@@ -4,6 +4,7 @@
 
 #include "clients/GpsManager.h"
 #include "framework/FormRecordsetFilter.h"
+#include "platform/ScopedWin.h"
 #include "resources/GridIds.h"
 #include "resources/MapIds.h"
 
@@ -17,11 +18,7 @@ namespace {
 bool PortExists(int n) {
     wchar_t path[32];
     swprintf(path, 32, L"\\\\.\\COM%d", n);
-    HANDLE port = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (port != INVALID_HANDLE_VALUE) {
-        CloseHandle(port);
-        return true;
-    }
+    if (ScopedFile(CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr))) return true;
     switch (GetLastError()) {
         case ERROR_ACCESS_DENIED:
         case ERROR_GEN_FAILURE:

@@ -96,18 +96,18 @@ int CGpsDevice::Open(const CString& portName) {
     if (const int n = gps::SerialPortNumber(portName.Text())) {
         wchar_t path[32];
         swprintf(path, 32, L"\\\\.\\COM%d", n);
-        HANDLE port = CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (port == INVALID_HANDLE_VALUE) return 0;
+        ScopedFile port(CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!port) return 0;
         DCB dcb = {};
         dcb.DCBlength = sizeof dcb;
-        if (GetCommState(port, &dcb)) {
+        if (GetCommState(port.Get(), &dcb)) {
             dcb.BaudRate = 4800;
-            (void)SetCommState(port, &dcb);
+            (void)SetCommState(port.Get(), &dcb);
         }
         // A read returns at once with what the port holds, or waits up to 5 s for a first byte.
         COMMTIMEOUTS timeouts = {MAXDWORD, MAXDWORD, 5000, 1, 1};
-        (void)SetCommTimeouts(port, &timeouts);
-        m_port = port;
+        (void)SetCommTimeouts(port.Get(), &timeouts);
+        m_port = std::move(port);
         return 1;
     }
     ILocation* location = nullptr;
@@ -122,10 +122,10 @@ int CGpsDevice::Open(const CString& portName) {
 }
 
 int CGpsDevice::GetPosition(int* longitude, int* latitude) {
-    if (m_port != INVALID_HANDLE_VALUE) {
+    if (m_port) {
         char buffer[1024];
         DWORD read = 0;
-        if (!ReadFile(m_port, buffer, gps::kReadSize, &read, nullptr)) return 0;
+        if (!ReadFile(m_port.Get(), buffer, gps::kReadSize, &read, nullptr)) return 0;
         int32_t lon = 0, lat = 0;
         if (!gps::ScanNmeaBuffer(buffer, read, &lon, &lat)) return 0;
         *longitude = lon;
@@ -151,10 +151,7 @@ int CGpsDevice::GetPosition(int* longitude, int* latitude) {
 }
 
 void CGpsDevice::Close() {
-    if (m_port != INVALID_HANDLE_VALUE) {
-        CloseHandle(m_port);
-        m_port = INVALID_HANDLE_VALUE;
-    }
+    m_port.Reset();
     if (m_location) {
         m_location->Release();
         m_location = nullptr;
@@ -165,15 +162,12 @@ void CGpsDevice::Close() {
 
 CGpsManager::~CGpsManager() { ReleaseDevice(); }
 
-void CGpsManager::ReleaseDevice() {
-    delete m_device;
-    m_device = nullptr;
-}
+void CGpsManager::ReleaseDevice() { m_device.reset(); }
 
 int CGpsManager::Reopen() {
     LoadSettings();
     ReleaseDevice();
-    m_device = new CGpsDevice();
+    m_device = std::make_unique<CGpsDevice>();
     return m_device->Open(m_portName);
 }
 

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "foundation/String.h"
+#include "platform/ScopedWin.h"
 
 // One open position source. Only one of the port and the location object is in use.
 class CGpsDevice {
@@ -25,11 +27,11 @@ public:
     int GetPosition(int* longitude, int* latitude);
     void Close();
 
-    bool IsSerial() const { return m_port != INVALID_HANDLE_VALUE; }
+    bool IsSerial() const { return m_port.IsValid(); }
     bool IsLocation() const { return m_location != nullptr; }
 
 private:
-    HANDLE m_port = INVALID_HANDLE_VALUE;
+    ScopedFile m_port;
     ILocation* m_location = nullptr;
 };
 
@@ -50,7 +52,7 @@ public:
     // A fix from the device, when there is one (the login opens it).
     int GetPosition(int* longitude, int* latitude) { return m_device ? m_device->GetPosition(longitude, latitude) : 0; }
 
-    CGpsDevice* m_device = nullptr;
+    std::unique_ptr<CGpsDevice> m_device;
     CString m_portName;
     int32_t m_defaultLat = 0;
     int32_t m_defaultLon = 0;

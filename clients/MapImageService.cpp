@@ -5,10 +5,10 @@
 #include "clients/MapGeometry.h"
 #include "exchange/XchgSettings.h"
 #include "foundation/AppName.h"
-#include "foundation/ScopedWin.h"
 #include "foundation/Seams.h"
 #include "foundation/String.h"
 #include "framework/FrameworkState.h"
+#include "platform/ScopedWin.h"
 #include "resources/MapIds.h"
 #include "tables/DbfConfig.h"
 
@@ -30,19 +30,11 @@ bool WinInetLastResponse(DWORD* error, std::wstring* text) {
 
 LastResponseFn g_lastResponse = WinInetLastResponse;
 
-class CInternetHandle {
-public:
-    explicit CInternetHandle(HINTERNET handle) : m_handle(handle) {}
-    ~CInternetHandle() {
-        if (m_handle) InternetCloseHandle(m_handle);
-    }
-    CInternetHandle(const CInternetHandle&) = delete;
-    CInternetHandle& operator=(const CInternetHandle&) = delete;
-    HINTERNET Get() const { return m_handle; }
-
-private:
-    HINTERNET m_handle;
+struct InternetHandleTraits {
+    static HINTERNET Invalid() { return nullptr; }
+    static bool Close(HINTERNET h) { return InternetCloseHandle(h) != FALSE; }
 };
+using CInternetHandle = ScopedWinHandle<HINTERNET, InternetHandleTraits>;
 
 std::wstring RegistryText(HKEY key, const wchar_t* name) {
     wchar_t buffer[1024];
@@ -132,12 +124,13 @@ void SetLastResponseSource(LastResponseFn source) { g_lastResponse = source ? so
 
 ServiceSettings ReadServiceSettings() {
     ServiceSettings s;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kXchgRegistryKey, 0, KEY_READ, &key) != ERROR_SUCCESS) key = nullptr;
+    ScopedRegKey opened;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kXchgRegistryKey, 0, KEY_READ, opened.Receive()) != ERROR_SUCCESS)
+        opened.Release();  // a failed open leaves no key
+    const HKEY key = opened.Get();
     s.folder = RegQueryStringOrConfig(key, L"MapDir", kConfigMapDir).Text();
     s.baseUrl = HasValue(key, L"MapBaseUrl") ? RegistryText(key, L"MapBaseUrl") : kDefaultBaseUrl;
     s.key = RegistryText(key, L"MapApiKey");
-    if (key) RegCloseKey(key);
     while (!s.baseUrl.empty() && s.baseUrl.back() == L'/') s.baseUrl.pop_back();
     return s;
 }
@@ -152,12 +145,11 @@ std::vector<std::wstring> ListCachedImages(const std::wstring& folder, int zoom)
     std::vector<std::wstring> names;
     const std::wstring pattern = CachePath(folder, std::to_wstring(zoom) + L"_*.gif");
     WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW(pattern.c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return names;
+    const ScopedFind find(FindFirstFileW(pattern.c_str(), &found));
+    if (!find) return names;
     do {
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
+    } while (FindNextFileW(find.Get(), &found));
     return names;
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "database/FileIo.h"
-#include "foundation/ScopedWin.h"
 #include "foundation/Seams.h"
+#include "platform/ScopedWin.h"
 
 namespace commitjournal {
 

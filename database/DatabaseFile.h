@@ -13,7 +13,7 @@
 #include "database/CommitJournal.h"
 #include "database/TableDefinition.h"
 #include "foundation/Object.h"
-#include "foundation/ScopedWin.h"
+#include "platform/ScopedWin.h"
 #include "foundation/String.h"
 
 class CRecordset;

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/ScopedWin.h"
 #include "foundation/String.h"
+#include "platform/ScopedWin.h"
 
 // A memo column of one row: the row index of its table and the column.
 struct MemoSlot {

@@ -5,8 +5,8 @@
 
 #include "foundation/Context.h"  // kProgramRegistryKey
 #include "foundation/Object.h"
-#include "foundation/ScopedWin.h"
 #include "foundation/String.h"
+#include "platform/ScopedWin.h"
 
 class CRegValue;
 

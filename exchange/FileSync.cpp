@@ -14,6 +14,7 @@
 #include "foundation/CryptFile.h"
 #include "foundation/FileUtil.h"
 #include "foundation/Seams.h"
+#include "platform/ScopedWin.h"
 #include "tables/DbfConfig.h"
 
 namespace {
@@ -78,11 +79,11 @@ bool Exists(const std::wstring& path, WIN32_FILE_ATTRIBUTE_DATA* data) {
 
 void SetTimeAndReadOnly(const std::wstring& path, const FILETIME& time, bool readOnly) {
     (void)SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    HANDLE h = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    if (h != INVALID_HANDLE_VALUE) {
-        (void)SetFileTime(h, nullptr, nullptr, &time);
-        CloseHandle(h);
+    ScopedFile h(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, 0, nullptr));
+    if (h) {
+        (void)SetFileTime(h.Get(), nullptr, nullptr, &time);
+        h.Reset();
     }
     if (readOnly) (void)SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
 }
@@ -97,11 +98,11 @@ bool VolumeIsFat(const std::wstring& path) {
 }
 
 bool WriteWholeFile(const std::wstring& path, const void* bytes, DWORD count) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
+    ScopedFile h(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h) return false;
     DWORD written = 0;
-    const bool ok = WriteFile(h, bytes, count, &written, nullptr) && written == count;
-    CloseHandle(h);
+    const bool ok = WriteFile(h.Get(), bytes, count, &written, nullptr) && written == count;
+    h.Reset();
     if (!ok) DeleteFileW(path.c_str());
     return ok;
 }
@@ -116,13 +117,12 @@ struct LocalEntry {
 std::vector<LocalEntry> ListFolder(const std::wstring& folder) {
     std::vector<LocalEntry> entries;
     WIN32_FIND_DATAW find;
-    HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &find);
-    if (h == INVALID_HANDLE_VALUE) return entries;
+    const ScopedFind h(FindFirstFileW((folder + L"\\*").c_str(), &find));
+    if (!h) return entries;
     do {
         if (find.cFileName[0] == L'.') continue;
         entries.push_back({find.cFileName, (find.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0, find.ftLastWriteTime});
-    } while (FindNextFileW(h, &find));
-    FindClose(h);
+    } while (FindNextFileW(h.Get(), &find));
     return entries;
 }
 

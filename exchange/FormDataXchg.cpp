@@ -11,6 +11,7 @@
 #include "foundation/Seams.h"
 #include "framework/App.h"
 #include "framework/FrameworkState.h"
+#include "platform/ScopedWin.h"
 #include "resources/ExchangeIds.h"
 
 DEFINE_CLASS_RECORD(CFormDataXchg, CFormWnd);
@@ -40,11 +41,9 @@ CFormDataXchgSettings& FormDataXchgSettings() {
 }
 
 bool IsFirstRun() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kProgramRegistryKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return true;
-    bool missing = RegQueryValueExW(key, L"Update", nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS;
-    RegCloseKey(key);
-    return missing;
+    ScopedRegKey key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kProgramRegistryKey, 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) return true;
+    return RegQueryValueExW(key.Get(), L"Update", nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS;
 }
 
 CFormDataXchg::CFormDataXchg() : CFormWnd(IDD_DATA_XCHG, kStyle, IDM_DATA_XCHG) {

@@ -10,10 +10,10 @@
 #include "exchange/TableExchange.h"
 #include "exchange/TableExchangeShared.h"
 #include "foundation/AppName.h"
-#include "foundation/ScopedWin.h"
 #include "foundation/Seams.h"
 #include "foundation/Uuid.h"
 #include "foundation/WaitCursor.h"
+#include "platform/ScopedWin.h"
 #include "resources/StringIds.h"
 
 using namespace tableexchange;

@@ -3,7 +3,6 @@
 // archive is unpacked beside the data folder and read to its end first, so
 // that a damaged backup or one made with another password changes nothing.
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -16,10 +15,11 @@
 #include "foundation/Context.h"
 #include "foundation/FileDialog.h"
 #include "foundation/FileUtil.h"
-#include "foundation/ScopedWin.h"
 #include "foundation/Seams.h"
+#include "foundation/TryAllocate.h"
 #include "foundation/WaitCursor.h"
 #include "framework/FrameworkState.h"
+#include "platform/ScopedWin.h"
 #include "resources/ExchangeStepIds.h"
 #include "tables/DbfConfig.h"
 #include "tables/TableCatalogue.h"
@@ -174,7 +174,7 @@ bool CFormDataXchg::BackupData(const wchar_t* path) {
             ScopedRegKey key;
             ok = ok && RegOpenKeyExW(HKEY_CURRENT_USER, kProgramRegistryKey, 0, KEY_READ, key.Receive()) ==
                            ERROR_SUCCESS;
-            std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kRegistryBuffer]);
+            const std::unique_ptr<uint8_t[]> buffer = TryAllocateArray<uint8_t>(kRegistryBuffer);
             ok = ok && buffer && backup.AddRegistryTree(key.Get(), buffer.get());
             // A stream that could not be finished whole is no backup: it goes.
             if (!stream.Close()) ok = false;

@@ -7,10 +7,10 @@
 #include "foundation/CompoundFile.h"
 #include "foundation/Context.h"
 #include "foundation/CryptFile.h"
-#include "foundation/ScopedWin.h"
 #include "foundation/Seams.h"
 #include "foundation/String.h"
 #include "framework/FrameworkState.h"
+#include "platform/ScopedWin.h"
 #include "resources/ExchangeStepIds.h"
 
 namespace {

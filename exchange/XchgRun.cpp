@@ -13,6 +13,7 @@
 #include "foundation/AppName.h"
 #include "foundation/Seams.h"
 #include "framework/FrameworkState.h"
+#include "platform/ScopedWin.h"
 #include "resources/ExchangeIds.h"
 #include "resources/ExchangeRunIds.h"
 #include "tables/DbfConfig.h"
@@ -66,11 +67,10 @@ void SetRefreshAllForms(RefreshAllFormsFn refresh) { g_refreshAllForms = refresh
 CString CFormDataXchg::TableHost::UploadWorkFolder() { return CString(m_form.UploadWorkFolder().c_str()); }
 CString CFormDataXchg::TableHost::DownloadWorkFolder() { return CString(m_form.DownloadWorkFolder().c_str()); }
 CString CFormDataXchg::TableHost::DataFolder() {
-    HKEY key = nullptr;
+    ScopedRegKey key;
     CString folder;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kXchgRegistryKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
-        folder = RegQueryStringOrConfig(key, L"DataDir", kConfigDataDir);
-        RegCloseKey(key);
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kXchgRegistryKey, 0, KEY_READ, key.Receive()) == ERROR_SUCCESS) {
+        folder = RegQueryStringOrConfig(key.Get(), L"DataDir", kConfigDataDir);
     } else {
         folder = CString(ConfigValue(kConfigDataDir, L"", 1).c_str());
     }

@@ -6,6 +6,7 @@
 
 #include "database/RegKey.h"
 #include "database/SettingValue.h"
+#include "platform/ScopedWin.h"
 #include "tables/DbfConfig.h"
 
 namespace {
@@ -137,9 +138,9 @@ bool ReadProtectedPassword(HKEY key, std::wstring& out) {
     DATA_BLOB in = {size, blob.data()};
     DATA_BLOB plain = {};
     if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &plain)) return false;
+    const ScopedLocalMemory owned(plain.pbData);
     out.assign(reinterpret_cast<const wchar_t*>(plain.pbData), plain.cbData / sizeof(wchar_t));
     SecureZeroMemory(plain.pbData, plain.cbData);
-    LocalFree(plain.pbData);
     return true;
 }
 
@@ -148,9 +149,8 @@ bool WriteProtectedPassword(HKEY key, const std::wstring& password) {
                     reinterpret_cast<BYTE*>(const_cast<wchar_t*>(password.data()))};
     DATA_BLOB sealed = {};
     if (!CryptProtectData(&in, L"Palvor", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &sealed)) return false;
-    bool ok = RegSetValueExW(key, L"Passwd", 0, REG_BINARY, sealed.pbData, sealed.cbData) == ERROR_SUCCESS;
-    LocalFree(sealed.pbData);
-    return ok;
+    const ScopedLocalMemory owned(sealed.pbData);
+    return RegSetValueExW(key, L"Passwd", 0, REG_BINARY, sealed.pbData, sealed.cbData) == ERROR_SUCCESS;
 }
 
 void XchgSettings::LoadHost() {

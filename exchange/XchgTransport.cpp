@@ -8,9 +8,9 @@
 
 #include "exchange/XchgTimeouts.h"
 #include "foundation/Cp1250.h"
-#include "foundation/ScopedWin.h"
 #include "foundation/Seams.h"
 #include "foundation/WaitCursor.h"
+#include "platform/ScopedWin.h"
 
 namespace {
 
@@ -27,19 +27,11 @@ bool SetBlocking(SOCKET s, bool blocking) {
 }
 
 // Owns a second socket (the status channel) for the length of a wait.
-class ScopedSocket {
-public:
-    explicit ScopedSocket(SOCKET s) : m_socket(s) {}
-    ~ScopedSocket() {
-        if (m_socket != INVALID_SOCKET) closesocket(m_socket);
-    }
-    ScopedSocket(const ScopedSocket&) = delete;
-    ScopedSocket& operator=(const ScopedSocket&) = delete;
-    SOCKET Get() const { return m_socket; }
-
-private:
-    SOCKET m_socket;
+struct StatusSocketTraits {
+    static SOCKET Invalid() { return INVALID_SOCKET; }
+    static bool Close(SOCKET s) { return closesocket(s) == 0; }
 };
+using ScopedSocket = ScopedWinHandle<SOCKET, StatusSocketTraits>;
 
 void PutU32(uint8_t* out, uint32_t value) {
     out[0] = static_cast<uint8_t>(value);
@@ -71,15 +63,10 @@ void CXchgTransport::Pump() {
     if (m_view) m_view->PumpMessages();
 }
 
-void CXchgTransport::CloseSocket() {
-    if (m_socket != 0) {
-        closesocket(m_socket);
-        m_socket = 0;  // never close a stale value (a later socket may reuse it)
-    }
-}
+void CXchgTransport::CloseSocket() { m_socket.Reset(); }
 
 void CXchgTransport::Disconnect() {
-    if (m_socket != 0) {
+    if (m_socket.Get()) {
         Sleep(ExchangeTimeouts().closePauseMs);
         CloseSocket();
     }
@@ -110,15 +97,15 @@ bool CXchgTransport::OpenSocket(const std::wstring& host, uint16_t port) {
         sockaddr_in address;
         if (!Resolve(host, port, &address)) return false;  // a name that does not resolve is not retried
         CloseSocket();
-        m_socket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        if (m_socket == INVALID_SOCKET) {
-            m_socket = 0;
+        const SOCKET made = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        if (made == INVALID_SOCKET) {
             m_lastError = WSAGetLastError();
             return false;
         }
-        SetBlocking(m_socket, false);
+        m_socket.Reset(made);
+        SetBlocking(m_socket.Get(), false);
         int error = 0;
-        if (connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (connect(m_socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
             error = WSAGetLastError();
             if (error == WSAEWOULDBLOCK) {
                 error = WSAETIMEDOUT;
@@ -126,9 +113,9 @@ bool CXchgTransport::OpenSocket(const std::wstring& host, uint16_t port) {
                     Pump();
                     fd_set writable, failed;
                     FD_ZERO(&writable);
-                    FD_SET(m_socket, &writable);
+                    FD_SET(m_socket.Get(), &writable);
                     FD_ZERO(&failed);
-                    FD_SET(m_socket, &failed);
+                    FD_SET(m_socket.Get(), &failed);
                     timeval tv = {static_cast<long>(t.connectWaitMs / 1000),
                                   static_cast<long>(t.connectWaitMs % 1000) * 1000};
                     int ready = select(0, nullptr, &writable, &failed, &tv);
@@ -138,10 +125,10 @@ bool CXchgTransport::OpenSocket(const std::wstring& host, uint16_t port) {
                     }
                     if (ready > 0) {
                         // A refused connection is reported as an exception, not as made.
-                        if (FD_ISSET(m_socket, &failed)) {
+                        if (FD_ISSET(m_socket.Get(), &failed)) {
                             int soError = 0;
                             int len = sizeof soError;
-                            getsockopt(m_socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&soError), &len);
+                            getsockopt(m_socket.Get(), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&soError), &len);
                             error = soError ? soError : WSAECONNREFUSED;
                         } else {
                             error = 0;
@@ -152,8 +139,8 @@ bool CXchgTransport::OpenSocket(const std::wstring& host, uint16_t port) {
             }
         }
         if (error == 0) {
-            SetBlocking(m_socket, true);
-            SetAnswerTimeout(m_socket);
+            SetBlocking(m_socket.Get(), true);
+            SetAnswerTimeout(m_socket.Get());
             return true;
         }
         m_lastError = error;
@@ -170,7 +157,7 @@ bool CXchgTransport::Connect() {
     }
     if (!OpenSocket(m_host, m_port)) return false;
     std::string id = cp1250::Narrow(m_deviceId.c_str());
-    if (send(m_socket, id.data(), kDeviceIdLength, 0) <= 0) {
+    if (send(m_socket.Get(), id.data(), kDeviceIdLength, 0) <= 0) {
         m_lastError = WSAGetLastError();
         return false;
     }
@@ -180,7 +167,7 @@ bool CXchgTransport::Connect() {
 bool CXchgTransport::SendAll(const void* bytes, int count) {
     const char* p = static_cast<const char*>(bytes);
     while (count > 0) {
-        int sent = send(m_socket, p, count, 0);
+        int sent = send(m_socket.Get(), p, count, 0);
         if (sent == SOCKET_ERROR) {
             int error = WSAGetLastError();
             if (error == WSAENOBUFS) {  // the stack is short of buffers: wait and give the same bytes again
@@ -201,7 +188,7 @@ int CXchgTransport::ReceiveExact(void* bytes, int count) {
     char* p = static_cast<char*>(bytes);
     int got = 0;
     while (got < count) {
-        int n = recv(m_socket, p + got, count - got, 0);
+        int n = recv(m_socket.Get(), p + got, count - got, 0);
         if (n == SOCKET_ERROR) {
             m_lastError = WSAGetLastError();
             break;
@@ -298,7 +285,7 @@ bool CXchgTransport::ReceiveFile(bool wait, bool doubleWait) {
     // Reads go straight on while bytes are waiting; only a read that would block waits (in
     // steps, pumping messages, up to the stall timeout). Under Wine every select is a server
     // round trip, so a wait before each block cost the download most of its speed.
-    const bool nonBlocking = SetBlocking(m_socket, false);
+    const bool nonBlocking = SetBlocking(m_socket.Get(), false);
     uint32_t sincePump = 0;
     do {  // once also for an empty file: its end is waited for like any piece
         if (m_view) m_view->SetFileProgress((length - remaining) / kPiece);
@@ -307,14 +294,14 @@ bool CXchgTransport::ReceiveFile(bool wait, bool doubleWait) {
             sincePump = 0;
         }
         int want = remaining < static_cast<int32_t>(kBlock) ? remaining : static_cast<int>(kBlock);
-        int got = nonBlocking && want > 0 ? recv(m_socket, reinterpret_cast<char*>(block.data()), want, 0) : SOCKET_ERROR;
+        int got = nonBlocking && want > 0 ? recv(m_socket.Get(), reinterpret_cast<char*>(block.data()), want, 0) : SOCKET_ERROR;
         if (got == SOCKET_ERROR && (want == 0 || !nonBlocking || WSAGetLastError() == WSAEWOULDBLOCK)) {
             bool readable = false;
             for (int i = 0; i < t.pieceWaits && !readable; ++i) {
                 Pump();
                 fd_set set;
                 FD_ZERO(&set);
-                FD_SET(m_socket, &set);
+                FD_SET(m_socket.Get(), &set);
                 timeval tv = {static_cast<long>(t.pieceWaitMs / 1000), static_cast<long>(t.pieceWaitMs % 1000) * 1000};
                 readable = select(0, &set, nullptr, nullptr, &tv) > 0;
             }
@@ -323,7 +310,7 @@ bool CXchgTransport::ReceiveFile(bool wait, bool doubleWait) {
                 m_lastError = WSAETIMEDOUT;
                 break;
             }
-            got = recv(m_socket, reinterpret_cast<char*>(block.data()), want, 0);
+            got = recv(m_socket.Get(), reinterpret_cast<char*>(block.data()), want, 0);
         }
         if (got <= 0) {
             if (got < 0) m_lastError = WSAGetLastError();
@@ -339,7 +326,7 @@ bool CXchgTransport::ReceiveFile(bool wait, bool doubleWait) {
         remaining -= got;
         sincePump += static_cast<uint32_t>(got);
     } while (remaining > 0);
-    if (nonBlocking) (void)SetBlocking(m_socket, true);
+    if (nonBlocking) (void)SetBlocking(m_socket.Get(), true);
     file.Reset();
     if (remaining > 0) {
         if (m_lastError == 0) m_lastError = WSAECONNRESET;
@@ -360,7 +347,7 @@ bool CXchgTransport::ReceiveFile(bool wait, bool doubleWait) {
 
 void CXchgTransport::ReceiveServerMessage() {
     memset(m_serverMessage, 0, sizeof m_serverMessage);
-    recv(m_socket, reinterpret_cast<char*>(m_serverMessage), sizeof m_serverMessage, 0);
+    recv(m_socket.Get(), reinterpret_cast<char*>(m_serverMessage), sizeof m_serverMessage, 0);
     m_serverMessage[kServerMessageUnits - 1] = 0;
 }
 
@@ -386,11 +373,11 @@ int CXchgTransport::WaitForServer(int seconds) {
     while (GetTickCount64() < deadline) {
         fd_set set;
         FD_ZERO(&set);
-        FD_SET(m_socket, &set);
+        FD_SET(m_socket.Get(), &set);
         if (statusOpen) FD_SET(status.Get(), &set);
         timeval tv = {0, static_cast<long>(t.statusPollMs) * 1000};
         if (select(0, &set, nullptr, nullptr, &tv) == SOCKET_ERROR) break;
-        if (FD_ISSET(m_socket, &set)) break;
+        if (FD_ISSET(m_socket.Get(), &set)) break;
         if (statusOpen && FD_ISSET(status.Get(), &set)) {
             memset(m_serverMessage, 0, sizeof m_serverMessage);
             int got = recv(status.Get(), reinterpret_cast<char*>(m_serverMessage), sizeof m_serverMessage, 0);

@@ -13,6 +13,15 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/ScopedWin.h"
+
+// The connection's socket: 0 means none (a failed socket() is never kept, and
+// a closed one is forgotten at once, since a later socket may reuse its value).
+struct SocketTraits {
+    static SOCKET Invalid() { return 0; }
+    static bool Close(SOCKET s) { return closesocket(s) == 0; }
+};
+
 // What the transport shows and keeps alive while it works: the file progress
 // (a bar and a text), the server's status texts, the message pump.
 class IXchgView {
@@ -84,8 +93,8 @@ public:
     // Clears the server message and receives it once (at most 256 bytes).
     void ReceiveServerMessage();
 
-    SOCKET Socket() const { return m_socket; }
-    bool HasSocket() const { return m_socket != 0; }
+    SOCKET Socket() const { return m_socket.Get(); }
+    bool HasSocket() const { return m_socket.IsValid(); }
 
     std::wstring m_host;
     uint16_t m_port = 0;
@@ -101,7 +110,7 @@ private:
     bool Resolve(const std::wstring& host, uint16_t port, sockaddr_in* address);
     void Pump();
 
-    SOCKET m_socket = 0;
+    ScopedWinHandle<SOCKET, SocketTraits> m_socket;
     IXchgView* m_view = nullptr;
 };
 

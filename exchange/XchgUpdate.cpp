@@ -6,10 +6,10 @@
 #include "foundation/AppName.h"
 #include "foundation/Context.h"
 #include "foundation/CryptFile.h"
-#include "foundation/ScopedWin.h"
 #include "foundation/Seams.h"
 #include "foundation/String.h"
 #include "framework/FrameworkState.h"
+#include "platform/ScopedWin.h"
 #include "resources/ExchangeStepIds.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "foundation/Object.h"
-#include "foundation/ScopedWin.h"
+#include "platform/ScopedWin.h"
 
 class CArchive : public CObject {
     DECLARE_CLASS_RECORD()

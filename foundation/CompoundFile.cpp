@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ScopedWin.h"
 #include "foundation/Seams.h"
+#include "platform/ScopedWin.h"
 
 DEFINE_CLASS_RECORD(CCompoundFile, CObject);
 

@@ -12,7 +12,7 @@
 #include <zlib.h>
 
 #include "foundation/Cast128.h"
-#include "foundation/ScopedWin.h"
+#include "platform/ScopedWin.h"
 
 class CCryptFile {
 public:

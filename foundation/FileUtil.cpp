@@ -3,9 +3,9 @@
 #include <string>
 
 #include "foundation/AppName.h"
-#include "foundation/ScopedWin.h"
 #include "foundation/Seams.h"
 #include "foundation/String.h"
+#include "platform/ScopedWin.h"
 #include "resources/StringIds.h"
 
 namespace {

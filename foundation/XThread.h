@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "foundation/ScopedWin.h"
+#include "platform/ScopedWin.h"
 
 class CXThread {
 public:

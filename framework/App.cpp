@@ -1,10 +1,10 @@
 #include "framework/App.h"
 
 #include "foundation/GarbageCollector.h"
-#include "foundation/ScopedWin.h"
 #include "framework/Dialog.h"
 #include "framework/FormWnd.h"
 #include "framework/FrameworkState.h"
+#include "platform/ScopedWin.h"
 
 DEFINE_CLASS_RECORD(CApp, CObject);
 

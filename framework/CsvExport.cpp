@@ -4,9 +4,9 @@
 #include "foundation/AppName.h"
 #include "foundation/Cp1250.h"
 #include "foundation/FileDialog.h"
-#include "foundation/ScopedWin.h"
 #include "foundation/Seams.h"
 #include "foundation/WaitCursor.h"
+#include "platform/ScopedWin.h"
 
 namespace {
 

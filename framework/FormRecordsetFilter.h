@@ -13,13 +13,13 @@
 
 #include "database/Recordset.h"
 #include "database/RecordsetMaster.h"
-#include "foundation/ScopedWin.h"
 #include "framework/CsvExport.h"
 #include "framework/FormGrid.h"
 #include "framework/KeypadSearch.h"
 #include "framework/ListFilterResults.h"
 #include "framework/ListFilterRow.h"
 #include "framework/ListKeypad.h"
+#include "platform/ScopedWin.h"
 
 class CFormRecordsetFilter : public CFormGrid, public ICsvSource, public IKeypadRows {
     DECLARE_CLASS_RECORD()

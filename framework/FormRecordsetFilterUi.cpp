@@ -10,11 +10,11 @@
 #include "database/DatabaseFile.h"
 #include "database/LookupTable.h"
 #include "foundation/GarbageCollector.h"
-#include "foundation/ScopedWin.h"
 #include "foundation/WaitCursor.h"
 #include "framework/FormRecordsetFilter.h"
 #include "framework/FrameworkState.h"
 #include "framework/RowRules.h"
+#include "platform/ScopedWin.h"
 #include "resources/StringIds.h"
 
 namespace {

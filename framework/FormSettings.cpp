@@ -6,7 +6,7 @@
 #include "database/RegKey.h"
 #include "database/SettingValue.h"
 #include "database/RegValue.h"
-#include "foundation/ScopedWin.h"
+#include "platform/ScopedWin.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 #pragma once
 #include <windows.h>
 
+#include <new>
+
 #include "framework/FormSwitchWnd.h"
 #include "framework/FormWnd.h"
 
@@ -16,6 +18,13 @@ struct PageDescriptor {
     void* object;              // what the page edits
     int order;                 // -1 not shown; 1000 and more only for users with right A
 };
+
+// A descriptor's factory for a page class: a new page, which the frame owns,
+// or null when memory runs out.
+template <class Page>
+CFormWnd* NewPropertyPage() {
+    return new (std::nothrow) Page;
+}
 
 // The program-wide ring of 16 descriptors built at run time: each call hands
 // out the next entry, so a descriptor stays valid until 16 more were built.

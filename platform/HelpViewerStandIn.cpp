@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/ScopedWin.h"
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t* arguments, int showCommand) {
     wchar_t path[MAX_PATH + 16] = {};
     const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -19,11 +21,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t* arguments, int showCommand) {
     std::string utf8(static_cast<size_t>(bytes), '\0');
     WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), utf8.data(), bytes, nullptr, nullptr);
 
-    HANDLE log = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (log == INVALID_HANDLE_VALUE) return 1;
+    const ScopedFile log(CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!log) return 1;
     DWORD written = 0;
-    const BOOL ok = WriteFile(log, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
-    CloseHandle(log);
+    const BOOL ok = WriteFile(log.Get(), utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
     return ok && written == utf8.size() ? 0 : 1;
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ScopedWin.h"
+
 namespace {
 
 // ---- The document ----------------------------------------------------------------
@@ -397,18 +399,19 @@ Picture* LoadPicture(View& v, const std::wstring& src) {
     std::wstring path = src;
     if (path.rfind(L"file:///", 0) == 0) path = path.substr(8);
     if (path.size() < 2 || (path[1] != L':' && path[0] != L'\\')) path = v.base + path;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
+    const ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (file) {
         LARGE_INTEGER size = {};
-        if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart < 0x4000000) {
-            HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(size.QuadPart));
-            void* bytes = memory ? GlobalLock(memory) : nullptr;
+        if (GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0 && size.QuadPart < 0x4000000) {
+            ScopedGlobalMemory memory(GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(size.QuadPart)));
+            void* bytes = memory ? GlobalLock(memory.Get()) : nullptr;
             DWORD read = 0;
-            const bool ok = bytes && ReadFile(file, bytes, static_cast<DWORD>(size.QuadPart), &read, nullptr) &&
+            const bool ok = bytes && ReadFile(file.Get(), bytes, static_cast<DWORD>(size.QuadPart), &read, nullptr) &&
                             read == static_cast<DWORD>(size.QuadPart);
-            if (bytes) GlobalUnlock(memory);
+            if (bytes) GlobalUnlock(memory.Get());
             IStream* stream = nullptr;
-            if (ok && SUCCEEDED(CreateStreamOnHGlobal(memory, TRUE, &stream))) {
+            if (ok && SUCCEEDED(CreateStreamOnHGlobal(memory.Get(), TRUE, &stream))) {
+                (void)memory.Release();  // the stream frees it
                 void* picture = nullptr;
                 if (SUCCEEDED(OleLoadPicture(stream, 0, FALSE, IID_IPicture, &picture))) {
                     p.picture = static_cast<IPicture*>(picture);
@@ -420,11 +423,8 @@ Picture* LoadPicture(View& v, const std::wstring& src) {
                     p.height = MulDiv(h, 96, 2540);
                 }
                 stream->Release();
-            } else if (memory) {
-                GlobalFree(memory);
             }
         }
-        CloseHandle(file);
     }
     v.pictures.push_back(p);
     return v.pictures.back().picture ? &v.pictures.back() : nullptr;
@@ -563,25 +563,27 @@ void Layout(HWND window, View& v) {
     RECT client;
     GetClientRect(window, &client);
     const int width = std::max<int>(client.right - 2 * kMargin, 40);
-    HDC dc = GetDC(window);
     v.items.clear();
     v.links.clear();
     int y = kMargin;
-    for (const Block& block : v.blocks) {
-        if (block.kind == Block::kRule) {
-            DrawItem rule = {};
-            rule.kind = DrawItem::kLine;
-            rule.rect = {kMargin, y + 4, kMargin + width, y + 5};
-            v.items.push_back(rule);
-            y += 10;
-        } else if (block.kind == Block::kTable) {
-            y += LayoutTable(v, dc, block, kMargin, width, y, true) + 4;
-        } else {
-            const int h = LayoutText(v, dc, block, kMargin, width, y, true);
-            y += h + (block.heading || h == 0 ? 6 : 4);
+    {
+        const ScopedWindowDc screen(window);
+        HDC dc = screen.Get();
+        for (const Block& block : v.blocks) {
+            if (block.kind == Block::kRule) {
+                DrawItem rule = {};
+                rule.kind = DrawItem::kLine;
+                rule.rect = {kMargin, y + 4, kMargin + width, y + 5};
+                v.items.push_back(rule);
+                y += 10;
+            } else if (block.kind == Block::kTable) {
+                y += LayoutTable(v, dc, block, kMargin, width, y, true) + 4;
+            } else {
+                const int h = LayoutText(v, dc, block, kMargin, width, y, true);
+                y += h + (block.heading || h == 0 ? 6 : 4);
+            }
         }
     }
-    ReleaseDC(window, dc);
     v.contentHeight = y + kMargin;
     v.laidOutWidth = client.right;
     SCROLLINFO si = {sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, v.contentHeight, static_cast<UINT>(client.bottom), 0, 0};
@@ -604,8 +606,8 @@ void Paint(HWND window, View& v) {
     GetClientRect(window, &client);
     FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     SetBkMode(dc, TRANSPARENT);
-    HPEN pen = CreatePen(PS_SOLID, 1, RGB(0x80, 0x80, 0x80));
-    HGDIOBJ oldPen = SelectObject(dc, pen);
+    const ScopedGdiObject pen(CreatePen(PS_SOLID, 1, RGB(0x80, 0x80, 0x80)));
+    HGDIOBJ oldPen = SelectObject(dc, pen.Get());
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
     HGDIOBJ oldFont = SelectObject(dc, GetFont(v, 0));
     for (const DrawItem& d : v.items) {
@@ -640,7 +642,6 @@ void Paint(HWND window, View& v) {
     SelectObject(dc, oldFont);
     SelectObject(dc, oldBrush);
     SelectObject(dc, oldPen);
-    DeleteObject(pen);
     EndPaint(window, &ps);
 }
 
@@ -656,13 +657,14 @@ void ScrollTo(HWND window, View& v, int position) {
 
 std::wstring ReadPage(const wchar_t* path) {
     std::wstring html;
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return html;
+    const ScopedFile file(
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return html;
     LARGE_INTEGER size = {};
-    if (GetFileSizeEx(file, &size) && size.QuadPart < 0x10000000) {
+    if (GetFileSizeEx(file.Get(), &size) && size.QuadPart < 0x10000000) {
         std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
         DWORD read = 0;
-        if (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) {
+        if (ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) {
             bytes.resize(read);
             // The program writes its pages in Windows-1250.
             const int n = MultiByteToWideChar(1250, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
@@ -670,7 +672,6 @@ std::wstring ReadPage(const wchar_t* path) {
             MultiByteToWideChar(1250, 0, bytes.data(), static_cast<int>(bytes.size()), html.data(), n);
         }
     }
-    CloseHandle(file);
     return html;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Mapi.h"
+#include "platform/ScopedWin.h"
 
 namespace mapi {
 namespace {
@@ -466,13 +467,13 @@ private:
         static LONG serial = 0;
         std::wstring temp = m_outbox + L"\\~message-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                             std::to_wstring(InterlockedIncrement(&serial)) + L".tmp";
-        HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return LastErrorResult();
+        ScopedFile file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) return LastErrorResult();
         DWORD written = 0;
-        BOOL ok = WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr) && written == bytes.size() &&
-                  FlushFileBuffers(file);
+        BOOL ok = WriteFile(file.Get(), bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
+                  written == bytes.size() && FlushFileBuffers(file.Get());
         HRESULT hr = ok ? S_OK : LastErrorResult();
-        if (!CloseHandle(file) && ok) hr = LastErrorResult();
+        if (!file.Close() && ok) hr = LastErrorResult();
         if (FAILED(hr)) {
             DeleteFileW(temp.c_str());
             return hr;

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/ScopedWin.h"
+
 namespace scanfeed {
 
 namespace {
@@ -52,20 +54,20 @@ Reader::Reader(std::wstring path) : m_path(std::move(path)) {
 
 std::vector<Line> Reader::Poll() {
     std::vector<Line> lines;
-    HANDLE file = CreateFileW(m_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return lines;
+    ScopedFile file(CreateFileW(m_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return lines;
     LARGE_INTEGER at;
     at.QuadPart = m_offset;
     char buffer[4096];
     DWORD got = 0;
-    if (SetFilePointerEx(file, at, nullptr, FILE_BEGIN)) {
-        while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    if (SetFilePointerEx(file.Get(), at, nullptr, FILE_BEGIN)) {
+        while (ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) {
             m_offset += got;
             m_partial.append(buffer, got);
         }
     }
-    CloseHandle(file);
+    file.Reset();
     size_t start = 0;
     for (size_t end = m_partial.find('\n'); end != std::string::npos; end = m_partial.find('\n', start)) {
         Line line;
@@ -84,13 +86,12 @@ std::wstring PathFromEnvironment(const wchar_t* variable) {
 
 void Log(const std::wstring& feedPath, const char* text) {
     if (feedPath.empty()) return;
-    HANDLE file = CreateFileW((feedPath + L".log").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
+    const ScopedFile file(CreateFileW((feedPath + L".log").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_ALWAYS, 0, nullptr));
+    if (!file) return;
     std::string line = std::string(text) + "\n";
     DWORD written = 0;
-    WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-    CloseHandle(file);
+    WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
 }  // namespace scanfeed

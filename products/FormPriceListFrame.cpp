@@ -2,7 +2,6 @@
 
 #include <iterator>
 #include <memory>
-#include <new>
 
 #include "app/CommandBarButtons.h"
 #include "database/Criteria.h"
@@ -120,10 +119,6 @@ CFormPriceListFrame::CActionList::CPropertyPageList::CPropertyPageList()
     : CPropertyPageBase(IDD_ACTION_LIST_PAGE, "default_list_property",
                         {1071, 1070, kActionListFlags, static_cast<int>(std::size(kActionListFlags))}) {}
 
-CFormWnd* CFormPriceListFrame::CActionList::CPropertyPageList::NewPage() {
-    return new (std::nothrow) CPropertyPageList;
-}
-
 int CFormPriceListFrame::CActionList::CPropertyPageList::ExchangeData(int direction) {
     if (!CPropertyPageBase::ExchangeData(direction)) return 0;
     CDX dx(m_hWnd, direction);
@@ -169,7 +164,7 @@ void* const* CFormPriceListFrame::GetDependentTable(int kind) {
     static PageDescriptor prices = {0, IDS_OPTIONS_PRICE_LISTS, &CreatePropertyPageList, &g_formPriceListFrame.m_priceLists, 0};
     static PageDescriptor discounts = {0, IDS_OPTIONS_DISCOUNT_LISTS, &CreatePropertyPageList,
                                        &g_formPriceListFrame.m_discountLists, 0};
-    static PageDescriptor actions = {0, IDS_OPTIONS_ACTIONS, &CActionList::CPropertyPageList::NewPage,
+    static PageDescriptor actions = {0, IDS_OPTIONS_ACTIONS, &NewPropertyPage<CActionList::CPropertyPageList>,
                                      &g_formPriceListFrame.m_actions, 0};
     static void* pages[] = {&prices, &discounts, &actions, nullptr};
     return pages;

@@ -45,7 +45,6 @@ public:
             CPropertyPageList();
             int ExchangeData(int direction) override;
             void PersistSettings(int direction) override;
-            static CFormWnd* NewPage();
 
             CString m_engineOptions;  // Options of Forms\mod_price_list
         };

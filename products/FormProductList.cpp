@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <new>
 
 #include "app/CommandBarButtons.h"
 #include "app/ModUserField.h"
@@ -253,7 +252,7 @@ int CFormProductList::EnumDependents(int kind, void** out, int extra) {
     if (kind != kPropertyPages) return CFormRecordsetFilter::EnumDependents(kind, out, extra);
     const int count = CFormRecordsetFilter::EnumDependents(kind, out, extra);
     PageDescriptor* page = NextPageDescriptor();
-    *page = PageDescriptor{0, IDS_PRODUCT_LIST_PAGE, &CPropertyPage::NewPage, this, 0};
+    *page = PageDescriptor{0, IDS_PRODUCT_LIST_PAGE, &NewPropertyPage<CPropertyPage>, this, 0};
     if (out) out[count] = page;
     return count + 1;
 }
@@ -266,7 +265,6 @@ CFormProductList::CPropertyPage::CPropertyPage() : CFormWnd(kTemplateId, kPageSt
     m_contextName = "product_list_property";
 }
 
-CFormWnd* CFormProductList::CPropertyPage::NewPage() { return new (std::nothrow) CPropertyPage; }
 
 bool CFormProductList::CPropertyPage::TakeTypedOptions(bool numeric, const wchar_t* lengthText, const wchar_t* padding) {
     ProductIdSettings& s = ProductIdOptions();

@@ -21,7 +21,6 @@ public:
 
         CPropertyPage();
         int ExchangeData(int direction) override;
-        static CFormWnd* NewPage();
         // Takes what was typed on the page (the length as text, signed) into the settings in
         // force, the length kept to the ID column's width, and stores them.
         static bool TakeTypedOptions(bool numeric, const wchar_t* lengthText, const wchar_t* padding);

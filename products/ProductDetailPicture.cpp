@@ -6,8 +6,8 @@
 
 #include "exchange/FormDataXchg.h"
 #include "app/PictureLibrary.h"
-#include "foundation/ScopedWin.h"
 #include "framework/Subclass.h"
+#include "platform/ScopedWin.h"
 #include "products/FormProductDetail.h"
 #include "products/ProductDetailRules.h"
 #include "resources/ProductFormIds.h"

@@ -14,6 +14,7 @@
 #include "foundation/Seams.h"
 #include "framework/FrameworkState.h"
 #include "framework/PropertyFrame.h"
+#include "platform/ScopedWin.h"
 #include "program/FormSettingsPane.h"
 #include "products/FormPriceListFrame.h"
 #include "program/PalvorFrame.h"
@@ -94,12 +95,11 @@ void CFormFormSettings::RestoreDefaults() {
     // restart follows all the same and the values are written again as used.
     const std::wstring programKey(kProgramRegistryKey);
     const size_t slash = programKey.rfind(L'\\');
-    HKEY parent = nullptr;
+    ScopedRegKey parent;
     if (slash != std::wstring::npos &&
-        RegOpenKeyExW(HKEY_CURRENT_USER, programKey.substr(0, slash).c_str(), 0, KEY_ALL_ACCESS, &parent) ==
+        RegOpenKeyExW(HKEY_CURRENT_USER, programKey.substr(0, slash).c_str(), 0, KEY_ALL_ACCESS, parent.Receive()) ==
             ERROR_SUCCESS) {
-        (void)RegDeleteTreeW(parent, programKey.c_str() + slash + 1);
-        RegCloseKey(parent);
+        (void)RegDeleteTreeW(parent.Get(), programKey.c_str() + slash + 1);
     }
 
     // Every user's own settings rows; the rows that hold for everyone (no

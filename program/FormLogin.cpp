@@ -11,12 +11,12 @@
 #include "clients/FormActivityList.h"
 #include "clients/FormClientDetail.h"
 #include "database/RegKey.h"
+#include "platform/ScopedWin.h"
 #include "products/FormProductDetail.h"
 #include "database/RegValue.h"
 #include "database/SettingValue.h"
 #include "database/Recordset.h"
 #include "foundation/Cp1250.h"
-#include "foundation/ScopedWin.h"
 #include "foundation/Seams.h"
 #include "framework/FrameworkState.h"
 #include "program/PalvorFrame.h"
@@ -47,10 +47,7 @@ CFormLogin::CFormLogin() : CFormWnd(IDD_LOGIN, kLoginStyle, 0) {
     m_contextName = "form_login";
 }
 
-CFormLogin::~CFormLogin() {
-    if (m_background) DeleteObject(m_background);
-    for (auto& entry : m_labelBrushes) DeleteObject(entry.second);
-}
+CFormLogin::~CFormLogin() = default;
 
 COLORREF CFormLogin::BackgroundColourBehind(HWND control) {
     RECT r;
@@ -63,15 +60,15 @@ COLORREF CFormLogin::BackgroundColourBehind(HWND control) {
     if (!m_background) return GetSysColor(COLOR_BTNFACE);
     ScopedMemoryDc memory(CreateCompatibleDC(nullptr));
     if (!memory.IsValid()) return GetSysColor(COLOR_BTNFACE);
-    ScopedSelectObject selected(memory.Get(), m_background);
+    ScopedSelectObject selected(memory.Get(), m_background.Get());
     return GetPixel(memory.Get(), kBackgroundWidth / 2, y);
 }
 
 HBRUSH CFormLogin::BrushOf(COLORREF colour) {
     auto found = m_labelBrushes.find(colour);
-    if (found != m_labelBrushes.end()) return found->second;
+    if (found != m_labelBrushes.end()) return static_cast<HBRUSH>(found->second.Get());
     HBRUSH brush = CreateSolidBrush(colour);
-    if (brush) m_labelBrushes[colour] = brush;
+    if (brush) m_labelBrushes.emplace(colour, ScopedGdiObject(brush));
     return brush;
 }
 
@@ -92,7 +89,7 @@ INT_PTR CFormLogin::OnInitDialog(WPARAM wParam, DialogCreation* creation) {
         PostMessageW(m_hWnd, WM_COMMAND, IDOK, 0);
     }
     if (!m_background)
-        m_background = static_cast<HBITMAP>(
+        m_background.Reset(
             LoadImageW(g_hInstance, MAKEINTRESOURCEW(IDB_LOGIN_BACKGROUND), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     return result;
 }
@@ -292,7 +289,7 @@ BOOL CFormLogin::PaintBackground(HDC dc) {
     const int left = (client.right - width) / 2;
     ScopedMemoryDc source(CreateCompatibleDC(dc));
     if (!source.IsValid()) return FALSE;
-    ScopedSelectObject selected(source.Get(), m_background);
+    ScopedSelectObject selected(source.Get(), m_background.Get());
     SetStretchBltMode(dc, COLORONCOLOR);
     StretchBlt(dc, left, 0, width, height, source.Get(), 0, 0, kBackgroundWidth, kBackgroundHeight, SRCCOPY);
     // Beside the picture its edge strips repeat, below it its bottom strip.

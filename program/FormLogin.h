@@ -9,6 +9,7 @@
 #include <map>
 
 #include "framework/FormWnd.h"
+#include "platform/ScopedWin.h"
 
 class CFormLogin : public CFormWnd {
     DECLARE_CLASS_RECORD()
@@ -45,8 +46,8 @@ private:
     COLORREF BackgroundColourBehind(HWND control);
     HBRUSH BrushOf(COLORREF colour);
 
-    HBITMAP m_background = nullptr;
-    std::map<COLORREF, HBRUSH> m_labelBrushes;  // one per colour a label stands on
+    ScopedGdiObject m_background;
+    std::map<COLORREF, ScopedGdiObject> m_labelBrushes;  // one per colour a label stands on
 };
 
 // The form the data exchange runs in; null while this build has none.

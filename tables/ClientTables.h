@@ -8,7 +8,9 @@ class CDbfClient : public CDatabaseFileDBF {
 public:
     enum Column : int {
         kIdClient = 7, kIdParent = 8, kState = 15, kIdPriceList = 16, kName = 20, kStreet = 21, kCity = 22, kZip = 28,
-        kProductList = 36, kIdPaymentType = 41, kStockBlocked = 42, kIdDeliveryType = 49, kIdDistrType = 51, kGlobalList = 57,
+        kProductList = 36, kIdPaymentType = 41, kStockBlocked = 42, kParentName = 43, kParentStreet = 44,
+        kParentCity = 45, kParentZip = 46, kName2 = 47, kName3 = 48, kIdDeliveryType = 49, kIdDistrType = 51,
+        kGlobalList = 57,
     };
     static const TABLE_DEFINITION s_definition;
     CDbfClient() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }

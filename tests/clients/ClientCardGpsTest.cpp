@@ -85,7 +85,7 @@ TEST_F(ClientCardGps, TheButtonTakesAFixAndNothingElse) {
     NmeaPort port({6});
     ASSERT_TRUE(port.Started());
     g_gpsManager.m_portName = L"COM6:";
-    g_gpsManager.m_device = new CGpsDevice();
+    g_gpsManager.m_device = std::make_unique<CGpsDevice>();
     ASSERT_EQ(1, g_gpsManager.m_device->Open(g_gpsManager.m_portName));
     card.m_address.EnableControls(1);
     ASSERT_TRUE(IsWindowEnabled(button));

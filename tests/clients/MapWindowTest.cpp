@@ -94,7 +94,7 @@ protected:
     }
     void OpenInternalGps() {
         g_gpsManager.m_portName = gps::kInternalGps;
-        g_gpsManager.m_device = new CGpsDevice();
+        g_gpsManager.m_device = std::make_unique<CGpsDevice>();
         ASSERT_EQ(1, g_gpsManager.m_device->Open(g_gpsManager.m_portName));
     }
     Screenshot Picture(const wchar_t* name) {

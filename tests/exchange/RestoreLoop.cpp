@@ -5,7 +5,7 @@
 #include <string>
 
 #include "exchange/XchgBackup.h"
-#include "foundation/ScopedWin.h"
+#include "platform/ScopedWin.h"
 #include "tests/support/PrivateUserHive.h"
 
 int wmain(int argc, wchar_t** argv) {

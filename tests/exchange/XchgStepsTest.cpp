@@ -13,7 +13,7 @@
 #include "exchange/XchgUpdate.h"
 #include "foundation/Context.h"
 #include "foundation/Seams.h"
-#include "foundation/ScopedWin.h"
+#include "platform/ScopedWin.h"
 #include "tests/exchange/TestServer.h"
 #include "tests/exchange/XchgTestKit.h"
 #include "tests/support/HexText.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "exchange/XchgTimeouts.h"
-#include "foundation/ScopedWin.h"
+#include "platform/ScopedWin.h"
 #include "tests/support/PrivateUserHive.h"
 #include "exchange/XchgTransport.h"
 

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "foundation/CompoundFile.h"
-#include "foundation/ScopedWin.h"
+#include "platform/ScopedWin.h"
 #include "tests/foundation/CryptTestKit.h"
 #include "tests/support/TestFiles.h"
 

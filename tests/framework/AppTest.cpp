@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "foundation/GarbageCollector.h"
-#include "foundation/ScopedWin.h"
 #include "foundation/String.h"
+#include "platform/ScopedWin.h"
 #include "tests/framework/FrameworkTestIds.h"
 #include "tests/framework/FrameworkTestObjects.h"
 #include "tests/support/WindowDriver.h"

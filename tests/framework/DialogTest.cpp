@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ScopedWin.h"
 #include "foundation/Seams.h"
 #include "foundation/String.h"
 #include "framework/DialogTemplate.h"
 #include "framework/Subclass.h"
+#include "platform/ScopedWin.h"
 #include "resources/StringIds.h"
 #include "tests/framework/FrameworkTestIds.h"
 #include "tests/framework/FrameworkTestObjects.h"

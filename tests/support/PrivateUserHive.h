@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "foundation/ScopedWin.h"
+#include "platform/ScopedWin.h"
 
 // The current user's hive of this test alone: redirected to a key of this
 // process, so that parallel tests reading the program's values (the update

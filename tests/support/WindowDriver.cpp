@@ -9,7 +9,7 @@
 #include <thread>
 #include <unordered_set>
 
-#include "foundation/ScopedWin.h"
+#include "platform/ScopedWin.h"
 #include "tests/support/TestFiles.h"
 
 namespace {

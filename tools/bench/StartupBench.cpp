@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ScopedWin.h"
+#include "platform/ScopedWin.h"
 #include "tests/support/PalvorProcess.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <type_traits>
 #include <utility>
 
 template <class H, class Traits>
@@ -28,6 +29,17 @@ public:
         return &m_h;
     }
     H Release() { return std::exchange(m_h, Traits::Invalid()); }
+    // Closes what is held now; false when the close itself failed (a written file's last data).
+    bool Close() {
+        const H h = Release();
+        if (h == Traits::Invalid()) return true;
+        if constexpr (std::is_void_v<decltype(Traits::Close(h))>) {
+            Traits::Close(h);
+            return true;
+        } else {
+            return Traits::Close(h);
+        }
+    }
     void Reset(H h = Traits::Invalid()) {
         if (m_h != Traits::Invalid()) Traits::Close(m_h);
         m_h = h;
@@ -39,27 +51,27 @@ private:
 
 struct FileHandleTraits {  // CreateFile: INVALID_HANDLE_VALUE means none
     static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
-    static void Close(HANDLE h) { CloseHandle(h); }
+    static bool Close(HANDLE h) { return CloseHandle(h) != FALSE; }
 };
 struct KernelHandleTraits {  // threads, events, mappings: null means none
     static HANDLE Invalid() { return nullptr; }
-    static void Close(HANDLE h) { CloseHandle(h); }
+    static bool Close(HANDLE h) { return CloseHandle(h) != FALSE; }
 };
 struct FindHandleTraits {
     static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
-    static void Close(HANDLE h) { FindClose(h); }
+    static bool Close(HANDLE h) { return FindClose(h) != FALSE; }
 };
 struct RegKeyTraits {
     static HKEY Invalid() { return nullptr; }
-    static void Close(HKEY h) { RegCloseKey(h); }
+    static bool Close(HKEY h) { return RegCloseKey(h) == ERROR_SUCCESS; }
 };
 struct GdiObjectTraits {
     static HGDIOBJ Invalid() { return nullptr; }
-    static void Close(HGDIOBJ h) { DeleteObject(h); }
+    static bool Close(HGDIOBJ h) { return DeleteObject(h) != FALSE; }
 };
 struct MapViewTraits {
     static const void* Invalid() { return nullptr; }
-    static void Close(const void* p) { UnmapViewOfFile(p); }
+    static bool Close(const void* p) { return UnmapViewOfFile(p) != FALSE; }
 };
 
 using ScopedFile = ScopedWinHandle<HANDLE, FileHandleTraits>;
@@ -68,6 +80,22 @@ using ScopedFind = ScopedWinHandle<HANDLE, FindHandleTraits>;
 using ScopedRegKey = ScopedWinHandle<HKEY, RegKeyTraits>;
 using ScopedGdiObject = ScopedWinHandle<HGDIOBJ, GdiObjectTraits>;
 using ScopedMapView = ScopedWinHandle<const void*, MapViewTraits>;
+
+struct GlobalMemoryTraits {  // GlobalAlloc; Release() when a stream takes it over
+    static HGLOBAL Invalid() { return nullptr; }
+    static bool Close(HGLOBAL h) { return GlobalFree(h) == nullptr; }
+};
+using ScopedGlobalMemory = ScopedWinHandle<HGLOBAL, GlobalMemoryTraits>;
+struct LocalMemoryTraits {  // memory a system call allocated with LocalAlloc for the caller
+    static HLOCAL Invalid() { return nullptr; }
+    static bool Close(HLOCAL h) { return LocalFree(h) == nullptr; }
+};
+using ScopedLocalMemory = ScopedWinHandle<HLOCAL, LocalMemoryTraits>;
+struct LibraryTraits {  // LoadLibrary
+    static HMODULE Invalid() { return nullptr; }
+    static bool Close(HMODULE h) { return FreeLibrary(h) != FALSE; }
+};
+using ScopedLibrary = ScopedWinHandle<HMODULE, LibraryTraits>;
 
 // A window's device context from GetDC (the screen's for a null window), released on scope exit.
 class ScopedWindowDc {
@@ -86,11 +114,12 @@ private:
     HDC m_dc;
 };
 
-struct MemoryDcTraits {  // CreateCompatibleDC
+struct DcTraits {  // CreateDC, CreateCompatibleDC
     static HDC Invalid() { return nullptr; }
-    static void Close(HDC h) { DeleteDC(h); }
+    static bool Close(HDC h) { return DeleteDC(h) != FALSE; }
 };
-using ScopedMemoryDc = ScopedWinHandle<HDC, MemoryDcTraits>;
+using ScopedDc = ScopedWinHandle<HDC, DcTraits>;
+using ScopedMemoryDc = ScopedDc;
 
 // Selects an object into a device context and puts the previous one back on scope exit.
 class ScopedSelectObject {
