@@ -1,5 +1,7 @@
 #include "app/FormTableEditPane.h"
 
+#include <memory>
+
 #include "app/FormTableEditor.h"
 #include "database/Replication.h"
 #include "resources/GridIds.h"
@@ -59,9 +61,9 @@ INT_PTR CFormTableEditPane::OnInitDialog(WPARAM wParam, DialogCreation* creation
     for (int i = kCatalogueSize - 1; i >= 0; --i) {
         const CatalogueEntry& entry = g_tableCatalogue[i];
         if (!entry.table) continue;
-        auto* editor = new CFormTableEditor(entry.table);
+        auto editor = std::make_unique<CFormTableEditor>(entry.table);
         const CString text = TableEditPageText(editor->Code().c_str(), entry.fileName);
-        (void)InsertPage(kTableIcon, text.Text(), editor, nullptr, kPageOwnsForm, nullptr, 0);
+        (void)InsertOwnedPage(kTableIcon, text.Text(), std::move(editor), nullptr, 0);
     }
     return result;
 }

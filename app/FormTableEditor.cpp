@@ -22,22 +22,31 @@ int FieldCount(const CDatabaseFile* table) {
     return definition ? definition->fieldCount : 0;
 }
 
-// One text column per field, in field order.
-GridDescriptor* NewDescriptor(CDatabaseFile* table) {
+// One text column per field, in field order; the descriptor points at the columns.
+GridDescriptor* FillLayout(CDatabaseFile* table, std::vector<GridColumn>& columns, GridDescriptor& descriptor) {
     const int count = FieldCount(table);
-    auto* columns = new GridColumn[static_cast<size_t>(count > 0 ? count : 1)]();
+    columns.assign(static_cast<size_t>(count > 0 ? count : 1), GridColumn{});
     for (int i = 0; i < count; ++i) {
-        columns[i].field = static_cast<uint16_t>(i);
-        columns[i].flags = GridColumn::kKindEditText;
+        columns[static_cast<size_t>(i)].field = static_cast<uint16_t>(i);
+        columns[static_cast<size_t>(i)].flags = GridColumn::kKindEditText;
     }
-    return new GridDescriptor{0, static_cast<short>(count), columns, nullptr, kEditorStyle, IDD_LIST_FORM,
-                              IDM_BACK_OK_BAR, IDC_LIST_VIEW, IDC_LIST_CELL_EDIT, 0, 0};
+    descriptor = GridDescriptor{0, static_cast<short>(count), columns.data(), nullptr, kEditorStyle, IDD_LIST_FORM,
+                                IDM_BACK_OK_BAR, IDC_LIST_VIEW, IDC_LIST_CELL_EDIT, 0, 0};
+    return &descriptor;
 }
+
+// Cells edit on a single click and a single click opens a row: the grid's
+// click and detail bits of the mode are replaced by these.
+constexpr unsigned kEditorClickMode = CFormGrid::kModeEditSingleClick | CFormGrid::kModeOpenSingleClick;
 
 }  // namespace
 
-CFormTableEditor::CFormTableEditor(CDatabaseFile* table)
-    : CFormRecordsetFilter(NewDescriptor(table), nullptr), m_tableMaster(table) {
+CFormTableEditor::CFormTableEditor(CDatabaseFile* table) : CFormTableEditor(table, std::make_unique<Layout>()) {}
+
+CFormTableEditor::CFormTableEditor(CDatabaseFile* table, std::unique_ptr<Layout> layout)
+    : CFormRecordsetFilter(FillLayout(table, layout->columns, layout->descriptor), nullptr),
+      m_layout(std::move(layout)),
+      m_tableMaster(table) {
     StampClassRecord();
     m_master = &m_tableMaster;
     m_cursor.Attach(&m_tableMaster, table);
@@ -45,16 +54,14 @@ CFormTableEditor::CFormTableEditor(CDatabaseFile* table)
     if (definition && definition->code) m_code = definition->code;
     m_contextCode.assign(m_code.begin(), m_code.end());  // codes are ASCII
     m_contextName = m_contextCode.c_str();
-    m_mode = (m_mode | 0x11000u) & ~0xEE000u;
+    m_mode = (m_mode & ~CFormGrid::kModeClickMask) | kEditorClickMode;
 }
 
 CFormTableEditor::~CFormTableEditor() {
     if (m_hWnd) Destroy();
-    GridDescriptor* descriptor = m_descriptor;
+    // The layout goes before the bases: they must not look at it after this.
     m_descriptor = nullptr;
     m_columns.m_descriptor = nullptr;
-    if (descriptor) delete[] descriptor->columns;
-    delete descriptor;
 }
 
 CString CFormTableEditor::ColumnSpec() const {

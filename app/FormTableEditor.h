@@ -4,7 +4,9 @@
 // the table's fields in order, headed by their names. Each table keeps its
 // own column layout and filters (settings under "TableEditor\<code>").
 #pragma once
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "database/RecordsetMaster.h"
 #include "framework/FormRecordsetFilter.h"
@@ -24,8 +26,16 @@ public:
     CString ColumnSpec() const;
 
 private:
-    // The descriptor and its columns are made before the base that keeps
-    // them, and freed by the destructor.
+    // The grid's descriptor and its columns, one per field. It is made before
+    // the base that keeps a pointer to it, handed in through the constructor
+    // below, and outlives the base's use of it.
+    struct Layout {
+        std::vector<GridColumn> columns;
+        GridDescriptor descriptor;
+    };
+    CFormTableEditor(CDatabaseFile* table, std::unique_ptr<Layout> layout);
+
+    std::unique_ptr<Layout> m_layout;
     CRecordsetMaster m_tableMaster;
     std::wstring m_code;
     std::string m_contextCode;  // the code as the context name

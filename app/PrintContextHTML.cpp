@@ -7,6 +7,7 @@
 
 #include "foundation/Cp1250.h"
 #include "foundation/String.h"
+#include "platform/ScopedWin.h"
 
 DEFINE_CLASS_RECORD(CPrintContextHTML, CPrintContextText);
 
@@ -49,17 +50,18 @@ constexpr int kBody = 13, kBr = 14, kH1 = 35, kH6 = 40, kHr = 42, kP = 65, kTabl
 CPrintContextHTML::CPrintContextHTML(const wchar_t* htmlPath) : CPrintContextText(L"print_html"), m_path(htmlPath) {
     StampClassRecord();
     const std::vector<unsigned char> none;
-    HANDLE file = CreateFileW(htmlPath ? htmlPath : L"", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
+    // Owned, so that a resize that runs out of memory does not leave the file open.
+    const ScopedFile file(CreateFileW(htmlPath ? htmlPath : L"", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return;
     LARGE_INTEGER size = {};
-    if (GetFileSizeEx(file, &size) && size.QuadPart < 0x40000000) {
+    if (GetFileSizeEx(file.Get(), &size) && size.QuadPart < 0x40000000) {
         m_data.resize(static_cast<size_t>(size.QuadPart));
         DWORD read = 0;
-        m_open = m_data.empty() || (ReadFile(file, m_data.data(), static_cast<DWORD>(m_data.size()), &read, nullptr) &&
-                                    read == m_data.size());
+        m_open = m_data.empty() ||
+                 (ReadFile(file.Get(), m_data.data(), static_cast<DWORD>(m_data.size()), &read, nullptr) &&
+                  read == m_data.size());
     }
-    CloseHandle(file);
 }
 
 int CPrintContextHTML::TagCode(const char* text, int* length) {

@@ -17,7 +17,6 @@ DEFINE_CLASS_RECORD(CDatabaseFileFixedBase, CDatabaseFile);
 StampRecordFn g_stampRecord = nullptr;
 
 namespace {
-BYTE g_removedMarkerByte;
 
 // A column's value in one comparable form: text and numbers without their
 // padding, identifiers as braced text, binary integers as digits; empty when
@@ -69,7 +68,13 @@ std::string KeyTextOf(const CDatabaseFile& table, int column, const BYTE* record
 }
 }  // namespace
 
-BYTE* const CDatabaseFile::kRemovedMarker = &g_removedMarkerByte;
+bool CPrivateRow::Copy(const BYTE* row, size_t length) {
+    m_bytes.reset(new (std::nothrow) BYTE[length]);
+    if (!m_bytes) return false;
+    std::memcpy(m_bytes.get(), row, length);
+    m_removed = false;
+    return true;
+}
 
 // ---------------------------------------------------------------------------
 
@@ -280,7 +285,7 @@ int CDatabaseFile::CopyFileRows(int first, int count, BYTE* buffer) const {
 bool CDatabaseFile::IsRowRemoved(int index) const {
     if (index < 0) return m_appended.find(index) == m_appended.end();
     if (index >= m_fileRowCount) return true;
-    return index < static_cast<int>(m_privateCopies.size()) && m_privateCopies[index] == kRemovedMarker;
+    return index < static_cast<int>(m_privateCopies.size()) && m_privateCopies[index].IsRemoved();
 }
 
 const BYTE* CDatabaseFile::CurrentRow(int index) const {
@@ -289,10 +294,8 @@ const BYTE* CDatabaseFile::CurrentRow(int index) const {
         return it == m_appended.end() ? nullptr : it->second.Data();
     }
     if (index >= m_fileRowCount) return nullptr;
-    if (index < static_cast<int>(m_privateCopies.size()) && m_privateCopies[index]) {
-        BYTE* copy = m_privateCopies[index];
-        return copy == kRemovedMarker ? nullptr : copy;
-    }
+    if (index < static_cast<int>(m_privateCopies.size()) && m_privateCopies[index].IsSet())
+        return m_privateCopies[index].Data();
     return FileRow(index);
 }
 
@@ -306,26 +309,22 @@ BYTE* CDatabaseFile::GetRecordPtr(int index, int mode) {
     if (mode == kRowAsInFile) return const_cast<BYTE*>(FileRow(index));
     if (mode == kRowCurrent) return const_cast<BYTE*>(CurrentRow(index));
     // A writable private copy, made on first use.
-    if (index < static_cast<int>(m_privateCopies.size()) && m_privateCopies[index]) {
-        BYTE* copy = m_privateCopies[index];
-        return copy == kRemovedMarker ? nullptr : copy;
-    }
+    if (index < static_cast<int>(m_privateCopies.size()) && m_privateCopies[index].IsSet())
+        return m_privateCopies[index].Data();
     const BYTE* row = FileRow(index);
     size_t length = RowLength();
     if (!row || length == 0) return nullptr;
     if (m_privateCopies.empty()) {
         try {
-            m_privateCopies.assign(m_fileRowCount, nullptr);
+            m_privateCopies.resize(static_cast<size_t>(m_fileRowCount));
         } catch (const std::bad_alloc&) {
             return nullptr;
         }
     }
-    BYTE* copy = static_cast<BYTE*>(std::malloc(length));
-    if (!copy) return nullptr;
-    std::memcpy(copy, row, length);
-    m_privateCopies[index] = copy;
+    CPrivateRow& copy = m_privateCopies[index];
+    if (!copy.Copy(row, length)) return nullptr;
     MarkChanged();
-    return copy;
+    return copy.Data();
 }
 
 BYTE** CDatabaseFile::AppendBlankRow(size_t length) {
@@ -363,16 +362,15 @@ int CDatabaseFile::DeleteRecord(int index) {
     if (index >= m_fileRowCount) return 0;
     if (m_privateCopies.empty()) {
         try {
-            m_privateCopies.assign(m_fileRowCount, nullptr);
+            m_privateCopies.resize(static_cast<size_t>(m_fileRowCount));
         } catch (const std::bad_alloc&) {
             return 0;
         }
     }
-    BYTE*& slot = m_privateCopies[index];
-    if (slot != kRemovedMarker) {
-        if (slot) ReleaseRecordsetRows(slot);
-        std::free(slot);
-        slot = kRemovedMarker;
+    CPrivateRow& slot = m_privateCopies[index];
+    if (!slot.IsRemoved()) {
+        if (slot.Data()) ReleaseRecordsetRows(slot.Data());
+        slot.Remove();
         --m_liveRowCount;
     }
     MarkChanged();
@@ -425,12 +423,7 @@ bool CDatabaseFile::IsReferenced(const BYTE* record) {
     return false;
 }
 
-void CDatabaseFile::FreePrivateCopies(std::vector<BYTE*>& copies) {
-    for (BYTE* p : copies)
-        if (p && p != kRemovedMarker) std::free(p);
-    copies.clear();
-    copies.shrink_to_fit();
-}
+void CDatabaseFile::FreePrivateCopies(std::vector<CPrivateRow>& copies) { std::vector<CPrivateRow>().swap(copies); }
 
 void CDatabaseFile::DropChanges() {
     ++m_changeCount;

@@ -13,8 +13,8 @@
 #include "database/CommitJournal.h"
 #include "database/TableDefinition.h"
 #include "foundation/Object.h"
-#include "platform/ScopedWin.h"
 #include "foundation/String.h"
+#include "platform/ScopedWin.h"
 
 class CRecordset;
 class CDatabaseFile;
@@ -38,6 +38,25 @@ public:
 
 private:
     BYTE* m_data;
+};
+
+// A file row's own version once it was written or removed: its changed bytes,
+// or the mark that it is gone. An empty one leaves the file's row standing.
+class CPrivateRow {
+public:
+    BYTE* Data() const { return m_bytes.get(); }
+    bool IsRemoved() const { return m_removed; }
+    bool IsSet() const { return m_bytes || m_removed; }
+    // Holds a copy of the row's bytes; false when memory runs out.
+    bool Copy(const BYTE* row, size_t length);
+    void Remove() {
+        m_bytes.reset();
+        m_removed = true;
+    }
+
+private:
+    std::unique_ptr<BYTE[]> m_bytes;
+    bool m_removed = false;
 };
 
 class CDatabaseFile : public CObject {
@@ -152,7 +171,7 @@ private:
 protected:
     // The changes a save must keep when it cannot replace the file.
     struct PendingChanges {
-        std::vector<BYTE*> privateCopies;
+        std::vector<CPrivateRow> privateCopies;
         std::map<int, CAppendRecord> appended;
         int lastAppended = 0;
         int fileRowCount = 0;
@@ -161,7 +180,7 @@ protected:
     };
     PendingChanges TakeChanges();
     void RestoreChanges(PendingChanges&& changes);
-    static void FreePrivateCopies(std::vector<BYTE*>& copies);
+    static void FreePrivateCopies(std::vector<CPrivateRow>& copies);
 
     // The bytes of a file row as in the file, and the length of every row; kinds with rows override.
     virtual const BYTE* FileRow(int index) const;
@@ -181,8 +200,6 @@ protected:
     // Tells the attached recordsets that a record buffer (null: every buffer and the view) goes away.
     void ReleaseRecordsetRows(const BYTE* record);
 
-    static BYTE* const kRemovedMarker;
-
     uint32_t m_flags = 0;
     uint64_t m_changeCount = 0;
     const TABLE_DEFINITION* m_definition = nullptr;
@@ -195,7 +212,7 @@ protected:
     uint64_t m_fileSize = 0;
     int m_fileRowCount = 0;
     int m_liveRowCount = 0;
-    std::vector<BYTE*> m_privateCopies;  // empty until the first write or removal
+    std::vector<CPrivateRow> m_privateCopies;  // empty until the first write or removal
     std::vector<_FOREIGN_KEY> m_foreignKeys;
     int m_lastAppended = 0;
     std::map<int, CAppendRecord> m_appended;  // keyed by the negative index

@@ -19,17 +19,32 @@
 
 DEFINE_CLASS_RECORD(CRecordsetMaster, CRecordset);
 
-namespace {
-
-int32_t* HeapArray(size_t count) {
-    return static_cast<int32_t*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, count * sizeof(int32_t)));
-}
-void HeapFreeArray(int32_t*& p) {
-    if (p) HeapFree(GetProcessHeap(), 0, p);
-    p = nullptr;
+bool HeapIndexArray::Allocate(size_t count, bool zeroed) {
+    Reset();
+    const DWORD flags = zeroed ? HEAP_ZERO_MEMORY : 0;
+    m_indexes = static_cast<int32_t*>(HeapAlloc(GetProcessHeap(), flags, count * sizeof(int32_t)));
+    return m_indexes != nullptr;
 }
 
-}  // namespace
+bool HeapIndexArray::Shrink(size_t count) {
+    if (!m_indexes) return true;
+    if (count == 0) {
+        Reset();
+        return true;
+    }
+    void* shrunk = HeapReAlloc(GetProcessHeap(), 0, m_indexes, count * sizeof(int32_t));
+    if (!shrunk) return false;
+    m_indexes = static_cast<int32_t*>(shrunk);
+    return true;
+}
+
+void HeapIndexArray::Reset() {
+    if (m_indexes) HeapFree(GetProcessHeap(), 0, m_indexes);
+    m_indexes = nullptr;
+}
+
+SortSlot::SortSlot() = default;
+SortSlot::~SortSlot() = default;
 
 // Sort keys of the texts of a slot's key -> the first view position holding each. Equal sort keys
 // are equal texts to the collation, so a lookup answers what the binary search would, in one step.
@@ -116,15 +131,12 @@ void CRecordsetMaster::SetCriteria(int column, std::unique_ptr<CCriteria> owned,
     if (primary) m_primaryFilterColumn = column;
 }
 
-void CRecordsetMaster::DropKeyIndex(SortSlot& slot) {
-    delete slot.keyIndex;
-    slot.keyIndex = nullptr;
-}
+void CRecordsetMaster::DropKeyIndex(SortSlot& slot) { slot.keyIndex.reset(); }
 
 // The slot holds no row and no key, ready to be filled again (its room for appended rows is kept).
 void CRecordsetMaster::EmptySlot(SortSlot& slot) {
     DropKeyIndex(slot);
-    HeapFreeArray(slot.positions);
+    slot.positions.Reset();
     slot.count = 0;
     slot.appendedCount = 0;
     slot.key = ColumnKey();
@@ -132,11 +144,10 @@ void CRecordsetMaster::EmptySlot(SortSlot& slot) {
 
 void CRecordsetMaster::FreeSlot(SortSlot& slot) {
     DropKeyIndex(slot);
-    HeapFreeArray(slot.appended);
-    delete slot.keyMap;
-    slot.keyMap = nullptr;
+    slot.appended.Reset();
+    slot.keyMap.reset();
     slot.appendedCount = slot.appendedCapacity = 0;
-    HeapFreeArray(slot.positions);
+    slot.positions.Reset();
     slot.count = -1;
     slot.key = ColumnKey();
 }
@@ -168,9 +179,8 @@ int CRecordsetMaster::BuildSortSlot(int slot, int sourceView) {
     if (total > 0) {
         // Room for every row, not cleared: only the rows that pass are written (and kept), and a
         // filter that passes few rows of a large table must not pay for clearing them all.
-        int32_t* positions =
-            static_cast<int32_t*>(HeapAlloc(GetProcessHeap(), 0, static_cast<size_t>(total) * sizeof(int32_t)));
-        if (!positions) return -1;
+        HeapIndexArray positions;
+        if (!positions.Allocate(static_cast<size_t>(total), false)) return -1;
         // Rows are read through the source view while the array is filled.
         SelectSortSlot(sourceView);
         int n = 0;
@@ -182,17 +192,12 @@ int CRecordsetMaster::BuildSortSlot(int slot, int sourceView) {
             } while (MoveNext(true));
         }
         if (n == 0) {
-            HeapFreeArray(positions);
-        } else if (n < total) {
-            void* shrunk = HeapReAlloc(GetProcessHeap(), 0, positions, static_cast<size_t>(n) * sizeof(int32_t));
-            if (!shrunk) {
-                HeapFreeArray(positions);
-                target.count = -1;
-                return -1;
-            }
-            positions = static_cast<int32_t*>(shrunk);
+            positions.Reset();
+        } else if (n < total && !positions.Shrink(static_cast<size_t>(n))) {
+            target.count = -1;
+            return -1;
         }
-        target.positions = positions;
+        target.positions.Swap(positions);
         target.count = n;
     }
     SelectSortSlot(slot);
@@ -206,9 +211,8 @@ int CRecordsetMaster::BuildSortSlotFromRows(int slot, const int32_t* rows, int c
     SortSlot& target = m_slots[slot];
     EmptySlot(target);
     if (count > 0) {
-        int32_t* positions =
-            static_cast<int32_t*>(HeapAlloc(GetProcessHeap(), 0, static_cast<size_t>(count) * sizeof(int32_t)));
-        if (!positions) return -1;
+        HeapIndexArray positions;
+        if (!positions.Allocate(static_cast<size_t>(count), false)) return -1;
         // The rows are tested in table order, not in the given one: a sorted list visits the file
         // all over, and reading it front to back is several times faster on a large table.
         enum : uint8_t { kOther, kWanted, kPasses };
@@ -229,13 +233,9 @@ int CRecordsetMaster::BuildSortSlotFromRows(int slot, const int32_t* rows, int c
         for (int i = 0; i < count; ++i)
             if (rows[i] >= low && rows[i] < limit && at(rows[i]) == kPasses) positions[n++] = rows[i];
         target.count = n;
-        if (n == 0) {
-            HeapFreeArray(positions);
-        } else if (n < count) {
-            void* shrunk = HeapReAlloc(GetProcessHeap(), 0, positions, static_cast<size_t>(n) * sizeof(int32_t));
-            if (shrunk) positions = static_cast<int32_t*>(shrunk);
-        }
-        target.positions = positions;
+        if (n == 0) positions.Reset();
+        else if (n < count) (void)positions.Shrink(static_cast<size_t>(n));  // a block too large serves as well
+        target.positions.Swap(positions);
     }
     SelectSortSlot(slot);
     SetAfterLast();
@@ -441,7 +441,7 @@ int CRecordsetMaster::SearchKeyIndex(int slot, const wchar_t* text, const Column
                 if (!keys.KeyOf(std::wstring_view(t.Text(), static_cast<size_t>(t.Length())), sortKey)) return -1;
                 index->first.try_emplace(sortKey, p);
             }
-            s.keyIndex = index.release();
+            s.keyIndex = std::move(index);
         }
         SlotKeyIndex& index = *s.keyIndex;
         if (!keys.KeyOf(text, index.probe)) return -1;
@@ -462,7 +462,7 @@ int CRecordsetMaster::SearchKeyIndex(int slot, const wchar_t* text, const Column
 
 const int* CRecordsetMaster::FindAppendedKey(int slot, const wchar_t* text) const {
     if (slot < 0 || slot >= kSlotCount || !m_slots[slot].keyMap) return nullptr;
-    return CTree<CString, int>::Find(m_slots[slot].keyMap, CString(text ? text : L""));
+    return CTree<CString, int>::Find(m_slots[slot].keyMap.get(), CString(text ? text : L""));
 }
 
 // ---------------------------------------------------------------------------
@@ -500,22 +500,26 @@ bool CRecordsetMaster::AddNew(const wchar_t* keyText) {
         SortSlot& s = m_slots[view];
         if (s.appendedCount == s.appendedCapacity) {
             const int capacity = s.appendedCapacity ? s.appendedCapacity * 2 : kAppendedInitial;
-            int32_t* grown = HeapArray(static_cast<size_t>(capacity));
-            if (!grown) {
+            HeapIndexArray grown;
+            if (!grown.Allocate(static_cast<size_t>(capacity), true)) {
                 m_table->DeleteRecord(index);
                 m_noRecord = true;
                 return false;
             }
             if (s.appended) std::memcpy(grown, s.appended, static_cast<size_t>(s.appendedCount) * sizeof(int32_t));
-            HeapFreeArray(s.appended);
-            s.appended = grown;
+            s.appended.Swap(grown);
             s.appendedCapacity = capacity;
         }
         s.appended[s.appendedCount++] = index;
         position = -s.appendedCount;
         if (keyText) {
             int* value = nullptr;
-            if (CTree<CString, int>::Insert(s.keyMap, CString(keyText), &value) == 1) *value = position;
+            // The tree's insert may plant a new root: it works on the pointer, handed back to the owner.
+            const CString keyString(keyText);
+            CTree<CString, int>* map = s.keyMap.release();
+            const int inserted = CTree<CString, int>::Insert(map, keyString, &value);
+            s.keyMap.reset(map);
+            if (inserted == 1) *value = position;
         }
     }
     MakeStale();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "database/Criteria.h"
@@ -19,18 +20,46 @@ struct SlotKeyIndex;
 // A caller's comparison of two rows for SortSlotByCallback; the context hands through its data and value.
 using SortCompareFn = int (*)(CSortContextCmpFn* context, CRecordset* a, CRecordset* b);
 
+// Table record indexes on the process heap (a view of a large table is
+// large), freed with what holds them. It reads as the array it holds.
+class HeapIndexArray {
+public:
+    HeapIndexArray() = default;
+    ~HeapIndexArray() { Reset(); }
+    HeapIndexArray(const HeapIndexArray&) = delete;
+    HeapIndexArray& operator=(const HeapIndexArray&) = delete;
+
+    int32_t* Get() const { return m_indexes; }
+    operator int32_t*() const { return m_indexes; }
+    // Room for count indexes, zeroed when asked; false when memory runs out (nothing held then).
+    bool Allocate(size_t count, bool zeroed);
+    // Keeps the first count indexes in a block of their size; false (all kept) when memory runs out.
+    bool Shrink(size_t count);
+    void Swap(HeapIndexArray& other) noexcept { std::swap(m_indexes, other.m_indexes); }
+    void Reset();
+
+private:
+    int32_t* m_indexes = nullptr;
+};
+
 // One sorted view: table record indexes in view order, and the rows appended
 // through the master while the view was current (visited first, newest first).
+// The slot owns its arrays, map and index; it is neither copied nor moved.
 struct SortSlot {
-    int32_t* positions = nullptr;  // process heap, owned
+    SortSlot();
+    ~SortSlot();
+    SortSlot(const SortSlot&) = delete;
+    SortSlot& operator=(const SortSlot&) = delete;
+
+    HeapIndexArray positions;
     int count = -1;                // -1: not built
     ColumnKey key;                 // none when not built or not sorted by a column key
     uint32_t flags = 0;            // low byte: value type (0 = the column's own); 0x100 descending
-    int32_t* appended = nullptr;   // process heap, owned
-    CTree<CString, int>* keyMap = nullptr;  // key text of an appended row -> its view position
+    HeapIndexArray appended;
+    std::unique_ptr<CTree<CString, int>> keyMap;  // key text of an appended row -> its view position
     int appendedCount = 0;
     int appendedCapacity = 0;
-    SlotKeyIndex* keyIndex = nullptr;  // exact text keys -> first view position; made by the first search
+    std::unique_ptr<SlotKeyIndex> keyIndex;  // exact text keys -> first view position; made by the first search
 
     // A built slot: no rows, or rows with their array.
     bool IsValid() const { return count == 0 || (count > 0 && positions); }

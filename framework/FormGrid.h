@@ -41,6 +41,8 @@ public:
     // Bits 16-17 of the mode: which click opens the detail form.
     static constexpr unsigned kModeOpenSingleClick = 0x10000;
     static constexpr unsigned kModeOpenDoubleClick = 0x20000;
+    // Bits 12-19 of the mode: how clicks edit cells and open rows, and which rows open the detail form.
+    static constexpr unsigned kModeClickMask = 0xFF000;
 
     CFormGrid(GridDescriptor* descriptor, CFormWnd* detailForm = nullptr);
     ~CFormGrid() override;

@@ -106,23 +106,23 @@ int CFormSwitchWnd::FindActivePage() { return FindPageOf(g_activeForm); }
 
 int CFormSwitchWnd::InsertPage(int iconId, const wchar_t* caption, CFormWnd* form, void* parameter, unsigned flags,
                                SwitchPage* definition, int order) {
-    if (!m_mainControl) return -1;
+    // Our own entry, and a form a factory made for it, are held here; they go
+    // when the page does not come, and go over to the page when it does.
+    OwnedPage owned;
     SwitchPage* entry = definition;
     if (!definition || (flags & kPageHeapEntry)) {
-        entry = new SwitchPage{-1, 0, form, nullptr, parameter, order};
-        if (flags & kPageOwnsForm) entry->captionId = -1;
+        owned.entry = std::make_unique<SwitchPage>(SwitchPage{0, 0, form, nullptr, parameter, order});
+        if (flags & kPageOwnsForm) owned.form.reset(form);
+        entry = owned.entry.get();
         flags |= kPageHeapEntry;
     }
-    // Our own entry, and a form a factory made for it, go when the page does not come.
-    auto dropEntry = [&]() {
-        if (entry == definition) return;
-        if (flags & kPageOwnsForm) delete entry->form;
-        delete entry;
+    if (!m_mainControl) return -1;
+    auto keepEntry = [&] {
+        if (owned.entry) m_ownedPages.push_back(std::move(owned));
     };
 
     int resolved = 0;
     if (!switchpages::ResolveOrder(order, entry->order, FrameworkUserHasRights(L"A") != 0, resolved)) {
-        dropEntry();
         return 0;
     }
 
@@ -146,7 +146,6 @@ int CFormSwitchWnd::InsertPage(int iconId, const wchar_t* caption, CFormWnd* for
             if (form->Style() & kStyleOnDemand) {
                 if (!form->m_pOwner) form->m_pOwner = this;
             } else if (!EmbedChild(form)) {
-                dropEntry();
                 return -1;
             }
         }
@@ -163,7 +162,6 @@ int CFormSwitchWnd::InsertPage(int iconId, const wchar_t* caption, CFormWnd* for
         }
         const int index = static_cast<int>(SendMessageW(m_mainControl, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
         if (index < 0) {
-            dropEntry();
             return -1;
         }
         for (int k = 1; k < fields.GetCount(); ++k) {
@@ -172,6 +170,7 @@ int CFormSwitchWnd::InsertPage(int iconId, const wchar_t* caption, CFormWnd* for
             sub.pszText = const_cast<wchar_t*>(fields[k].Text());
             SendMessageW(m_mainControl, LVM_SETITEMTEXTW, index, reinterpret_cast<LPARAM>(&sub));
         }
+        keepEntry();
         return index;
     }
 
@@ -193,7 +192,6 @@ int CFormSwitchWnd::InsertPage(int iconId, const wchar_t* caption, CFormWnd* for
     }
     const int index = static_cast<int>(SendMessageW(m_mainControl, TCM_INSERTITEMW, position, reinterpret_cast<LPARAM>(&item)));
     if (index < 0) {
-        dropEntry();
         return -1;
     }
     m_tabOrders.resize(static_cast<size_t>(count));
@@ -203,12 +201,17 @@ int CFormSwitchWnd::InsertPage(int iconId, const wchar_t* caption, CFormWnd* for
             // The tab must not keep pointing to an entry that is freed.
             SendMessageW(m_mainControl, TCM_DELETEITEM, index, 0);
             m_tabOrders.erase(m_tabOrders.begin() + index);
-            dropEntry();
             return -1;
         }
         if (IsWindowVisible(m_hWnd)) form->Show(SW_SHOW);
     }
+    keepEntry();
     return index;
+}
+
+int CFormSwitchWnd::InsertOwnedPage(int iconId, const wchar_t* caption, std::unique_ptr<CFormWnd> form, void* parameter,
+                                    int order) {
+    return InsertPage(iconId, caption, form.release(), parameter, kPageOwnsForm, nullptr, order);
 }
 
 int CFormSwitchWnd::AddPageFromTable(SwitchPage* definition, unsigned tableFlags, int order, const wchar_t* caption) {
@@ -240,13 +243,15 @@ int CFormSwitchWnd::RemovePage(int index) {
     SendMessageW(m_mainControl, IsList() ? LVM_DELETEITEM : TCM_DELETEITEM, index, 0);
     if (!IsList() && index < static_cast<int>(m_tabOrders.size())) m_tabOrders.erase(m_tabOrders.begin() + index);
     if (entry->form && entry->form->m_hWnd) entry->form->Destroy();
-    if (entry->captionId < 0) {
-        delete entry->form;
-        entry->form = nullptr;
-    }
-    if (entry->iconId == -1) {
+    for (auto owned = m_ownedPages.begin(); owned != m_ownedPages.end(); ++owned) {
+        if (owned->entry.get() != entry) continue;
+        if (owned->form) {
+            entry->form = nullptr;
+            owned->form.reset();
+        }
         if (g_formParameter == entry) g_formParameter = nullptr;
-        delete entry;
+        m_ownedPages.erase(owned);
+        break;
     }
     return 1;
 }

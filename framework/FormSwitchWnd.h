@@ -10,6 +10,7 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "framework/FormWnd.h"
@@ -20,8 +21,8 @@ using SwitchPageFactory = CFormWnd* (*)();
 // One page: a definition of the static table, and also the entry an item
 // of the control points to (factory pages get an entry of their own).
 struct SwitchPage {
-    short iconId;     // icon resource of the page's image, 0 none; -1: an entry made on the heap
-    short captionId;  // string id of the caption when above 0; -1 in an entry: the form goes with the page
+    short iconId;     // icon resource of the page's image, 0 none
+    short captionId;  // string id of the caption when above 0
     CFormWnd* form;   // the page form; null for items the derived form handles itself
     SwitchPageFactory factory;  // makes the form when the table has kPagesFromFactories
     void* parameter;  // the form parameter while the page is shown
@@ -83,6 +84,8 @@ public:
     // right the user lacks; -1 when it could not be added.
     int InsertPage(int iconId, const wchar_t* caption, CFormWnd* form, void* parameter, unsigned flags,
                    SwitchPage* definition, int order);
+    // The same for a form the page owns from now on (freed with the page, or at once when it does not come).
+    int InsertOwnedPage(int iconId, const wchar_t* caption, std::unique_ptr<CFormWnd> form, void* parameter, int order);
     int AddPageFromTable(SwitchPage* definition, unsigned tableFlags, int order, const wchar_t* caption);
     // Removes the page (negative: all, last first); 1 when there was one.
     int RemovePage(int index);
@@ -98,7 +101,14 @@ public:
 private:
     int FindPageOf(const CFormWnd* form);
 
+    // An entry made for a page and, with kPageOwnsForm, its form: both go with the page.
+    struct OwnedPage {
+        std::unique_ptr<SwitchPage> entry;
+        std::unique_ptr<CFormWnd> form;
+    };
+
     SwitchPageTable* m_table;
+    std::vector<OwnedPage> m_ownedPages;
     std::vector<int> m_tabOrders;  // the order each tab was placed by, by tab index
     bool m_reselecting = false;  // putting the page of the form left back after a refused change
 };

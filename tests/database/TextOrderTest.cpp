@@ -177,7 +177,7 @@ TEST(TextOrder, SortedViewsOrderExactlyAsCompareStringW) {
         m.SortSlotByColumn(0, ColumnKey(kName), flags);
         const SortSlot& slot = m.Slot(0);
         ASSERT_EQ(kRows, slot.count);
-        EXPECT_EQ(expected, std::vector<int>(slot.positions, slot.positions + slot.count));
+        EXPECT_EQ(expected, std::vector<int>(slot.positions.Get(), slot.positions.Get() + slot.count));
     }
     // Sorts read the rows as they now stand: changed and appended rows, with texts the earlier
     // sorts never met beside texts whose keys they kept.
@@ -197,7 +197,7 @@ TEST(TextOrder, SortedViewsOrderExactlyAsCompareStringW) {
     }
     const int total = fresh.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder);
     ASSERT_EQ(kRows + 50, total);
-    std::vector<int> now(fresh.Slot(0).positions, fresh.Slot(0).positions + total);
+    std::vector<int> now(fresh.Slot(0).positions.Get(), fresh.Slot(0).positions.Get() + total);
     std::vector<int> order(static_cast<size_t>(total));
     std::iota(order.begin(), order.end(), 0);
     // Appended rows have the indexes -1, -2, ... in the order they were added.
@@ -209,7 +209,7 @@ TEST(TextOrder, SortedViewsOrderExactlyAsCompareStringW) {
     });
     for (int& k : order) k = now[static_cast<size_t>(k)];
     fresh.SortSlotByColumn(0, ColumnKey(kName), 0);
-    EXPECT_EQ(order, std::vector<int>(fresh.Slot(0).positions, fresh.Slot(0).positions + total));
+    EXPECT_EQ(order, std::vector<int>(fresh.Slot(0).positions.Get(), fresh.Slot(0).positions.Get() + total));
     // A key of the one column as a list is read through the rows' texts, not the stored bytes:
     // the same order (the plain way and the table's kept places must agree), both directions.
     const int16_t nameList[] = {kName, -1};
@@ -219,8 +219,8 @@ TEST(TextOrder, SortedViewsOrderExactlyAsCompareStringW) {
         fresh.SortSlotByColumn(1, ColumnKey::List(nameList), flags);
         ASSERT_EQ(total, fresh.BuildSortSlot(2, CRecordsetMaster::kNaturalOrder));
         fresh.SortSlotByColumn(2, ColumnKey(kName), flags);
-        EXPECT_EQ(std::vector<int>(fresh.Slot(1).positions, fresh.Slot(1).positions + total),
-                  std::vector<int>(fresh.Slot(2).positions, fresh.Slot(2).positions + total));
+        EXPECT_EQ(std::vector<int>(fresh.Slot(1).positions.Get(), fresh.Slot(1).positions.Get() + total),
+                  std::vector<int>(fresh.Slot(2).positions.Get(), fresh.Slot(2).positions.Get() + total));
     }
     // A small view of a table whose kept texts far outnumber its rows (a filtered list): its rows
     // are ordered by pairs of place and row, not counted; the same exact order, both directions.
@@ -234,7 +234,7 @@ TEST(TextOrder, SortedViewsOrderExactlyAsCompareStringW) {
             return CollatesBefore(nameOf(flags ? b : a), nameOf(flags ? a : b));
         });
         fresh.SortSlotByColumn(3, ColumnKey(kName), flags);
-        EXPECT_EQ(wanted, std::vector<int32_t>(fresh.Slot(3).positions, fresh.Slot(3).positions + fresh.Slot(3).count));
+        EXPECT_EQ(wanted, std::vector<int32_t>(fresh.Slot(3).positions.Get(), fresh.Slot(3).positions.Get() + fresh.Slot(3).count));
     }
     // The sort orders texts by their LCMapStringW sort keys before confirming with CompareStringW:
     // the keys must give the same answer for any two texts, or sorts fall back to a call per comparison.
@@ -286,7 +286,7 @@ TEST(TextOrder, SortsOfLargeTablesReadEveryRowsOwnText) {
     std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
         return CollatesBefore(names[static_cast<size_t>(a)], names[static_cast<size_t>(b)]);
     });
-    EXPECT_EQ(expected, std::vector<int>(m.Slot(0).positions, m.Slot(0).positions + m.Slot(0).count));
+    EXPECT_EQ(expected, std::vector<int>(m.Slot(0).positions.Get(), m.Slot(0).positions.Get() + m.Slot(0).count));
 }
 
 }  // namespace

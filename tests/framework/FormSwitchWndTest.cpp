@@ -455,8 +455,9 @@ TEST_F(SwitchPane, RemovingAHeapPageThatIsTheFormParameterClearsIt) {
     ASSERT_EQ(1, pane.GetPageCount());
     SwitchPage* entry = pane.GetPage(0);
     ASSERT_TRUE(entry);
-    EXPECT_EQ(-1, entry->iconId);
-    EXPECT_EQ(-1, entry->captionId);
+    // The switch form owns the entry and its form; nothing in the entry marks that.
+    EXPECT_EQ(0, entry->iconId);
+    EXPECT_EQ(0, entry->captionId);
     g_formParameter = entry;
     EXPECT_EQ(1, pane.RemovePage(0));
     EXPECT_EQ(nullptr, g_formParameter);
