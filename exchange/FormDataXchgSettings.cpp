@@ -8,6 +8,7 @@
 #include "foundation/Seams.h"
 #include "framework/FrameworkState.h"
 #include "resources/ExchangeIds.h"
+#include "resources/ExchangeRunIds.h"
 
 DEFINE_CLASS_RECORD(CFormDataXchgSettings, CFormWnd);
 
@@ -71,7 +72,12 @@ int CFormDataXchgSettings::ExchangeData(int direction) {
     HWND combo = GetDlgItem(m_hWnd, IDC_XCHG_RAS_NAME);
     LRESULT item = SendMessageW(combo, CB_GETCURSEL, 0, 0);
     if (item != CB_ERR) m_settings.rasName = GetDlgItemString(m_hWnd, IDC_XCHG_RAS_NAME);
-    (void)m_settings.Save();
+    if (!m_settings.Save()) {
+        // The exchange would go on with the old values: the user hears the new ones were not kept.
+        CString text;
+        text.LoadResourceText(g_hInstance, IDS_XCHG_SETTINGS_NOT_SAVED);
+        seams::ShowMessageBox(m_hWnd, text.Text(), GetApplicationName(), MB_OK | MB_ICONERROR);
+    }
     // The exchange form works with what was just stored.
     FormDataXchg().m_settings.Load();
     return 1;

@@ -12,6 +12,7 @@
 #include "foundation/AppName.h"
 #include "foundation/FileUtil.h"
 #include "foundation/Seams.h"
+#include "resources/ExchangeRunIds.h"
 #include "resources/StringIds.h"
 
 using namespace tableexchange;
@@ -138,7 +139,15 @@ HRESULT ExportTables(CFormWnd* form, bool full) {
     source.AppendText(kDataIdFile);
     CString target(folder);
     target.AppendText(kDataIdFile);
-    (void)CopyFileW(source.Text(), target.Text(), FALSE);
+    if (!CopyFileW(source.Text(), target.Text(), FALSE) && GetLastError() != ERROR_FILE_NOT_FOUND) {
+        // The server would miss the request it holds: the user hears of it, and the tables still go.
+        const int error = static_cast<int>(GetLastError());
+        CString format;
+        format.LoadResourceText(GetModuleHandleW(nullptr), IDS_XCHG_DATA_ID_NOT_COPIED);
+        CString text;
+        text.Format(format.Text(), source.Text(), error);
+        Tell(MainWindow(), text.Text(), GetApplicationName());
+    }
 
     // The whole directory, whatever view or filter a form left on it.
     CRecordsetMaster& directory = replication::TablesRecordset();

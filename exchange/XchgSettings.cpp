@@ -6,6 +6,7 @@
 
 #include "database/RegKey.h"
 #include "database/SettingValue.h"
+#include "foundation/Seams.h"
 #include "platform/ScopedWin.h"
 #include "tables/DbfConfig.h"
 
@@ -30,12 +31,12 @@ bool QueryDword(HKEY key, const wchar_t* name, DWORD& out) {
 }
 
 bool SetText(HKEY key, const wchar_t* name, const std::wstring& text) {
-    return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                          static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    return seams::SetRegistryValue(key, name, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
 bool SetDword(HKEY key, const wchar_t* name, DWORD value) {
-    return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
+    return seams::SetRegistryValue(key, name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
            ERROR_SUCCESS;
 }
 
@@ -150,7 +151,7 @@ bool WriteProtectedPassword(HKEY key, const std::wstring& password) {
     DATA_BLOB sealed = {};
     if (!CryptProtectData(&in, L"Palvor", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &sealed)) return false;
     const ScopedLocalMemory owned(sealed.pbData);
-    return RegSetValueExW(key, L"Passwd", 0, REG_BINARY, sealed.pbData, sealed.cbData) == ERROR_SUCCESS;
+    return seams::SetRegistryValue(key, L"Passwd", REG_BINARY, sealed.pbData, sealed.cbData) == ERROR_SUCCESS;
 }
 
 void XchgSettings::LoadHost() {

@@ -57,7 +57,8 @@ void WriteUpdateFlag(bool updating) {
                         nullptr) != ERROR_SUCCESS)
         return;
     const DWORD value = updating ? 1 : 0;
-    RegSetValueExW(key.Get(), L"Update", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    // Only a mark for the next start that an installer ran; without it that start is a normal one.
+    (void)RegSetValueExW(key.Get(), L"Update", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
 }
 
 bool UpdateProgram(CXchgTransport& transport, IXchgStepView& view) {

@@ -1,6 +1,6 @@
 // The few places where the program touches the outside world in ways a test
 // must control: prompts, the clock, new GUIDs, the week's first day, file
-// dialogs, starting programs. Business code calls these, never Win32 directly;
+// dialogs, starting programs, the settings the registry keeps. Business code calls these, never Win32 directly;
 // the program binds them to Win32, tests bind them to scripted doubles.
 #pragma once
 #include <windows.h>
@@ -56,6 +56,12 @@ inline BOOL Win32SetLocalTime(const SYSTEMTIME* time) { return ::SetLocalTime(ti
 using VerifyTrustFn = LONG (*)(const wchar_t* path);
 
 LONG Win32VerifyTrust(const wchar_t* path);
+// Writes a registry value (as RegSetValueExW), so that a test can make the registry refuse a setting.
+using SetRegistryValueFn = LONG (*)(HKEY key, const wchar_t* name, DWORD type, const BYTE* data, DWORD size);
+
+inline LONG Win32SetRegistryValue(HKEY key, const wchar_t* name, DWORD type, const BYTE* data, DWORD size) {
+    return ::RegSetValueExW(key, name, 0, type, data, size);
+}
 // Ends the program: posts the quit message to the user-interface thread.
 using PostQuitFn = void (*)(int exitCode);
 
@@ -78,6 +84,7 @@ struct Table {
     SetLocalTimeFn setLocalTime = Win32SetLocalTime;
     VerifyTrustFn verifyTrust = Win32VerifyTrust;
     PostQuitFn postQuit = Win32PostQuit;
+    SetRegistryValueFn setRegistryValue = Win32SetRegistryValue;
 };
 
 // The bindings in force; tests swap single entries and put them back.
@@ -109,5 +116,8 @@ inline void QuitProcess(UINT exitCode) { Current().quitProcess(exitCode); }
 inline BOOL SetLocalClock(const SYSTEMTIME* time) { return Current().setLocalTime(time); }
 inline LONG VerifyTrust(const wchar_t* path) { return Current().verifyTrust(path); }
 inline void PostQuit(int exitCode) { Current().postQuit(exitCode); }
+inline LONG SetRegistryValue(HKEY key, const wchar_t* name, DWORD type, const BYTE* data, DWORD size) {
+    return Current().setRegistryValue(key, name, type, data, size);
+}
 
 }  // namespace seams

@@ -103,9 +103,10 @@ int CFormLogin::ExchangeData(int direction) {
         wchar_t text[256] = {};
         GetWindowTextW(names, text, 256);
         m_name = text;
+        // Only offered again at the next login: a name not kept leaves that field empty.
         if (key.IsOpen())
-            RegSetValueExW(key.Handle(), kLastNameValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(m_name.Text()),
-                           static_cast<DWORD>((m_name.Length() + 1) * sizeof(wchar_t)));
+            (void)RegSetValueExW(key.Handle(), kLastNameValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(m_name.Text()),
+                                 static_cast<DWORD>((m_name.Length() + 1) * sizeof(wchar_t)));
         GetWindowTextW(password, text, 256);
         m_password = text;
         return 1;

@@ -15,6 +15,7 @@
 #include "exchange/FormDataXchgSettings.h"
 #include "exchange/XchgSettings.h"
 #include "foundation/Context.h"
+#include "foundation/Seams.h"
 #include "framework/App.h"
 #include "framework/FormHistory.h"
 #include "framework/FrameworkState.h"
@@ -356,6 +357,28 @@ TEST_F(XchgForms, SettingsFormRefusesBadValuesOnRequestAndStoresTheRest) {
         if (g_activeForm == &settings) frame.Navigate(CFormWnd::kBack, 0, nullptr);
         PumpPendingMessages();
     }
+}
+
+TEST_F(XchgForms, SettingsTheRegistryRefusesAreToldNotDropped) {
+    CFormDataXchgSettings& settings = FormDataXchgSettings();
+    const seams::SetRegistryValueFn saved = seams::Current().setRegistryValue;
+    ClearFormHistory();
+    ASSERT_EQ(1, frame.Navigate(&settings, 0, nullptr));
+    PumpPendingMessages();
+    boxes.Clear();
+    SetDlgItemTextW(settings.m_hWnd, IDC_XCHG_HOST, L"10.0.0.1");
+    SetDlgItemTextW(settings.m_hWnd, IDC_XCHG_PORT, L"1500");
+    SetDlgItemTextW(settings.m_hWnd, IDC_XCHG_DEVICE_ID, L"DEV001");
+    seams::Current().setRegistryValue = [](HKEY, const wchar_t*, DWORD, const BYTE*, DWORD) -> LONG {
+        return ERROR_ACCESS_DENIED;
+    };
+    settings.OnCommand(IDOK, 0);
+    PumpPendingMessages();
+    seams::Current().setRegistryValue = saved;
+    ASSERT_EQ(1u, boxes.Shown().size());
+    EXPECT_EQ(L"Nastavení komunikace se nepodařilo uložit.", boxes.Shown()[0].text);
+    if (g_activeForm == &settings) frame.Navigate(CFormWnd::kBack, 0, nullptr);
+    PumpPendingMessages();
 }
 
 }  // namespace
