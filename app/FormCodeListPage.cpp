@@ -6,6 +6,7 @@
 #include "database/IdGenerator.h"
 #include "foundation/Resource.h"
 #include "framework/FrameworkState.h"
+#include "framework/UpdateOrTell.h"
 #include "resources/GridIds.h"
 #include "resources/ListFormIds.h"
 
@@ -98,5 +99,5 @@ void CFormCodeListPage::InitNewRecord() {
         return;
     }
     master.GetField(kIdGroupColumn).SetText(id.Text());
-    (void)master.Update();
+    UpdateOrTell(master, m_hWnd);
 }

@@ -15,6 +15,7 @@
 #include "foundation/Seams.h"
 #include "foundation/WaitCursor.h"
 #include "framework/FrameworkState.h"
+#include "framework/UpdateOrTell.h"
 #include "resources/ClientIds.h"
 #include "resources/GridIds.h"
 #include "tables/ClientTables.h"
@@ -118,7 +119,7 @@ int CClientCardPage::ExchangeData(int direction) {
         }
     }
     changed |= ExchangeOwn(1);
-    if (changed) (void)ClientListCursor.Update();  // the card's pages write at once
+    if (changed) UpdateOrTell(ClientListCursor, m_hWnd);  // the card's pages write at once
     return 1;
 }
 
@@ -237,7 +238,7 @@ void CFormClientAddress::CopyOrganisationAddress() {
         const CString value = ClientListCursor.GetField(c.from).GetText();
         if (!value.IsEmpty()) ClientListCursor.GetField(c.to).SetText(value.Text());
     }
-    (void)ClientListCursor.Update();
+    UpdateOrTell(ClientListCursor, m_hWnd);
     (void)ExchangeData(0);
 }
 
@@ -254,7 +255,7 @@ void CFormClientAddress::TakeGpsPosition() {
     (void)ExchangeData(1);
     ClientListCursor.GetField(kGpsLat).SetInt(lat);
     ClientListCursor.GetField(kGpsLon).SetInt(lon);
-    (void)ClientListCursor.Update();
+    UpdateOrTell(ClientListCursor, m_hWnd);
     (void)ExchangeData(0);
 }
 

@@ -308,6 +308,7 @@ void UpdateClientUserFieldColumns(CFormGrid& form) {
     CSettingValue stored(path.Text(), L"ColNames", false);
     if (stored.SeekRow(false)) {
         CRecordsetMaster& settings = SettingsRecordset();
+        // Saved with the other settings at the latest; a failed save here leaves it for then.
         if (settings.Delete()) (void)settings.SaveTable();
     }
     CPropertyString* spec = form.m_columns.GetColumnSpec();

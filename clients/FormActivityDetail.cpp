@@ -13,6 +13,7 @@
 #include "framework/DetailCommand.h"
 #include "framework/FormRecordsetFilter.h"
 #include "framework/FrameworkState.h"
+#include "framework/UpdateOrTell.h"
 #include "resources/ActivityIds.h"
 #include "tables/ClientTables.h"
 #include "tables/DbfGroup.h"
@@ -168,7 +169,7 @@ void CFormActivityDetail::ToggleClient() {
             g_rsActivity.GetField(kIdClient).SetText(chosen.Text());
         }
     }
-    (void)g_rsActivity.Update();
+    UpdateOrTell(g_rsActivity, m_hWnd);
     (void)ExchangeData(0);
 }
 
@@ -184,7 +185,7 @@ void CFormActivityDetail::ToggleProduct() {
             g_rsActivity.GetField(kIdProduct).SetText(chosen.Text());
         }
     }
-    (void)g_rsActivity.Update();
+    UpdateOrTell(g_rsActivity, m_hWnd);
     (void)ExchangeData(0);
 }
 

@@ -9,6 +9,7 @@
 #include "database/SettingValue.h"
 #include "framework/FormOptions.h"
 #include "framework/FrameworkState.h"
+#include "framework/UpdateOrTell.h"
 #include "resources/ActivityIds.h"
 #include "resources/ListFormIds.h"
 #include "tables/ClientTables.h"
@@ -209,7 +210,7 @@ void CFormActivityList::InitNewRecord() {
         g_rsActivity.GetField(kIdVisit).SetText(m_visitKey.Text());
         g_rsActivity.GetField(kDueDate).SetDateTime(CDateTime::Now());
     }
-    (void)g_rsActivity.Update();
+    UpdateOrTell(g_rsActivity, m_hWnd);
 }
 
 CString CFormActivityList::FormatCellText(CRecordset* recordset, CRecordset* value, int position) {
@@ -247,7 +248,7 @@ void CFormClientDetail::CFormActivity::InitNewRecord() {
     const CString idClient =
         ClientListCursor.IsOnRow() ? ClientListCursor.GetField(CDbfClient::kIdClient).GetText() : CString();
     g_rsActivity.GetField(kIdClient).SetText(idClient.Text());
-    (void)g_rsActivity.Update();
+    UpdateOrTell(g_rsActivity, m_hWnd);
 }
 
 int CFormClientDetail::CFormActivity::ExchangeData(int direction) {

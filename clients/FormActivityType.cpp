@@ -7,6 +7,7 @@
 #include "database/Replication.h"
 #include "foundation/DX.h"
 #include "framework/DetailCommand.h"
+#include "framework/UpdateOrTell.h"
 #include "resources/ActivityIds.h"
 #include "resources/ListFormIds.h"
 #include "resources/StringIds.h"
@@ -74,7 +75,7 @@ void CFormActivityType::InitNewRecord() {
         return;
     }
     g_rsActivityType.GetField(activity::kTypeId).SetText(id.Text());
-    (void)g_rsActivityType.Update();
+    UpdateOrTell(g_rsActivityType, m_hWnd);
 }
 
 // ---- Detail ------------------------------------------------------------------------------

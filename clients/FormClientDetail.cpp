@@ -20,6 +20,7 @@
 #include "framework/FormRecordsetFilter.h"
 #include "framework/FrameworkState.h"
 #include "framework/PropertyFrame.h"
+#include "framework/UpdateOrTell.h"
 #include "resources/ClientIds.h"
 #include "resources/GridIds.h"
 #include "resources/StringIds.h"
@@ -309,7 +310,7 @@ int CFormClientDetail::CFormHours::ExchangeData(int direction) {
         return 1;
     }
     ClientListCursor.GetField(kOpenHours).SetText(value.Text());
-    (void)ClientListCursor.Update();  // written at once
+    UpdateOrTell(ClientListCursor, m_hWnd);  // written at once
     return 1;
 }
 
@@ -351,7 +352,7 @@ int CFormClientDetail::CFormComment::ExchangeData(int direction) {
     text.resize(static_cast<size_t>(length));
     if (ClientListCursor.GetField(kComment).GetText().Equals(text.c_str())) return 1;
     ClientListCursor.GetField(kComment).SetText(text.c_str());
-    (void)ClientListCursor.Update();
+    UpdateOrTell(ClientListCursor, m_hWnd);
     return 1;
 }
 

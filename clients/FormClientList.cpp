@@ -11,6 +11,7 @@
 #include "framework/FormSwitchWnd.h"
 #include "framework/FrameworkState.h"
 #include "framework/PropertyFrame.h"
+#include "framework/UpdateOrTell.h"
 #include "resources/ClientIds.h"
 #include "resources/ListFormIds.h"
 #include "resources/StringIds.h"
@@ -180,7 +181,7 @@ void CFormClientList::InitNewRecord() {
     m_master->GetField(kClientAddressType).SetText(L"D");
     const CString priceList = CSettingValue(kClientDetailSettings, L"IDPriceList").GetString();
     if (!priceList.IsEmpty()) m_master->GetField(CDbfClient::kIdPriceList).SetText(priceList.Text());
-    (void)m_master->Update();
+    UpdateOrTell(*m_master, m_hWnd);
 }
 
 void CFormClientList::SortByColumn(int position, int mode, int sortType) {

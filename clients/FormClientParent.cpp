@@ -12,6 +12,7 @@
 #include "foundation/DX.h"
 #include "framework/DetailCommand.h"
 #include "framework/FrameworkState.h"
+#include "framework/UpdateOrTell.h"
 #include "resources/ActivityIds.h"
 #include "resources/StringIds.h"
 #include "tables/ClientTables.h"
@@ -187,11 +188,11 @@ void CFormClientDetail::CFormParent::SaveFields() {
     }
     // The default address type set at load is written with the page as well.
     (void)changed;
-    (void)ClientListCursor.Update();
+    UpdateOrTell(ClientListCursor, m_hWnd);
 }
 
 void CFormClientDetail::CFormParent::Refresh() {
-    (void)ClientListCursor.Update();
+    UpdateOrTell(ClientListCursor, m_hWnd);
     (void)ExchangeData(0);
 }
 
@@ -264,7 +265,7 @@ bool CFormClientDetail::CFormParent::NewClient() {
     if (!organisation) {
         // The branch points at its new organisation first.
         ClientListCursor.GetField(CDbfClient::kIdParent).SetText(id.Text());
-        (void)ClientListCursor.Update();
+        UpdateOrTell(ClientListCursor, m_hWnd);
     }
     if (!ClientListCursor.AddNew()) {
         m_path.Clear();
@@ -277,7 +278,7 @@ bool CFormClientDetail::CFormParent::NewClient() {
     } else {
         ClientListCursor.GetField(kAddressType).SetText(L"F");
     }
-    (void)ClientListCursor.Update();
+    UpdateOrTell(ClientListCursor, m_hWnd);
     m_path.SetPending(ClientListCursor.GetField(kRowId).GetText().Text());
     if (g_mainFrameForm) (void)g_mainFrameForm->Navigate(&g_formClientDetail, kNavShowNew, nullptr);
     return true;

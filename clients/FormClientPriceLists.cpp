@@ -12,6 +12,7 @@
 #include "database/TableDefinition.h"
 #include "framework/FormSettings.h"
 #include "framework/FrameworkState.h"
+#include "framework/UpdateOrTell.h"
 #include "resources/ClientIds.h"
 #include "resources/GridIds.h"
 #include "tables/ClientTables.h"
@@ -134,7 +135,7 @@ int CFormClientPriceLists::ExchangeData(int direction) {
             const CString& code = m_listCodes[static_cast<size_t>(chosen)];
             if (!field.GetText().Equals(code.Text())) {
                 field.SetText(code.Text());
-                (void)ClientListCursor.Update();  // the card's pages write at once
+                UpdateOrTell(ClientListCursor, m_hWnd);  // the card's pages write at once
             }
         }
     }

@@ -3,6 +3,7 @@
 #include "clients/ClientCardRules.h"
 #include "clients/ClientListing.h"
 #include "clients/FormClientDetail.h"
+#include "framework/UpdateOrTell.h"
 #include "resources/ClientPersonsIds.h"
 #include "resources/ListFormIds.h"
 #include "tables/ClientTables.h"
@@ -87,7 +88,7 @@ int CFormClientProduct::ExchangeData(int direction) {
             field.SetInt(ticked);
             changed = true;
         }
-        if (changed) (void)ClientListCursor.Update();  // written at once
+        if (changed) UpdateOrTell(ClientListCursor, m_hWnd);  // written at once
         if (!direction) {
             const bool switches = SwitchesEnabled();
             for (const Switch& s : kSwitches) EnableWindow(GetDlgItem(m_hWnd, s.controlId), switches);

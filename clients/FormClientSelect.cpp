@@ -7,6 +7,7 @@
 #include "database/Replication.h"
 #include "framework/FrameworkState.h"
 #include "framework/PropertyFrame.h"
+#include "framework/UpdateOrTell.h"
 #include "resources/ClientIds.h"
 #include "tables/ClientTables.h"
 #include "tables/SharedRecordsets.h"
@@ -174,7 +175,7 @@ void CFormClientSelect::LoadSelection(CRecordsetMaster& target, int keyColumn) {
         m_selection.GetField(kSelRowNumber).SetInt(row);
         m_selection.GetField(kSelMark).SetInt(held ? 1 : 0);
         m_selection.GetField(kSelIdParent).SetText(parent.Text());
-        (void)m_selection.Update();
+        UpdateOrTell(m_selection, m_hWnd);
     }
 }
 
@@ -196,7 +197,7 @@ void CFormClientSelect::ApplySelection(CFormGrid* grid, FillNewRow fill, CRecord
             if (!m_clients.Find(id.Text(), ColumnKey(CDbfClient::kIdClient))) continue;  // gone meanwhile
             if (!target.AddNew()) continue;
             if (fill) fill(grid, &target, &m_clients);
-            (void)target.Update();
+            UpdateOrTell(target, m_hWnd);
         }
     }
 }

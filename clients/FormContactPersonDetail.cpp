@@ -7,6 +7,7 @@
 #include "framework/CtlCommandBar.h"
 #include "framework/DetailCommand.h"
 #include "framework/FormRecordsetFilter.h"
+#include "framework/UpdateOrTell.h"
 #include "resources/ClientPersonsIds.h"
 #include "resources/StringIds.h"
 #include "tables/ClientTables.h"
@@ -104,7 +105,7 @@ void CFormContactPersonDetail::OnClientBox() {
         if (chooser.RunModalOverMainWindow() == 1 && chooser.m_clients.IsOnRow() && g_rsContactPerson.IsOnRow()) {
             const CString chosen = chooser.m_clients.GetField(CDbfClient::kIdClient).GetText();
             g_rsContactPerson.GetField(kIdClient).SetText(chosen.Text());
-            (void)g_rsContactPerson.Update();
+            UpdateOrTell(g_rsContactPerson, m_hWnd);
         }
     }
     ExchangeData(0);

@@ -7,6 +7,7 @@
 #include "clients/FormContactPersonDetail.h"
 #include "database/Criteria.h"
 #include "database/LookupTable.h"
+#include "framework/UpdateOrTell.h"
 #include "resources/ClientPersonsIds.h"
 #include "resources/ListFormIds.h"
 #include "tables/SharedRecordsets.h"
@@ -73,7 +74,7 @@ void CFormContactPersonList::InitNewRecord() {
     }
     g_rsContactPerson.GetField(7).SetText(id.Text());
     if (!m_idClient.IsEmpty()) g_rsContactPerson.GetField(kIdClient).SetText(m_idClient.Text());
-    (void)g_rsContactPerson.Update();
+    UpdateOrTell(g_rsContactPerson, m_hWnd);
     g_formContactPersonDetail.m_clientChoice = m_idClient.IsEmpty() ? 1 : 0;
 }
 

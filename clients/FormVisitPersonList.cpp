@@ -6,6 +6,7 @@
 #include "clients/ContactPersonIds.h"
 #include "clients/FormContactPersonDetail.h"
 #include "database/Criteria.h"
+#include "framework/UpdateOrTell.h"
 #include "resources/ClientPersonsIds.h"
 #include "resources/ListFormIds.h"
 #include "tables/SharedRecordsets.h"
@@ -117,7 +118,7 @@ void CFormVisitPersonList::AddMetPerson() {
     }
     g_rsContactPerson.GetField(kPersonId).SetText(id.Text());
     g_rsContactPerson.GetField(kIdClient).SetText(m_idClient.Text());
-    (void)g_rsContactPerson.Update();
+    UpdateOrTell(g_rsContactPerson, m_hWnd);
 
     CFormContactPersonDetail detail(true);
     detail.m_clientChoice = 0;

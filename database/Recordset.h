@@ -114,14 +114,14 @@ public:
 
     // Writes the modified values of the current row; false when off a row, when a value cannot be
     // stored or when the table gives no writable record (nothing is written then).
-    bool Update();
+    [[nodiscard]] bool Update();
     // Deletes the current row (called on masters): refused while another table refers to it, or
     // when the record-change hook turns it into a change. After a delete the recordset stands on no record.
     bool Delete();
     // Every value stale, and back to the current bookmark (or off any row without one).
     void Requery();
     // Saves the table; every recordset of the table ends off any row in natural order. -1 when not open.
-    HRESULT SaveTable();
+    [[nodiscard]] HRESULT SaveTable();
     // Drops the table's unsaved changes; every recordset of the table ends off any row, views kept.
     HRESULT DiscardTableChanges();
 

@@ -526,6 +526,7 @@ bool CRecordsetMaster::AddNew(const wchar_t* keyText) {
     if (!Move(position)) return false;
     if (m_recordChange) {
         m_table->OnRecordChange(this, 0);
+        // Only the stamps the hook set are written; the new row stands whatever they hold.
         (void)Update();
     }
     return true;
@@ -539,6 +540,7 @@ bool CRecordset::Delete() {
         if (m_table->OnRecordChange(this, 2)) {
             // The hook made the delete a change of the row (a state column): write that instead.
             m_master->m_recordChange = false;
+            // The delete is refused either way; the state column the hook set is written when it can be.
             (void)Update();
             m_master->m_recordChange = true;
             return false;

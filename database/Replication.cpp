@@ -62,8 +62,9 @@ void LogDeletion(CRecordset& deleted) {
     log.GetField(kSyncState).SetText(state);
     const TABLE_DEFINITION* definition = deleted.Table()->Definition();
     log.GetField(kObjectTableCode).SetText(definition && definition->code ? definition->code : L"");
-    // Written into the object table only; it is saved with the exchange and at shut-down.
-    log.Update();
+    // Written into the object table only; it is saved with the exchange and at shut-down. The
+    // row was just given out and takes the header values of a row of the same layout.
+    (void)log.Update();
 }
 
 }  // namespace

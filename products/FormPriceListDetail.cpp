@@ -13,6 +13,7 @@
 #include "foundation/Seams.h"
 #include "framework/DetailCommand.h"
 #include "framework/FrameworkState.h"
+#include "framework/UpdateOrTell.h"
 #include "products/Currency.h"
 #include "products/FormProductSelect.h"
 #include "products/Gs1Code.h"
@@ -344,7 +345,7 @@ void CFormPriceListDetailBase::CFormList::SetCellText(int row, int position, con
     if (!MoveToRow(m_master, row)) return;
     if (m_master->GetField(Row::kManualUpdate).GetInt() == 1) return;
     m_master->GetField(Row::kManualUpdate).SetInt(1);
-    (void)m_master->Update();
+    UpdateOrTell(*m_master, m_hWnd);
     m_cursor.Requery();
     if (m_list.m_hWnd) InvalidateRect(m_list.m_hWnd, nullptr, FALSE);
 }

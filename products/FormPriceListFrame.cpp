@@ -10,6 +10,7 @@
 #include "foundation/DX.h"
 #include "framework/FrameworkState.h"
 #include "framework/PropertyFrame.h"
+#include "framework/UpdateOrTell.h"
 #include "products/FormPriceListDetail.h"
 #include "products/ModPriceList.h"
 #include "products/PriceListEditing.h"
@@ -105,7 +106,7 @@ void CFormPriceListFrame::CListPage::InitNewRecord() {
     if (!m_master || !m_master->IsOnRow()) return;
     const wchar_t kind[] = {m_kind, L'\0'};
     m_master->GetField(List::kIdType).SetText(kind);
-    (void)m_master->Update();
+    UpdateOrTell(*m_master, m_hWnd);
 }
 
 void* const* CFormPriceListFrame::CListPage::GetDependentTable(int kind) {

@@ -13,6 +13,7 @@
 #include "framework/DetailCommand.h"
 #include "framework/FormOptions.h"
 #include "framework/FrameworkState.h"
+#include "framework/UpdateOrTell.h"
 #include "products/FormProductGroupFrame.h"
 #include "products/FormProductSelect.h"
 #include "products/FormProductSet.h"
@@ -406,7 +407,7 @@ int CFormProductDetail::CFormDetail::ExchangeData(int direction) {
     changed |= PutDate(m_hWnd, IDC_PRODUCT_DATE_END, kDateEnd);
     const CString flags = Product().GetField(CDbfProduct::kFlags).GetText();
     changed |= PutText(CDbfProduct::kFlags, FlagsWithBoxes(flags, CheckedBoxes()).Text());
-    if (changed) (void)Product().Update();
+    if (changed) UpdateOrTell(Product(), m_hWnd);
     return 1;
 }
 
@@ -428,7 +429,7 @@ void CFormProductDetail::CFormUnit::TakeUnit(const wchar_t* idUnit) {
     if (!Product().IsOnRow() || !idUnit) return;
     // A product may be its own unit: it is stored so, and the product services treat it as having none.
     Product().GetField(CDbfProduct::kIdUnit).SetText(idUnit);
-    (void)Product().Update();
+    UpdateOrTell(Product(), m_hWnd);
     ExchangeData(0);
 }
 
@@ -489,7 +490,7 @@ int CFormProductDetail::CFormUnit::ExchangeData(int direction) {
     changed |= PutText(CDbfProduct::kPcsPerOrder, GetDlgItemString(m_hWnd, IDC_PRODUCT_PCS_PER_ORDER));
     changed |= PutCheck(kNoDiscount, m_hWnd, IDC_PRODUCT_NO_DISCOUNT);
     changed |= PutCheck(kPriceListOnly, m_hWnd, IDC_PRODUCT_PRICE_LIST_ONLY);
-    if (changed) (void)Product().Update();
+    if (changed) UpdateOrTell(Product(), m_hWnd);
     return 1;
 }
 
@@ -540,7 +541,7 @@ int CFormProductDetail::CFormGroup::ExchangeData(int direction) {
         if (ChosenCode(GetDlgItem(m_hWnd, kGroupCombos[level]), m_codes[level], code))
             changed |= PutText(CDbfProduct::kGroup1 + level, code.Text());
     }
-    if (changed) (void)Product().Update();
+    if (changed) UpdateOrTell(Product(), m_hWnd);
     return 1;
 }
 
@@ -560,6 +561,6 @@ int CFormProductDetail::CFormComment::ExchangeData(int direction) {
         return 1;
     }
     if (!onRow || !Detail().CanChange()) return 1;
-    if (PutText(kComment, GetDlgItemString(m_hWnd, IDC_PRODUCT_COMMENT))) (void)Product().Update();
+    if (PutText(kComment, GetDlgItemString(m_hWnd, IDC_PRODUCT_COMMENT))) UpdateOrTell(Product(), m_hWnd);
     return 1;
 }

@@ -13,6 +13,7 @@
 #include "database/TableDefinition.h"
 #include "foundation/DX.h"
 #include "framework/PropertyFrame.h"
+#include "framework/UpdateOrTell.h"
 #include "products/FormProductDetail.h"
 #include "products/Gs1Code.h"
 #include "products/ProductIdSettings.h"
@@ -196,7 +197,7 @@ void CFormProductList::InitNewRecord() {
         return;
     }
     g_rsProductList.GetField(CDbfProduct::kIdProduct).SetText(id.Text());
-    (void)g_rsProductList.Update();
+    UpdateOrTell(g_rsProductList, m_hWnd);
 }
 
 int CFormProductList::LocateScannedCode(const wchar_t* text) {

@@ -19,6 +19,7 @@
 #include "foundation/WaitCursor.h"
 #include "framework/FrameworkState.h"
 #include "framework/ListFilter.h"
+#include "framework/UpdateOrTell.h"
 #include "products/ModPriceList.h"
 #include "products/OrderDocumentLink.h"
 #include "products/ProductIdSettings.h"
@@ -614,7 +615,7 @@ void CFormProductSelect::LoadSelection(CRecordset* callerRows, int keyColumn, in
         const auto found = held.find(std::wstring(id.Text()));
         m_selection.GetField(kSelTicked).SetInt(found != held.end() ? 1 : 0);
         if (found != held.end() && quantityColumn != -1) m_selection.GetField(kSelQuantity).SetDouble(found->second);
-        (void)m_selection.Update();
+        UpdateOrTell(m_selection, m_hWnd);
     }
     // The list is built from the file's order, not from the rows as they were appended.
     m_selection.FreeSortSlot(-1);
@@ -653,13 +654,13 @@ void CFormProductSelect::ApplySelection(CFormWnd* caller, FillCallback fill, CRe
             if (m_withQuantity && std::fabs(m_selection.GetField(kSelQuantity).GetDouble()) >= 0.001) {
                 if (!PositionProduct(id)) continue;
                 if (fill) fill(caller, target, &m_productRow, &m_selection);
-                (void)target->Update();
+                UpdateOrTell(*target, m_hWnd);
             }
         } else if (ticked) {
             if (!PositionProduct(id)) continue;
             if (!target->AddNew()) continue;
             if (fill) fill(caller, target, &m_productRow, &m_selection);
-            (void)target->Update();
+            UpdateOrTell(*target, m_hWnd);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "database/Criteria.h"
 #include "database/Replication.h"
 #include "foundation/WaitCursor.h"
+#include "framework/UpdateOrTell.h"
 #include "resources/GridIds.h"
 #include "resources/ListFormIds.h"
 #include "resources/ProductFormIds.h"
@@ -89,7 +90,7 @@ void CFormProductSet::ResetFilter() {
         if (!m_selection.AddNew()) break;
         m_selection.GetField(kSelectionProductColumn).SetText(components.GetField(CDbfProductSet::kIdProduct).GetText().Text());
         m_selection.GetField(kSelectionPcsColumn).SetDouble(components.GetField(CDbfProductSet::kPcs).GetDouble());
-        (void)m_selection.Update();
+        UpdateOrTell(m_selection, m_hWnd);
     }
 }
 

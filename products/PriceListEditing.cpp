@@ -13,6 +13,7 @@
 #include "foundation/Resource.h"
 #include "foundation/Seams.h"
 #include "framework/FrameworkState.h"
+#include "framework/UpdateOrTell.h"
 #include "products/ModPriceList.h"
 #include "products/ProductServices.h"
 #include "resources/PriceListIds.h"
@@ -203,7 +204,7 @@ UpdateResult UpdateVirtualPriceList(HWND owner) {
         for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) {
             if (!rows.SetBookmark(it->where)) continue;
             rows.GetField(Row::kPriceUnit).SetText(it->price.Text());
-            (void)rows.Update();
+            UpdateOrTell(rows, owner);
         }
     };
 
@@ -226,7 +227,7 @@ UpdateResult UpdateVirtualPriceList(HWND owner) {
         const double price = baseRows.GetField(Row::kPriceUnit).GetDouble();
         replaced.push_back({rows.GetBookmark(), TextOf(rows, Row::kPriceUnit)});
         rows.GetField(Row::kPriceUnit).SetDouble((100 - coefficient) * price / 100 - offset);
-        (void)rows.Update();
+        UpdateOrTell(rows, owner);
     }
     return UpdateResult::kDone;
 }

@@ -8,6 +8,7 @@
 #include "database/Criteria.h"
 #include "database/SettingValue.h"
 #include "framework/DetailCommand.h"
+#include "framework/UpdateOrTell.h"
 #include "products/FormProductDetail.h"
 #include "products/ModPriceList.h"
 #include "products/ProductDetailRules.h"
@@ -133,7 +134,7 @@ void CFormProductDetail::CFormBarCode::ResetFilter() {
 
 void CFormProductDetail::CFormBarCode::InitNewRecord() {
     m_codes.GetField(kCodeProduct).SetText(ShownProductId().Text());
-    (void)m_codes.Update();
+    UpdateOrTell(m_codes, m_hWnd);
 }
 
 bool CFormProductDetail::CFormBarCode::TakeScannedCode(const wchar_t* text) {
@@ -176,7 +177,7 @@ int CFormProductDetail::CFormBarCode::ExchangeData(int direction) {
         CField& code = g_rsProductList.GetField(kProductCode);
         if (!code.GetText().Equals(text.c_str())) {
             code.SetText(text.c_str());
-            (void)g_rsProductList.Update();
+            UpdateOrTell(g_rsProductList, m_hWnd);
             changed = 1;
         }
     }

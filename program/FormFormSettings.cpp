@@ -113,6 +113,7 @@ void CFormFormSettings::RestoreDefaults() {
     for (bool on = settings.MoveFirst(true); on; on = settings.MoveNext(true)) rows.push_back(settings.GetBookmark());
     for (const CBookmark& row : rows)
         if (settings.SetBookmark(row)) (void)settings.Delete();
+    // A save that fails here is tried again, and asked about, when every table is closed below.
     (void)g_dbfSettings.Save();
 
     seams::ShowMessageBox(m_hWnd, LoadTempString(IDS_RESTART_AFTER_RESET)->Text(), appName.Text(), MB_OK);

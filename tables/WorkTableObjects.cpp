@@ -21,6 +21,7 @@ void MarkAllRows(CRecordset& selection, int command) {
     const int mark = command == kCommandMarkAll ? 1 : 0;
     for (bool on = selection.MoveFirst(true); on; on = selection.MoveNext(true)) {
         selection.GetField(kSelectMarkColumn).SetInt(mark);
+        // A mark the work table cannot take stays as it was, and the list shows it so.
         (void)selection.Update();
     }
 }

@@ -15,6 +15,7 @@
 #include "framework/KeypadSearch.h"
 #include "framework/ListFilter.h"
 #include "framework/RowRules.h"
+#include "framework/UpdateOrTell.h"
 #include "tests/framework/ListFixtures.h"
 #include "tests/support/LookupRegistrationsGuard.h"
 #include "tests/support/MessageBoxRecorder.h"
@@ -366,6 +367,22 @@ TEST(LookupTableTest, EntriesAndTheirResolution) {
     EXPECT_EQ(nullptr, ResolveLookupRow(&list, nameOfClient, koIdClient)) << "list off any row";
     ClearLookupRecordsets();
     EXPECT_EQ(nullptr, GetLookupEntry(0xFE)->recordset);
+}
+
+// A row a form writes at once: a refused write is told, a good one is silent.
+TEST(UpdateOrTellTest, ARefusedRowIsToldAndAWrittenOneIsNot) {
+    MessageBoxRecorder boxes;
+    Clients clients;
+    CRecordsetMaster& rows = clients.Master();
+    ASSERT_TRUE(rows.MoveFirst());
+    rows.GetField(kcCity).SetText(L"Zlín");
+    EXPECT_TRUE(UpdateOrTell(rows, nullptr));
+    EXPECT_TRUE(boxes.Shown().empty());
+    while (rows.MoveNext()) {
+    }
+    EXPECT_FALSE(UpdateOrTell(rows, nullptr));
+    ASSERT_EQ(1u, boxes.Shown().size());
+    EXPECT_EQ(L"Změnu záznamu nelze uložit.", boxes.Shown()[0].text);
 }
 
 }  // namespace
