@@ -1,6 +1,13 @@
 #include "tables/DocumentTables.h"
 
 #include <iterator>
+#include <memory>
+
+#include "database/Criteria.h"
+#include "database/IdGenerator.h"
+#include "database/RecordsetMaster.h"
+#include "foundation/String.h"
+#include "resources/StringIds.h"
 
 #include "tables/ClientTables.h"
 #include "tables/OrderTables.h"
@@ -197,3 +204,32 @@ const TABLE_DEFINITION CDbfJourney::s_definition = {
     16, OPEN_ALWAYS, -1, L"JRNY", kJourneyTypes, 0, FT_ALIGN_RIGHT, nullptr, {kJourneyFields}, 1};
 
 DEFINE_CLASS_RECORD(CDbfJourney, CDatabaseFileDBF);
+
+int CDbfCash::OnRecordChange(CRecordset* recordset, int action) {
+    if (recordset && action == 2) {
+        // Every document of this desk goes through its own table's hook, so one the server
+        // already has leaves a deletion record.
+        const CString id = recordset->GetField(kIdCash).GetText();
+        CRecordsetMaster documents(&g_dbfCashDetail);
+        documents.SetCriteria(CDbfCashDetail::kIdCash, std::make_unique<CCriteriaString>(id.Text(), CCriteria::kEqual), 0,
+                              true);
+        while (documents.MoveFirst(true)) {
+            if (!documents.Delete()) break;  // a row that stays would be met again
+        }
+    }
+    return CDatabaseFileDBF::OnRecordChange(recordset, action);
+}
+
+int CDbfCashDetail::OnRecordChange(CRecordset* recordset, int action) {
+    return CDatabaseFileDBF::OnRecordChange(recordset, action);
+}
+
+int CDbfJourney::OnRecordChange(CRecordset* recordset, int action) {
+    if (recordset && action == 0) {
+        CString id;
+        if (CString* idTemplate = LoadTempString(IDS_IDTEMPLATE_3760))
+            if (SUCCEEDED(GenerateId(this, kIdJourney, idTemplate->Text(), &id)))
+                recordset->GetField(kIdJourney).SetText(id.Text());
+    }
+    return CDatabaseFileDBF::OnRecordChange(recordset, action);
+}

@@ -6,15 +6,24 @@
 class CDbfCash : public CDatabaseFileDBF {
     DECLARE_CLASS_RECORD()
 public:
+    enum Column : int { kIdCash = 7, kName = 9, kCredit = 10 };
     static const TABLE_DEFINITION s_definition;
     CDbfCash() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }
+    // A deleted desk takes its own documents with it, and no other desk's.
+    int OnRecordChange(CRecordset* recordset, int action) override;
 };
 
 class CDbfCashDetail : public CDatabaseFileDBF {
     DECLARE_CLASS_RECORD()
 public:
+    enum Column : int {
+        kIdCash = 7, kDate = 8, kAmount = 9, kBalance = 10, kIO = 11, kType = 12, kReference = 13, kIdDoc = 15,
+        kIdClient = 16, kIdClientText = 17, kPurpose = 18, kIdPaymentType = 19,
+    };
     static const TABLE_DEFINITION s_definition;
     CDbfCashDetail() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }
+    // A cash document is only stamped: it has no dependants of its own.
+    int OnRecordChange(CRecordset* recordset, int action) override;
 };
 
 class CDbfReceivable : public CDatabaseFileDBF {
@@ -48,8 +57,14 @@ public:
 class CDbfJourney : public CDatabaseFileDBF {
     DECLARE_CLASS_RECORD()
 public:
+    enum Column : int {
+        kIdJourney = 7, kPlate = 8, kDriver = 9, kCourse = 10, kPurpose = 11, kOdoBefore = 12, kOdoAfter = 13,
+        kDepartureTime = 14, kArrivalTime = 15,
+    };
     static const TABLE_DEFINITION s_definition;
     CDbfJourney() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }
+    // A new journey is numbered from the journey template of the string table.
+    int OnRecordChange(CRecordset* recordset, int action) override;
 };
 
 // The table objects, built before the program starts (in app/Tables.cpp, where the order
