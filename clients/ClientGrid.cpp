@@ -203,7 +203,6 @@ bool CVisitIndex::FindLastVisit(const wchar_t* idClient, CDateTime* start, CStri
 
 namespace {
 constexpr int kReceivableClient = 8;
-constexpr int kReceivableDue = 12;
 constexpr int kReceivableNotPaid = 14;
 }  // namespace
 
@@ -234,17 +233,10 @@ bool CReceivableIndex::Ensure() {
 
 double CReceivableIndex::SumOverdue(const wchar_t* idClient) {
     if (!idClient || !Ensure() || !m_rows.Find(idClient, ColumnKey(kReceivableClient))) return 0;
-    CDateTime today = CDateTime::Now();
-    today.SetKind(CDateTime::kDate);
     double sum = 0;
     do {
         if (!m_rows.GetField(kReceivableClient).GetText().Equals(idClient)) break;
-        const double notPaid = m_rows.GetField(kReceivableNotPaid).GetDouble();
-        if (notPaid <= 0.0) continue;
-        // Compared by day; a receivable without a due date reads as due before any day.
-        CDateTime due = m_rows.GetField(kReceivableDue).GetDateTime();
-        due.SetKind(CDateTime::kDate);
-        if (due.Compare(today) < 0) sum += notPaid;
+        if (IsReceivableOverdue(m_rows)) sum += m_rows.GetField(kReceivableNotPaid).GetDouble();
     } while (m_rows.MoveNext());
     return sum;
 }

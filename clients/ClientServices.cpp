@@ -42,19 +42,25 @@ CString GetClientPaymentType(const wchar_t* idClient) {
                                    idClient);
 }
 
+bool IsReceivableOverdue(CRecordset& receivable) {
+    if (!receivable.IsOnRow() || receivable.GetField(kReceivableNotPaid).GetDouble() <= 0.0) return false;
+    CDateTime today = CDateTime::Now();
+    today.SetKind(CDateTime::kDate);
+    // An empty due date reads as earlier than any day.
+    CDateTime due = receivable.GetField(kReceivableDue).GetDateTime();
+    due.SetKind(CDateTime::kDate);
+    return due.Compare(today) < 0;
+}
+
 double SumOverdueReceivables(const wchar_t* idClient) {
     CDatabaseFile* table = g_tableLookup ? g_tableLookup(L"RECV") : FindTableByName(L"RECV");
     if (!table || !table->IsOpen()) return 0;
     CRecordsetMaster receivables(table);  // every owner's rows
     receivables.SetCriteria(kReceivableClient, std::make_unique<CCriteriaString>(idClient ? idClient : L"", CCriteria::kEqual), 0,
                             true);
-    receivables.SetCriteria(kReceivableNotPaid, std::make_unique<CCriteriaDouble>(0.0, CCriteria::kGreater), 0, false);
-    // An empty due date reads as earlier than any day, so a receivable without one counts.
-    receivables.SetCriteria(kReceivableDue, std::make_unique<CCriteriaDate>(CDateTime::Now(), 0, CCriteria::kLess), 0, false);
     double sum = 0;
-    if (receivables.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder) <= 0) return 0;
-    for (bool on = receivables.MoveFirst(); on; on = receivables.MoveNext())
-        sum += receivables.GetField(kReceivableNotPaid).GetDouble();
+    for (bool on = receivables.MoveFirst(true); on; on = receivables.MoveNext(true))
+        if (IsReceivableOverdue(receivables)) sum += receivables.GetField(kReceivableNotPaid).GetDouble();
     return sum;
 }
 

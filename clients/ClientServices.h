@@ -15,8 +15,11 @@ CString GetClientFieldInherited(int keyColumn, int parentColumn, int valueColumn
 // The client's payment type, inherited from up to three ancestors.
 CString GetClientPaymentType(const wchar_t* idClient);
 
-// The sum of NotPaid over the client's receivables that are unpaid and due before today (a
-// receivable without a due date counts). 0 when the receivable table is not in the catalogue.
+// Whether the receivable row the recordset stands on is overdue: unpaid (NotPaid above 0) and due
+// before today, compared by day; a receivable without a due date counts as overdue.
+bool IsReceivableOverdue(CRecordset& receivable);
+// The sum of NotPaid over the client's overdue receivables, of every owner. 0 when the
+// receivable table is not in the catalogue.
 double SumOverdueReceivables(const wchar_t* idClient);
 // How the receivable table is found: by its code in the table catalogue unless a test binds another lookup.
 using TableByCodeFn = CDatabaseFile* (*)(const wchar_t* code);
