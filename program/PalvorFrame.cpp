@@ -8,6 +8,7 @@
 #include "clients/FormClientList.h"
 #include "clients/FormMap.h"
 #include "database/SettingValue.h"
+#include "documents/FormJourneyList.h"
 #include "exchange/FormBackup.h"
 #include "exchange/FormDataXchg.h"
 #include "foundation/String.h"
@@ -32,7 +33,7 @@ SwitchPage g_modulePages[] = {
     {94, IDS_MODULE_REPORTS, nullptr, nullptr, nullptr, 0},        // 2 Reporty
     {400, IDS_MODULE_EXCHANGE, &FormDataXchg(), nullptr, nullptr, 0},  // 3 Komunikace: data exchange
     {701, IDS_MODULE_MARKETING, nullptr, nullptr, nullptr, 1000},   // 4 Marketing
-    {3751, IDS_MODULE_JOURNEYS, nullptr, nullptr, nullptr, 0},    // 5 Kniha jízd
+    {3751, IDS_MODULE_JOURNEYS, &g_formJourneyList, nullptr, nullptr, 0},    // 5 Kniha jízd: journey book
     {151, IDS_MODULE_VISITS, nullptr, nullptr, nullptr, 0},      // 6 Návštěvy
     {500, IDS_MODULE_VISIT_PLAN, nullptr, nullptr, nullptr, 0},      // 7 Plán návštěv
     {1600, IDS_MODULE_CASH, nullptr, nullptr, nullptr, 0},    // 8 Pokladna

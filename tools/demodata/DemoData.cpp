@@ -79,6 +79,7 @@ const wchar_t* Pick(const wchar_t* const (&words)[N], int i) {
 int RowCount(const wchar_t* code, bool large) {
     const std::wstring c = code ? code : L"";
     if (c == L"OBJ" || c == L"IDG" || c == L"TBL" || c == L"SETT" || c == L"USR") return 0;  // written below or by the program
+    if (c == L"JRNY") return 0;  // the representative starts his journey book himself
     if (!large) {
         if (c == L"CLI" || c == L"PROD") return 24;
         if (c == L"PRLD" || c == L"ORDD") return 40;
@@ -202,7 +203,7 @@ bool FillTable(CDatabaseFile& table, int rows) {
 
 // The tables the demo server sends (each as <code in lower case>.txt), and the tables it takes from the device.
 const wchar_t* const kServerTables[] = {L"CLI", L"PROD", L"PRLI", L"PRLD"};
-const wchar_t* const kDeviceTables[] = {L"ORDR", L"ORDD"};
+const wchar_t* const kDeviceTables[] = {L"ORDR", L"ORDD", L"JRNY"};
 
 bool IsServerTable(const wchar_t* code) {
     for (const wchar_t* c : kServerTables)
