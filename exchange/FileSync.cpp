@@ -189,6 +189,14 @@ bool IsSafeSyncPath(const std::wstring& syncDir, const std::wstring& local) {
                                 static_cast<int>(root.size()), TRUE) == CSTR_EQUAL;
 }
 
+bool SyncedFilePath(const std::wstring& syncDir, const wchar_t* name, std::wstring* path) {
+    if (!name || !*name || syncDir.empty() || !IsSafeSyncPath(syncDir, name)) return false;
+    std::wstring root = syncDir;
+    if (root.back() != L'\\') root += L'\\';
+    if (path) *path = root + name;
+    return true;
+}
+
 DWORD SyncFileMode(const std::wstring& localPath) {
     return EndsWith(localPath, L".jpg") || EndsWith(localPath, L".gif") || EndsWith(localPath, L".png")
                ? CCryptFile::kModeEncrypted

@@ -31,6 +31,9 @@ std::vector<uint8_t> WriteSyncRecord(const SyncRecord& record);
 // folder: not empty, not rooted, no drive, stream or share, no segment of
 // dots alone, no '/', no device name, and its full path below syncDir.
 bool IsSafeSyncPath(const std::wstring& syncDir, const std::wstring& local);
+// The full path of a synchronised file that a row names (a product picture, a photo): the sync
+// folder followed by the name, only when the name passes IsSafeSyncPath; false otherwise.
+bool SyncedFilePath(const std::wstring& syncDir, const wchar_t* name, std::wstring* path);
 
 // Pictures travel enciphered only, every other file compressed and enciphered.
 DWORD SyncFileMode(const std::wstring& localPath);

@@ -81,11 +81,7 @@ unsigned MissingField(const wchar_t* idProduct, const wchar_t* name) {
 }
 
 bool PicturePath(const std::wstring& syncDir, const wchar_t* name, std::wstring* path) {
-    if (!name || !*name || syncDir.empty() || !IsSafeSyncPath(syncDir, name)) return false;
-    std::wstring root = syncDir;
-    if (root.back() != L'\\') root += L'\\';
-    if (path) *path = root + name;
-    return true;
+    return SyncedFilePath(syncDir, name, path);
 }
 
 RECT FitPicture(const RECT& area, int width, int height) {

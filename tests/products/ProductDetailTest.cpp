@@ -40,36 +40,8 @@
 
 namespace {
 
-// A 24-bit bitmap file of one colour (the picture loader reads it whatever the name says).
 void WriteBitmap(const std::wstring& path, int width, int height, COLORREF colour) {
-    const int stride = (width * 3 + 3) & ~3;
-    BITMAPFILEHEADER file = {};
-    BITMAPINFOHEADER info = {};
-    info.biSize = sizeof(info);
-    info.biWidth = width;
-    info.biHeight = height;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(file) + sizeof(info);
-    file.bfSize = file.bfOffBits + static_cast<DWORD>(stride * height);
-    std::vector<uint8_t> pixels(static_cast<size_t>(stride * height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            uint8_t* p = &pixels[static_cast<size_t>(y * stride + x * 3)];
-            p[0] = GetBValue(colour);
-            p[1] = GetGValue(colour);
-            p[2] = GetRValue(colour);
-        }
-    std::vector<uint8_t> bytes(sizeof(file) + sizeof(info) + pixels.size());
-    std::memcpy(bytes.data(), &file, sizeof(file));
-    std::memcpy(bytes.data() + sizeof(file), &info, sizeof(info));
-    std::memcpy(bytes.data() + sizeof(file) + sizeof(info), pixels.data(), pixels.size());
-    HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, out);
-    DWORD written = 0;
-    EXPECT_TRUE(WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-    CloseHandle(out);
+    ASSERT_TRUE(WriteSolidBitmap(path, width, height, colour));
 }
 
 class ProductDetail : public ::testing::Test {

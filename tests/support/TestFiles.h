@@ -20,6 +20,9 @@ private:
 
 std::vector<unsigned char> ReadFileBytes(const std::wstring& path);
 bool WriteFileBytes(const std::wstring& path, const void* data, size_t size);
+// A 24-bit bitmap file of one colour (0x00BBGGRR, as RGB() makes it); the picture loader reads it
+// whatever extension its name has.
+bool WriteSolidBitmap(const std::wstring& path, int width, int height, unsigned long colour);
 // The Unix path of a Windows path in the Wine prefix (for checks run by outside tools).
 std::string UnixPathOf(const std::wstring& windowsPath);
 // Runs a Unix command line on the host (through Wine's start /unix); returns its exit code,
