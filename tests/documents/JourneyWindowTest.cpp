@@ -113,6 +113,7 @@ TEST_F(JourneyWindows, ANewJourneysCarBringsItsLastReadingUntilAReadingIsTyped) 
     EXPECT_EQ(17, day.wDay);
     EXPECT_EQ(3, SendDlgItemMessageW(Detail(), IDC_JOURNEY_PLATE, CB_GETCOUNT, 0, 0));  // each car once
     EXPECT_EQ(49, SendDlgItemMessageW(Detail(), IDC_JOURNEY_ARRIVAL_TIME, CB_GETCOUNT, 0, 0));
+    EXPECT_GE(driver.SaveScreenshot(frame.m_hWnd, L"journey_detail.bmp").DistinctColours(), 3u);
 
     ChoosePlate(L"1B2 3456");
     EXPECT_EQ(L"250", Shown(IDC_JOURNEY_ODO_BEFORE));  // 100, empty and 250: the highest

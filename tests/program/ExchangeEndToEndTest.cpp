@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <memory>
 #include <string>
 
 #include "database/RecordsetMaster.h"
@@ -77,46 +78,54 @@ protected:
         return done;
     }
 
+    // The demo as the run command writes it, and a server answering as the demo server does;
+    // the demo's configuration points at this server's port.
+    void StartDemo() {
+        m_demo = m_dir.File(L"demo");
+        const std::wstring& demo = m_demo;
+        STARTUPINFOW si = {};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi = {};
+        std::wstring command = L"\"" + DemoDataToolPath() + L"\" \"" + demo + L"\"";
+        ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+        WaitForSingleObject(pi.hProcess, 120000);
+        DWORD code = 1;
+        GetExitCodeProcess(pi.hProcess, &code);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        ASSERT_EQ(0u, code);
+
+        const std::string serverFolder = JsonText(UnixPathOf(demo + L"\\server"));
+        // As the demo server answers: no clock, no newer program, no settings.
+        m_server = std::make_unique<TestServer>(R"({"password": "demo", "commands": {"E": {"package_dir": )" +
+                                                serverFolder + R"(}, "F": {"package_dir": )" + serverFolder +
+                                                R"(}, "T": {"fault": "negative_length"}, "W": {"fault": "negative_length"})" +
+                                                R"(, "C": {"fault": "negative_length"}}})");
+        ASSERT_TRUE(m_server->Started());
+        // The demo's configuration, pointed at this server's port.
+        m_config = demo + L"\\PalvorCfg.txt";
+        std::vector<unsigned char> bytes = ReadFileBytes(m_config);
+        std::string text(bytes.begin(), bytes.end());
+        const size_t host = text.find("Host;127.0.0.1;");
+        ASSERT_NE(std::string::npos, host);
+        text.replace(host, text.find("\r\n", host) - host, "Host;127.0.0.1;" + std::to_string(m_server->Port()) + ";");
+        ASSERT_TRUE(WriteFileBytes(m_config, text.data(), text.size()));
+        // A device that was set up before (no first-run start) and has no exchange settings of its own.
+        RegDeleteTreeW(HKEY_CURRENT_USER, kXchgRegistryKey);
+        DWORD zero = 0;
+        RegSetKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update", REG_DWORD, &zero, sizeof zero);
+    }
+
     ScratchDir m_dir;
     std::wstring m_config;
+    std::wstring m_demo;
+    std::unique_ptr<TestServer> m_server;
 };
 
 TEST_F(ExchangeEndToEnd, TheDemoDeviceReceivesTheServersDataAndSendsItsOrders) {
-    // The demo, as the run command writes it.
-    const std::wstring demo = m_dir.File(L"demo");
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    std::wstring command = L"\"" + DemoDataToolPath() + L"\" \"" + demo + L"\"";
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-    WaitForSingleObject(pi.hProcess, 120000);
-    DWORD code = 1;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    ASSERT_EQ(0u, code);
-
-    const std::string serverFolder = JsonText(UnixPathOf(demo + L"\\server"));
-    // As the demo server answers: no clock, no newer program, no settings.
-    TestServer server(R"({"password": "demo", "commands": {"E": {"package_dir": )" + serverFolder +
-                      R"(}, "F": {"package_dir": )" + serverFolder +
-                      R"(}, "T": {"fault": "negative_length"}, "W": {"fault": "negative_length"})" +
-                      R"(, "C": {"fault": "negative_length"}}})");
-    ASSERT_TRUE(server.Started());
-    // The demo's configuration, pointed at this server's port.
-    m_config = demo + L"\\PalvorCfg.txt";
-    std::vector<unsigned char> bytes = ReadFileBytes(m_config);
-    std::string text(bytes.begin(), bytes.end());
-    const size_t host = text.find("Host;127.0.0.1;");
-    ASSERT_NE(std::string::npos, host);
-    text.replace(host, text.find("\r\n", host) - host, "Host;127.0.0.1;" + std::to_string(server.Port()) + ";");
-    ASSERT_TRUE(WriteFileBytes(m_config, text.data(), text.size()));
-    // A device that was set up before (no first-run start) and has no exchange settings of its own.
-    RegDeleteTreeW(HKEY_CURRENT_USER, kXchgRegistryKey);
-    DWORD zero = 0;
-    RegSetKeyValueW(HKEY_CURRENT_USER, kProgramRegistryKey, L"Update", REG_DWORD, &zero, sizeof zero);
-
-    const std::wstring data = demo + L"\\data\\";
+    ASSERT_NO_FATAL_FAILURE(StartDemo());
+    TestServer& server = *m_server;
+    const std::wstring data = m_demo + L"\\data\\";
     ASSERT_TRUE(OpenAllTables(data.c_str()));
     EXPECT_EQ(0, CountRows(L"CLI"));
     EXPECT_EQ(0, CountRows(L"PROD"));
@@ -149,6 +158,86 @@ TEST_F(ExchangeEndToEnd, TheDemoDeviceReceivesTheServersDataAndSendsItsOrders) {
     ASSERT_TRUE(OpenAllTables(data.c_str()));
     EXPECT_EQ(24, CountRows(L"CLI"));  // the second download overwrote, it did not add
     EXPECT_EQ(orders + 1, CountRows(L"ORDR"));
+    ASSERT_TRUE(CloseAllTables());
+}
+
+// The shown form of the main window that holds the control.
+HWND ShownFormWith(HWND frame, int id, DWORD limitMs = 10000) {
+    for (DWORD waited = 0; waited < limitMs; waited += 50, Sleep(50))
+        for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (IsWindowVisible(child) && GetDlgItem(child, id)) return child;
+    return nullptr;
+}
+
+std::wstring ControlText(HWND window) {
+    wchar_t text[64] = {};
+    SendMessageW(window, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+// A new user's journey book: after the first exchange he writes two journeys of a new car in
+// "Kniha jízd", the second taking the car's reading from the first; the list shows the
+// kilometres, and the next exchange sends both journeys to the server.
+TEST_F(ExchangeEndToEnd, JourneysWrittenOnTheDemoDeviceGoUpWithTheNextExchange) {
+    constexpr int kListView = 1053, kPlate = 3803, kOdoBefore = 3807, kOdoAfter = 3808;
+    ASSERT_NO_FATAL_FAILURE(StartDemo());
+    PalvorProcess palvor;
+    ASSERT_TRUE(palvor.Start(m_config, m_dir.Path()));
+    HWND frame = palvor.WaitForWindow(kMainWindowClass);
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(palvor.LogIn(frame, L"Admin", L"admin"));
+    auto exchange = [&](int logouts) {
+        ASSERT_TRUE(palvor.OpenModule(frame, L"Komunikace"));
+        HWND form = ShownFormWith(frame, 4400);
+        ASSERT_TRUE(form);
+        PostMessageW(form, WM_COMMAND, 4400, 0);
+        ASSERT_TRUE(WaitForLogouts(*m_server, logouts, 90)) << m_server->Events();
+        Sleep(1000);  // the import's last saves and the refresh
+    };
+    ASSERT_NO_FATAL_FAILURE(exchange(1));
+
+    ASSERT_TRUE(palvor.OpenModule(frame, L"Kniha jízd"));
+    HWND list = ShownFormWith(frame, kListView);
+    ASSERT_TRUE(list);
+    HWND rows = GetDlgItem(list, kListView);
+    EXPECT_EQ(0, SendMessageW(rows, LVM_GETITEMCOUNT, 0, 0));
+    // The first journey of a new car, with both readings.
+    PostMessageW(list, WM_COMMAND, 61, 0);
+    HWND detail = ShownFormWith(frame, kPlate);
+    ASSERT_TRUE(detail);
+    SendMessageW(GetDlgItem(detail, kPlate), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"1BM 2024"));
+    SendMessageW(GetDlgItem(detail, kOdoBefore), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"15200"));
+    SendMessageW(GetDlgItem(detail, kOdoAfter), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"15342"));
+    PostMessageW(detail, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(ShownFormWith(frame, kListView) == list);
+    // The second: the car chosen from the list brings the first one's arrival reading.
+    PostMessageW(list, WM_COMMAND, 61, 0);
+    for (int i = 0; i < 200 && !IsWindowVisible(detail); ++i) Sleep(50);
+    ASSERT_TRUE(IsWindowVisible(detail));
+    HWND plate = GetDlgItem(detail, kPlate);
+    ASSERT_EQ(1, SendMessageW(plate, CB_GETCOUNT, 0, 0));
+    SendMessageW(plate, CB_SETCURSEL, 0, 0);
+    SendMessageW(detail, WM_COMMAND, MAKEWPARAM(kPlate, CBN_SELENDOK), reinterpret_cast<LPARAM>(plate));
+    EXPECT_EQ(L"15342", ControlText(GetDlgItem(detail, kOdoBefore)));
+    SendMessageW(GetDlgItem(detail, kOdoAfter), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"15400"));
+    PostMessageW(detail, WM_COMMAND, IDOK, 0);
+    for (int i = 0; i < 200 && SendMessageW(rows, LVM_GETITEMCOUNT, 0, 0) != 2; ++i) Sleep(50);
+    ASSERT_EQ(2, SendMessageW(rows, LVM_GETITEMCOUNT, 0, 0));
+    EXPECT_EQ(L"1BM 2024", palvor.ListItemText(rows, 1, 0));
+    EXPECT_EQ(L"142.00", palvor.ListItemText(rows, 0, 4));
+    EXPECT_EQ(L"58.00", palvor.ListItemText(rows, 1, 4));
+
+    ASSERT_NO_FATAL_FAILURE(exchange(2));
+    EXPECT_EQ(0, palvor.CloseAnsweringYes());
+    const std::string events = m_server->Events();
+    const size_t sent = events.find("\"jrny.txt\": [");
+    ASSERT_NE(std::string::npos, sent) << events;
+    ASSERT_TRUE(OpenAllTables((m_demo + L"\\data\\").c_str()));
+    CRecordsetMaster journeys(FindTableByName(L"JRNY"));
+    int written = 0;
+    for (bool on = journeys.MoveFirst(); on; on = journeys.MoveNext(), ++written)
+        EXPECT_NE(std::string::npos, events.find(cp1250::Narrow(journeys.GetField(0).GetText().Text()), sent)) << events;
+    EXPECT_EQ(2, written);
     ASSERT_TRUE(CloseAllTables());
 }
 
