@@ -12,6 +12,7 @@
 #include "foundation/Seams.h"
 #include "framework/ComboFill.h"
 #include "framework/CtlCommandBar.h"
+#include "framework/DetailCommand.h"
 #include "framework/FormRecordsetFilter.h"
 #include "framework/FrameworkState.h"
 #include "framework/Subclass.h"
@@ -223,13 +224,6 @@ LRESULT CFormJourneyDetail::OnCommand(WPARAM wParam, LPARAM lParam) {
         return CFormWnd::OnCommand(wParam, lParam);
     }
     if (code > 1) return CFormWnd::OnCommand(wParam, lParam);
-    switch (id) {
-    case IDOK:
-    case IDCANCEL: (void)CloseDetailForm(this, id == IDOK ? 1 : 2); return 1;
-    case 65:
-    case 66:
-    case 67:
-    case 68: MoveDetailRecord(this, &g_rsJourney, static_cast<wchar_t>(L'A' + (id - 65))); return 1;
-    default: return CFormWnd::OnCommand(wParam, lParam);
-    }
+    if (HandleDetailCommand(this, &g_rsJourney, DetailCommand::Read(wParam))) return 1;
+    return CFormWnd::OnCommand(wParam, lParam);
 }

@@ -19,27 +19,19 @@ constexpr int kMenuId = 79;
 constexpr unsigned kButtons = 0x201E;
 constexpr unsigned kSeparators = 0x14;
 
-GridColumn Column(uint16_t field, unsigned flags) {
-    GridColumn column = {};
-    column.field = field;
-    column.flags = static_cast<uint16_t>(flags);
-    return column;
-}
-
-constexpr unsigned kText = GridColumn::kKindText;
 constexpr unsigned kNumber = static_cast<unsigned>(GridColumn::kKindText) | GridColumn::kFlagRight;
 constexpr unsigned kComputedNumber = static_cast<unsigned>(GridColumn::kKindComputed) | GridColumn::kFlagRight;
 
 GridColumn g_columns[] = {
-    Column(CDbfJourney::kPlate, kText),
-    Column(CDbfJourney::kDriver, kText),
-    Column(CDbfJourney::kCourse, kText),
-    Column(CDbfJourney::kPurpose, kText),
-    Column(CDbfJourney::kOdoAfter, kComputedNumber),  // Ujeto
-    Column(CDbfJourney::kOdoBefore, kNumber),
-    Column(CDbfJourney::kOdoAfter, kNumber),
-    Column(CDbfJourney::kDepartureTime, kText),
-    Column(CDbfJourney::kArrivalTime, kText),
+    GridColumnOf(CDbfJourney::kPlate),
+    GridColumnOf(CDbfJourney::kDriver),
+    GridColumnOf(CDbfJourney::kCourse),
+    GridColumnOf(CDbfJourney::kPurpose),
+    GridColumnOf(CDbfJourney::kOdoAfter, kComputedNumber),  // Ujeto
+    GridColumnOf(CDbfJourney::kOdoBefore, kNumber),
+    GridColumnOf(CDbfJourney::kOdoAfter, kNumber),
+    GridColumnOf(CDbfJourney::kDepartureTime),
+    GridColumnOf(CDbfJourney::kArrivalTime),
 };
 
 GridDescriptor g_grid = {IDS_JOURNEY_COLUMNS, 9, g_columns, nullptr, kListStyle, IDD_LIST_FORM, kMenuId,

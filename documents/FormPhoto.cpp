@@ -10,6 +10,7 @@
 #include "exchange/FormDataXchg.h"
 #include "foundation/AppName.h"
 #include "foundation/Seams.h"
+#include "framework/DetailCommand.h"
 #include "framework/FormRecordsetFilter.h"
 #include "framework/FrameworkState.h"
 #include "framework/Subclass.h"
@@ -173,15 +174,15 @@ void CFormPhoto::DeleteCurrentPhoto() {
 }
 
 LRESULT CFormPhoto::OnCommand(WPARAM wParam, LPARAM lParam) {
-    const int id = LOWORD(wParam);
     if (HIWORD(wParam) > 1) return CFormWnd::OnCommand(wParam, lParam);
-    switch (id) {
+    const DetailCommand command = DetailCommand::Read(wParam);
+    if (command.IsStep()) {
+        MoveDetailRecord(this, &g_rsPhoto, command.step);
+        return 1;
+    }
+    switch (LOWORD(wParam)) {
     case kCmdDelete: DeleteCurrentPhoto(); return 1;
     case kCmdNew: return 1;
-    case 65:
-    case 66:
-    case 67:
-    case 68: MoveDetailRecord(this, &g_rsPhoto, static_cast<wchar_t>(L'A' + (id - 65))); return 1;
     default: return CFormWnd::OnCommand(wParam, lParam);
     }
 }
