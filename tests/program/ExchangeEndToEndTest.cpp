@@ -221,7 +221,10 @@ TEST_F(ExchangeEndToEnd, JourneysWrittenOnTheDemoDeviceGoUpWithTheNextExchange) 
     EXPECT_EQ(L"15342", ControlText(GetDlgItem(detail, kOdoBefore)));
     SendMessageW(GetDlgItem(detail, kOdoAfter), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"15400"));
     PostMessageW(detail, WM_COMMAND, IDOK, 0);
-    for (int i = 0; i < 200 && SendMessageW(rows, LVM_GETITEMCOUNT, 0, 0) != 2; ++i) Sleep(50);
+    // The new row is listed from the moment it is added: the list shows the journey once the
+    // detail has saved it and closed.
+    ASSERT_TRUE(ShownFormWith(frame, kListView) == list);
+    for (int i = 0; i < 200 && palvor.ListItemText(rows, 1, 4) != L"58.00"; ++i) Sleep(50);
     ASSERT_EQ(2, SendMessageW(rows, LVM_GETITEMCOUNT, 0, 0));
     EXPECT_EQ(L"1BM 2024", palvor.ListItemText(rows, 1, 0));
     EXPECT_EQ(L"142.00", palvor.ListItemText(rows, 0, 4));
