@@ -1,15 +1,21 @@
-// Several files replaced as one. Each new file is written and flushed beside
-// the one it replaces ("<file>.tmp"); then the journal, naming every file of
-// the set, is written and flushed in the folder of the first one; each old
-// file is moved aside ("<file>.bak") and the new one renamed into its place;
-// removing the journal is the moment the new set counts as complete.
+// Several files changed as one: some replaced whole, some written in place.
+// Each new file is written and flushed beside the one it replaces
+// ("<file>.tmp"). Then the journal is written and flushed in the folder of the
+// first file: it names every replaced file, and for every file written in
+// place it holds the file's old length and the old bytes of every range the
+// set will overwrite or cut off. Only then is any file touched: the bytes
+// written in place and flushed, each replaced file moved aside ("<file>.bak")
+// and the new one renamed into its place. Removing the journal is the moment
+// the new set counts as complete.
 //
 // Whoever finds a journal (the next open of a table in that folder, or a
-// commit whose renames failed) puts every file it names back as it was:
-// a set is always wholly old or wholly new.
+// commit whose steps failed) puts every file it names back as it was: old
+// bytes written back, lengths cut back, old files renamed back. A set is
+// always wholly old or wholly new.
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +28,20 @@ struct ReplacedFile {
 
 namespace commitjournal {
 
+// Bytes to be written at an offset of a file.
+struct FileRange {
+    uint64_t offset = 0;
+    std::vector<BYTE> bytes;
+};
+
+// A file changed in place: the ranges written over it (not overlapping) and
+// the length it ends at.
+struct PatchedFile {
+    CString path;
+    uint64_t newLength = 0;
+    std::vector<FileRange> writes;
+};
+
 // The journal's path for a folder (ending without a separator).
 CString JournalPathOf(const CString& folder);
 // The folder part of a file path ("." when it has none).
@@ -31,6 +51,9 @@ CString FolderOf(const CString& path);
 // when even that failed, the journal stays for the next open to finish) and
 // the temporary files are gone; the result is the first error met.
 [[nodiscard]] HRESULT ReplaceAll(const std::vector<ReplacedFile>& files);
+// The same for a set that also writes files in place. On failure every file
+// is as it was (or the journal stays for the next open to finish).
+[[nodiscard]] HRESULT CommitAll(const std::vector<ReplacedFile>& replaced, const std::vector<PatchedFile>& patched);
 
 // Rolls back an interrupted set in this folder, if any; S_OK when there was
 // nothing to do or every file is back, else the error (the journal stays).
@@ -48,7 +71,7 @@ public:
 
 private:
     friend HRESULT Recover(const CString& folder);
-    friend HRESULT ReplaceAll(const std::vector<ReplacedFile>& files);
+    friend HRESULT CommitAll(const std::vector<ReplacedFile>& replaced, const std::vector<PatchedFile>& patched);
     RecoverOnce* m_outer;
     std::vector<std::wstring> m_clean;
 };

@@ -544,6 +544,74 @@ HRESULT CDatabaseFile::PrepareCommit(std::vector<ReplacedFile>&) { return E_NOTI
 
 HRESULT CDatabaseFile::CompleteCommit(bool) { return S_OK; }
 
+HRESULT CDatabaseFile::PlanCommit(CommitWork& work) {
+    if (IsOpen() && !HasPendingChanges()) return S_FALSE;
+    return PrepareCommit(work.replaced);
+}
+
+bool CDatabaseFileFixedBase::SuitsInPlace() const {
+    if (!m_fileBytes || !m_dataStart || m_recordLength == 0) return false;
+    // Each changed or removed row overwrites about one row's bytes (a removed
+    // place takes a row from the end, whose place is then cut off).
+    uint64_t rows = 0;
+    for (const CPrivateRow& copy : m_privateCopies) rows += copy.IsRemoved() ? 2 : copy.IsSet();
+    const uint64_t overwritten = rows * m_recordLength;
+    return overwritten <= std::max<uint64_t>(s_inPlaceFloor, m_fileSize / 8);
+}
+
+HRESULT CDatabaseFileFixedBase::PlanRowWrites(commitjournal::PatchedFile& out, bool withHeader) {
+    const size_t length = m_recordLength;
+    const uint64_t base = static_cast<uint64_t>(m_dataStart - m_fileBytes);
+    std::vector<commitjournal::FileRange> writes;
+    auto put = [&](uint64_t at, const BYTE* bytes) {
+        if (writes.empty() || writes.back().offset + writes.back().bytes.size() != at) writes.push_back({at, {}});
+        writes.back().bytes.insert(writes.back().bytes.end(), bytes, bytes + length);
+    };
+    const std::vector<int> order = CompactionOrder();
+    const int kept = static_cast<int>(order.size());
+    const int copies = static_cast<int>(m_privateCopies.size());
+    for (int j = 0; j < kept; ++j) {
+        if (order[j] == j && (j >= copies || !m_privateCopies[j].IsSet())) continue;
+        const BYTE* row = CurrentRow(order[j]);
+        if (row && std::memcmp(row, FileRow(j), length) != 0) put(base + uint64_t(j) * length, row);
+    }
+    uint64_t end = base + uint64_t(kept) * length;
+    for (auto it = m_appended.rbegin(); it != m_appended.rend(); ++it, end += length) put(end, it->second.Data());
+    if (writes.empty() && end == m_fileSize && !withHeader) return S_FALSE;
+
+    std::vector<BYTE> header(m_fileBytes, m_dataStart);
+    if (HRESULT hr = UpdateHeader(&header, 1); FAILED(hr)) return hr;
+    out.path = m_path;
+    out.newLength = end;
+    out.writes.clear();
+    if (!header.empty() && std::memcmp(header.data(), m_fileBytes, header.size()) != 0)
+        out.writes.push_back({0, std::move(header)});
+    for (auto& w : writes) out.writes.push_back(std::move(w));
+    return S_OK;
+}
+
+HRESULT CDatabaseFileFixedBase::ClearStaleCopy(const CString& path) {
+    const CString copy = CString::ConcatText(path, L".tmp");
+    if (GetFileAttributesW(copy.Text()) == INVALID_FILE_ATTRIBUTES || ::DeleteFileW(copy.Text())) return S_OK;
+    return fileio::LastErrorResult();
+}
+
+HRESULT CDatabaseFileFixedBase::PlanCommit(CommitWork& work) {
+    if (!IsOpen()) return E_FAIL;
+    if (!HasPendingChanges()) return S_FALSE;
+    if (!SuitsInPlace()) return PrepareCommit(work.replaced);
+    if (HRESULT hr = ClearStaleCopy(m_path); FAILED(hr)) return hr;
+    commitjournal::PatchedFile rows;
+    HRESULT hr = PlanRowWrites(rows, false);
+    if (hr == S_FALSE) {
+        // Rows handed out for writing that were left as they were: nothing to keep.
+        (void)DiscardChanges();
+        return S_FALSE;
+    }
+    if (SUCCEEDED(hr)) work.patched.push_back(std::move(rows));
+    return hr;
+}
+
 HRESULT CDatabaseFileFixedBase::PrepareCommit(std::vector<ReplacedFile>& files) {
     if (!IsOpen()) return E_FAIL;
     CString temp = CString::ConcatText(m_path, L".tmp");
@@ -575,20 +643,24 @@ HRESULT CDatabaseFileFixedBase::Save() {
 }
 
 HRESULT CommitTables(CDatabaseFile* const* tables, size_t count) {
-    std::vector<ReplacedFile> files;
-    HRESULT hr = S_OK;
-    size_t prepared = 0;
-    for (; prepared < count && SUCCEEDED(hr); ++prepared) hr = tables[prepared]->PrepareCommit(files);
-    if (FAILED(hr)) {
-        for (size_t i = 0; i < prepared; ++i) tables[i]->AbortCommit();
-        return hr;
-    }
-    // Every new file is complete on disk: let go of the old ones and swap them as one set.
-    for (size_t i = 0; i < count; ++i) tables[i]->ReleaseForCommit();
-    hr = commitjournal::ReplaceAll(files);
-    const bool replaced = SUCCEEDED(hr);
+    CommitWork work;
+    std::vector<CDatabaseFile*> taking;  // the tables that write anything
     for (size_t i = 0; i < count; ++i) {
-        HRESULT reopened = tables[i]->CompleteCommit(replaced);
+        HRESULT hr = tables[i]->PlanCommit(work);
+        if (FAILED(hr)) {
+            tables[i]->AbortCommit();
+            for (CDatabaseFile* t : taking) t->AbortCommit();
+            return hr;
+        }
+        if (hr == S_OK) taking.push_back(tables[i]);
+    }
+    if (taking.empty()) return S_OK;
+    // Everything to write is ready: let go of the old files and change them as one set.
+    for (CDatabaseFile* t : taking) t->ReleaseForCommit();
+    HRESULT hr = commitjournal::CommitAll(work.replaced, work.patched);
+    const bool committed = SUCCEEDED(hr);
+    for (CDatabaseFile* t : taking) {
+        HRESULT reopened = t->CompleteCommit(committed);
         if (SUCCEEDED(hr) && FAILED(reopened)) hr = reopened;
     }
     return hr;

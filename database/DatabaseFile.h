@@ -19,6 +19,13 @@
 class CRecordset;
 class CDatabaseFile;
 
+// What the tables of a set commit write: new files to put in place of old
+// ones, and bytes to write over files in place.
+struct CommitWork {
+    std::vector<ReplacedFile> replaced;
+    std::vector<commitjournal::PatchedFile> patched;
+};
+
 // The process-wide record stamping function, called by the record-change hook
 // of tables that stamp their rows; null until the stamping layer sets it.
 using StampRecordFn = int (*)(CRecordset* recordset, int action);
@@ -118,12 +125,19 @@ public:
     // (replaced) or pending again as they were. Kinds that cannot take part
     // return E_NOTIMPL from PrepareCommit.
     [[nodiscard]] virtual HRESULT PrepareCommit(std::vector<ReplacedFile>& files);
+    // The table's part in a set commit, whichever way costs less: bytes
+    // written in place or a whole new file, added to work. S_FALSE when there
+    // is nothing to write (the table is then not released or reopened).
+    [[nodiscard]] virtual HRESULT PlanCommit(CommitWork& work);
     virtual void AbortCommit() {}
     virtual void ReleaseForCommit() {}
     [[nodiscard]] virtual HRESULT CompleteCommit(bool replaced);
 
     bool IsOpen() const { return m_file.IsValid(); }
     bool IsChanged() const { return (m_flags & kFlagChanged) != 0; }
+    // Whether a save may have anything to write: a row handed out for writing, removed or appended (even
+    // where the changed flag was cleared since) or, for kinds with a memo file, a pending memo text.
+    virtual bool HasPendingChanges() const { return IsChanged() || !m_privateCopies.empty() || !m_appended.empty(); }
     uint32_t Flags() const { return m_flags; }
     void SetFlags(uint32_t flags) { m_flags = flags; }
     const TABLE_DEFINITION* Definition() const { return m_definition; }
@@ -230,9 +244,14 @@ public:
     [[nodiscard]] HRESULT Save() override;
     void Close() override;
     [[nodiscard]] HRESULT PrepareCommit(std::vector<ReplacedFile>& files) override;
+    [[nodiscard]] HRESULT PlanCommit(CommitWork& work) override;
     void AbortCommit() override;
     void ReleaseForCommit() override;
     [[nodiscard]] HRESULT CompleteCommit(bool replaced) override;
+
+    // Changes that overwrite at most this many bytes of a table, or an eighth
+    // of it, are written in place; larger ones replace the file whole.
+    static inline uint64_t s_inPlaceFloor = 256 * 1024;
 
     size_t RecordLength() const { return m_recordLength; }
     const BYTE* DataStart() const { return m_dataStart; }
@@ -243,6 +262,17 @@ protected:
     const BYTE* FileRow(int index) const override;
     size_t RowLength() const override { return m_recordLength; }
     [[nodiscard]] HRESULT WriteCompactedCopy(const wchar_t* path);
+    // Whether the pending changes are few enough to be written in place; a
+    // table rewritten in large part is cheaper replaced whole.
+    bool SuitsInPlace() const;
+    // The header and the rows that differ from the file, as written in place
+    // (removed rows' places taken as a save compacts, appended rows after the
+    // kept ones). S_FALSE when no byte of the table would change, unless the
+    // header is to be written anyway (its memo file changes).
+    [[nodiscard]] HRESULT PlanRowWrites(commitjournal::PatchedFile& out, bool withHeader);
+    // Removes the copy an interrupted whole-file save may have left beside a file ("<file>.tmp"). A name
+    // that cannot be cleared fails the commit before any file is touched, whichever way it was to take.
+    [[nodiscard]] static HRESULT ClearStaleCopy(const CString& path);
 
     size_t m_recordLength = 0;
     const BYTE* m_dataStart = nullptr;
@@ -251,5 +281,6 @@ protected:
 
 // Saves the tables as one set: afterwards every one of them holds its changes
 // in its files, or, when anything failed, every file is as it was and every
-// change is still pending. The first error is returned.
+// change is still pending. The first error is returned. A table with nothing
+// pending is left alone: its files are neither written nor reopened.
 [[nodiscard]] HRESULT CommitTables(CDatabaseFile* const* tables, size_t count);

@@ -319,6 +319,33 @@ HRESULT CDatabaseFileDBF::PrepareCommit(std::vector<ReplacedFile>& files) {
     return S_OK;
 }
 
+HRESULT CDatabaseFileDBF::PlanCommit(CommitWork& work) {
+    if (!IsOpen()) return E_FAIL;
+    if (!HasPendingChanges()) return S_FALSE;
+    if (!SuitsInPlace()) return PrepareCommit(work.replaced);
+    if (HRESULT hr = ClearStaleCopy(m_path); FAILED(hr)) return hr;
+    if (m_memo)
+        if (HRESULT hr = ClearStaleCopy(m_memo->Path()); FAILED(hr)) return hr;
+    // The memo blocks first: they give the rows the block numbers the rows' writes carry.
+    commitjournal::PatchedFile memo;
+    HRESULT memoPlanned = m_memo ? m_memo->PrepareInPlace(memo) : S_FALSE;
+    if (FAILED(memoPlanned)) return memoPlanned;
+    commitjournal::PatchedFile rows;
+    HRESULT hr = PlanRowWrites(rows, memoPlanned == S_OK);
+    if (FAILED(hr)) {
+        if (m_memo) m_memo->UndoPreparedSlots();
+        return hr;
+    }
+    if (hr == S_FALSE) {
+        // Rows handed out for writing that were left as they were: nothing to keep.
+        (void)DiscardChanges();
+        return S_FALSE;
+    }
+    work.patched.push_back(std::move(rows));
+    if (memoPlanned == S_OK) work.patched.push_back(std::move(memo));
+    return S_OK;
+}
+
 void CDatabaseFileDBF::AbortCommit() {
     CDatabaseFileFixedBase::AbortCommit();
     if (m_memo) {

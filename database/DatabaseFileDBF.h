@@ -27,12 +27,17 @@ public:
     int LocateField(int column, const BYTE* record, const BYTE** data, int* length) const override;
     [[nodiscard]] HRESULT UpdateHeader(std::vector<BYTE>* header, int phase) override;
     [[nodiscard]] HRESULT DiscardChanges() override;
+    bool HasPendingChanges() const override {
+        return CDatabaseFileFixedBase::HasPendingChanges() || (m_memo && m_memo->PendingCount() > 0);
+    }
     intptr_t GetFieldInfo(int column, int attribute) const override;
     [[nodiscard]] HRESULT Open(const wchar_t* path, int disposition) override;
     void Close() override;
     BOOL DeleteFile() override;
     // The memo file joins the table's commit: both are replaced as one.
     [[nodiscard]] HRESULT PrepareCommit(std::vector<ReplacedFile>& files) override;
+    // In place, the memo file's changed blocks go with the table's changed rows.
+    [[nodiscard]] HRESULT PlanCommit(CommitWork& work) override;
     void AbortCommit() override;
     void ReleaseForCommit() override;
     [[nodiscard]] HRESULT CompleteCommit(bool replaced) override;

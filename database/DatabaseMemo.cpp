@@ -70,10 +70,11 @@ bool CDatabaseMemo::Open() {
 }
 
 bool CDatabaseMemo::WriteHeader() {
-    BYTE header[kBlockSize] = {};
-    uint32_t words[2] = {m_freeHead, kBlockSize};
-    std::memcpy(header, words, sizeof words);
-    return fileio::WriteAt(m_file.Get(), 0, header, sizeof header);
+    Block header = {};
+    header.next = m_freeHead;
+    header.used = kBlockSize;
+    if (m_overlay) return (*m_overlay)[0] = header, true;
+    return fileio::WriteAt(m_file.Get(), 0, &header, sizeof header);
 }
 
 void CDatabaseMemo::Close() {
@@ -92,13 +93,20 @@ bool CDatabaseMemo::CloseAndDelete() {
 
 bool CDatabaseMemo::ReadBlock(uint32_t block, Block& out) {
     if (!IsBlockInFile(block)) return false;
+    if (m_overlay) {
+        auto it = m_overlay->find(block);
+        if (it != m_overlay->end()) return out = it->second, true;
+    }
     return fileio::ReadAt(m_file.Get(), static_cast<uint64_t>(block) * kBlockSize, &out, kBlockSize);
 }
 
 bool CDatabaseMemo::WriteBlock(uint32_t block, const Block& data) {
     if (block == 0) return false;
     uint64_t end = (static_cast<uint64_t>(block) + 1) * kBlockSize;
-    if (!fileio::WriteAt(m_file.Get(), end - kBlockSize, &data, kBlockSize)) return false;
+    if (m_overlay)
+        (*m_overlay)[block] = data;
+    else if (!fileio::WriteAt(m_file.Get(), end - kBlockSize, &data, kBlockSize))
+        return false;
     m_fileSize = std::max(m_fileSize, end);
     return true;
 }
@@ -278,11 +286,24 @@ HRESULT CDatabaseMemo::PrepareCommit(const CString& temporaryPath) {
             ok = fileio::ReadAt(m_file.Get(), at, piece.data(), n) && fileio::WriteAll(copy.Get(), piece.data(), n);
         }
     }
-    // The cache goes into the copy exactly as a flush would write it here; the
-    // free list and size of this file are back as they were afterwards.
+    // The cache goes into the copy exactly as a flush would write it here.
+    std::swap(m_file, copy);
+    if (ok) ok = WritePrepared();
+    if (ok) ok = seams::FlushFile(m_file.Get()) != FALSE;
+    HRESULT hr = ok ? S_OK : fileio::LastErrorResult();
+    std::swap(m_file, copy);
+    copy.Reset();
+    if (!ok) {
+        UndoPreparedSlots();
+        ::DeleteFileW(temporaryPath.Text());
+    }
+    return hr;
+}
+
+bool CDatabaseMemo::WritePrepared() {
     const uint64_t size = m_fileSize;
     const uint32_t freeHead = m_freeHead;
-    std::swap(m_file, copy);
+    bool ok = true;
     for (size_t i = 0; ok && i < m_cache.size(); ++i) {
         const CacheEntry& e = m_cache[i];
         if (e.release) {
@@ -296,17 +317,37 @@ HRESULT CDatabaseMemo::PrepareCommit(const CString& temporaryPath) {
         m_preparedSlots.push_back(undo);
         ok = WriteText(slot, e.text);
     }
-    if (ok) ok = seams::FlushFile(m_file.Get()) != FALSE;
-    HRESULT hr = ok ? S_OK : fileio::LastErrorResult();
-    std::swap(m_file, copy);
     m_fileSize = size;
     m_freeHead = freeHead;
-    copy.Reset();
+    return ok;
+}
+
+HRESULT CDatabaseMemo::PrepareInPlace(commitjournal::PatchedFile& out) {
+    m_preparedSlots.clear();
+    if (m_cache.empty()) return S_FALSE;
+    if (!IsOpen()) return E_FAIL;
+    std::map<uint32_t, Block> blocks;
+    m_overlay = &blocks;
+    const uint64_t size = m_fileSize;
+    bool ok = WritePrepared();
+    uint64_t newSize = size;
+    for (const auto& [block, data] : blocks) newSize = std::max<uint64_t>(newSize, (uint64_t(block) + 1) * kBlockSize);
+    m_overlay = nullptr;
     if (!ok) {
         UndoPreparedSlots();
-        ::DeleteFileW(temporaryPath.Text());
+        return E_FAIL;
     }
-    return hr;
+    out.path = m_path;
+    out.newLength = newSize;
+    out.writes.clear();
+    for (const auto& [block, data] : blocks) {
+        const uint64_t at = uint64_t(block) * kBlockSize;
+        const BYTE* bytes = reinterpret_cast<const BYTE*>(&data);
+        if (out.writes.empty() || out.writes.back().offset + out.writes.back().bytes.size() != at)
+            out.writes.push_back({at, {}});
+        out.writes.back().bytes.insert(out.writes.back().bytes.end(), bytes, bytes + kBlockSize);
+    }
+    return S_OK;
 }
 
 void CDatabaseMemo::UndoPreparedSlots() {

@@ -5,8 +5,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
+#include "database/CommitJournal.h"
 #include "foundation/String.h"
 #include "platform/ScopedWin.h"
 
@@ -69,6 +71,12 @@ public:
     // pending (no copy is made). On failure the copy is gone and the rows'
     // block numbers are back.
     [[nodiscard]] HRESULT PrepareCommit(const CString& temporaryPath);
+    // The in-place way: the blocks the cache changes (and the header), as
+    // they are to be written over this file, and its new length; the rows'
+    // block numbers are set for them. This file and the cache stay as they
+    // are. S_FALSE when nothing is pending; on failure the rows' block
+    // numbers are back.
+    [[nodiscard]] HRESULT PrepareInPlace(commitjournal::PatchedFile& out);
     // The rows' block numbers as they were before PrepareCommit, when the new
     // files did not get in.
     void UndoPreparedSlots();
@@ -108,6 +116,9 @@ private:
     // Chains the blocks from first onto the free list; blocks in keep are never freed.
     bool FreeChain(uint32_t first, const std::vector<uint32_t>& keep = {});
     bool WriteText(BYTE* slot, const CString& text);
+    // Writes the cache as a flush would, remembering each row slot it sets; the
+    // free list and size are back as they were afterwards. False on any failure.
+    bool WritePrepared();
 
     // A row's block-number slot as it was before a prepared save wrote it.
     struct SlotUndo {
@@ -122,4 +133,6 @@ private:
     uint64_t m_fileSize = 0;
     uint32_t m_freeHead = 0;
     std::vector<CacheEntry> m_cache;
+    // While set, block writes land here instead of in the file, and reads see them.
+    std::map<uint32_t, Block>* m_overlay = nullptr;
 };

@@ -23,7 +23,10 @@ inline BOOL Win32WriteFile(HANDLE file, const void* data, DWORD size, DWORD* wri
 using FlushFileFn = BOOL (*)(HANDLE file);
 using MoveFileFn = BOOL (*)(const wchar_t* from, const wchar_t* to, DWORD flags);
 
+using SetEndOfFileFn = BOOL (*)(HANDLE file);  // cuts or extends the file at its file pointer
+
 inline BOOL Win32FlushFile(HANDLE file) { return ::FlushFileBuffers(file); }
+inline BOOL Win32SetEndOfFile(HANDLE file) { return ::SetEndOfFile(file); }
 inline BOOL Win32MoveFile(const wchar_t* from, const wchar_t* to, DWORD flags) { return ::MoveFileExW(from, to, flags); }
 
 using FileDialogFn = BOOL (*)(OPENFILENAMEW* ofn);  // as GetOpenFileNameW / GetSaveFileNameW
@@ -76,6 +79,7 @@ struct Table {
     WriteFileFn writeFile = Win32WriteFile;
     FlushFileFn flushFile = Win32FlushFile;
     MoveFileFn moveFile = Win32MoveFile;
+    SetEndOfFileFn setEndOfFile = Win32SetEndOfFile;
     FileDialogFn openFileDialog = Win32OpenFileDialog;
     FileDialogFn saveFileDialog = Win32SaveFileDialog;
     StartProgramFn startProgram = Win32StartProgram;
@@ -102,6 +106,7 @@ inline BOOL WriteFileData(HANDLE file, const void* data, DWORD size, DWORD* writ
     return Current().writeFile(file, data, size, written);
 }
 inline BOOL FlushFile(HANDLE file) { return Current().flushFile(file); }
+inline BOOL SetFileEnd(HANDLE file) { return Current().setEndOfFile(file); }
 inline BOOL MoveFileTo(const wchar_t* from, const wchar_t* to, DWORD flags) {
     return Current().moveFile(from, to, flags);
 }

@@ -24,6 +24,7 @@ int wmain(int argc, wchar_t** argv) {
         if (FAILED(tables[i]->Open((folder + L"\\" + kNames[i]).c_str(), -1))) return 3;
     }
     int generation = 0;
+    const uint64_t inPlaceFloor = CDatabaseFileFixedBase::s_inPlaceFloor;
     if (tables[0]->LiveRowCount() > 0) {
         std::string name = GetRaw(*tables[0], tables[0]->GetRecordPtr(0, CDatabaseFile::kRowCurrent), kName);
         size_t at = name.find("gen ");
@@ -31,7 +32,13 @@ int wmain(int argc, wchar_t** argv) {
     }
     for (;;) {
         ++generation;
-        for (auto& t : tables) EditGeneration(*t, generation);
+        // Most commits write the tables in place; every third replaces the files of the tables changed in
+        // large part, and every fourth also shrinks the tables.
+        CDatabaseFileFixedBase::s_inPlaceFloor = generation % 3 == 0 ? 0 : inPlaceFloor;
+        for (auto& t : tables) {
+            EditGeneration(*t, generation);
+            if (generation % 4 == 0 && t->LiveRowCount() > 3) (void)t->DeleteRecord(2);
+        }
         if (FAILED(CommitTables(list, 3))) return 4;
         SetEvent(committed.Get());
     }

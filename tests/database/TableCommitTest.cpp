@@ -191,3 +191,212 @@ TEST(TableSetCommit, TheLookForAnInterruptedSetRemovesLeftNewFiles) {
     EXPECT_TRUE(Exists(dir.File(L"notes.tmp")));
     EXPECT_TRUE(Exists(dir.File(L"b.dbf.bak.txt")));
 }
+
+namespace {
+
+// A file's last write time set far back, so that any rewrite of it shows.
+const FILETIME kLongAgo = {0x12345678, 0x01C00000};
+
+void SetLongAgo(const std::wstring& path) {
+    ScopedFile f(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(f.IsValid());
+    ASSERT_TRUE(SetFileTime(f.Get(), nullptr, nullptr, &kLongAgo));
+}
+
+bool WrittenSinceLongAgo(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return true;
+    return CompareFileTime(&data.ftLastWriteTime, &kLongAgo) != 0;
+}
+
+}  // namespace
+
+// A table with nothing pending keeps its files untouched, bytes and time, whether it is saved
+// alone or committed in a set beside a changed one.
+TEST(TableSetCommit, AnUnchangedTableIsNotWritten) {
+    FixedClock clock;
+    ScratchDir dir;
+    Set set(dir.Path());
+    Prepare(set);
+    ASSERT_EQ(S_OK, set.Commit());
+    std::vector<std::wstring> paths;
+    for (const wchar_t* name : kNames) {
+        paths.push_back(dir.File(name));
+        paths.push_back(CDatabaseMemo::MemoPathOf(dir.File(name).c_str()).Text());
+    }
+    for (const std::wstring& p : paths) SetLongAgo(p);
+    auto before = Files(dir.Path());
+
+    for (auto& t : set.tables) ASSERT_EQ(S_OK, t->Save());
+    ASSERT_EQ(S_OK, set.Commit());
+    // A row handed out for writing but left as it was is no change either.
+    ASSERT_NE(nullptr, set.tables[0]->GetRecordPtr(0, CDatabaseFile::kRowWritable));
+    ASSERT_EQ(S_OK, set.tables[0]->Save());
+    EXPECT_FALSE(set.tables[0]->IsChanged());
+    EXPECT_EQ(before, Files(dir.Path()));
+    for (const std::wstring& p : paths) EXPECT_FALSE(WrittenSinceLongAgo(p)) << std::string(p.begin(), p.end());
+
+    // One table of the set changed: only its files are written.
+    EditGeneration(*set.tables[1], 5);
+    ASSERT_EQ(S_OK, set.Commit());
+    for (size_t i = 0; i < paths.size(); ++i)
+        EXPECT_EQ(i / 2 == 1, WrittenSinceLongAgo(paths[i])) << std::string(paths[i].begin(), paths[i].end());
+    EXPECT_EQ(before[0], ReadFileBytes(paths[0]));
+    EXPECT_EQ(before[4], ReadFileBytes(paths[4]));
+    EXPECT_EQ(6, FileCount(dir.Path()));
+}
+
+namespace {
+
+// The floor under which a table's changes are written in place, for one test.
+class InPlaceFloor {
+public:
+    explicit InPlaceFloor(uint64_t bytes) : m_saved(CDatabaseFileFixedBase::s_inPlaceFloor) {
+        CDatabaseFileFixedBase::s_inPlaceFloor = bytes;
+    }
+    ~InPlaceFloor() { CDatabaseFileFixedBase::s_inPlaceFloor = m_saved; }
+
+private:
+    uint64_t m_saved;
+};
+
+void Rename(CDatabaseFileDBF& t, int generation) {
+    PutText(t, t.GetRecordPtr(0, CDatabaseFile::kRowWritable), kName, (L"gen " + std::to_wstring(generation)).c_str());
+    Remember(t, 0, generation, 0);
+}
+
+// Commits of generation 4 that take the in-place way for some tables or all.
+struct InPlaceCase {
+    const char* name;
+    uint64_t floor;
+    void (*edit)(Set& set);
+    size_t replaced, patched;  // files the commit replaces whole and writes in place
+};
+
+const InPlaceCase kInPlaceCases[] = {
+    // Rows changed, appended and removed with their memos: every file written in place, the tables shrink.
+    {"in place", CDatabaseFileFixedBase::s_inPlaceFloor,
+     [](Set& set) {
+         for (auto& t : set.tables) {
+             EditGeneration(*t, 4);
+             ASSERT_EQ(1, t->DeleteRecord(1));
+             ASSERT_EQ(1, t->DeleteRecord(2));
+         }
+     },
+     0, 6},
+    // With a low floor a table changed in large part is replaced whole, the others written in place.
+    {"mixed", 0,
+     [](Set& set) {
+         Rename(*set.tables[0], 4);
+         Rename(*set.tables[1], 4);
+         ASSERT_EQ(1, set.tables[1]->DeleteRecord(1));
+         ASSERT_EQ(1, set.tables[1]->DeleteRecord(2));
+         EditGeneration(*set.tables[2], 4);
+     },
+     2, 4},
+};
+
+void PrepareCase(Set& set, const InPlaceCase& c) {
+    for (int g = 1; g <= 3; ++g) {
+        set.Edit(g);
+        ASSERT_EQ(S_OK, set.Commit());
+    }
+    c.edit(set);
+}
+
+}  // namespace
+
+// The engine picks per table, and whichever write, flush, truncation or rename fails, the set stays wholly
+// old with every change pending; a retry, or a discard and new edits, then makes it wholly new.
+TEST(TableSetCommit, EveryFailedStepOfAnInPlaceCommitLeavesTheSetWhollyOld) {
+    FixedClock clock;
+    for (const InPlaceCase& c : kInPlaceCases) {
+        SCOPED_TRACE(c.name);
+        InPlaceFloor floor(c.floor);
+        std::vector<std::vector<unsigned char>> reference;
+        int steps = 0;
+        {
+            ScratchDir dir;
+            Set set(dir.Path());
+            PrepareCase(set, c);
+            CommitWork work;
+            for (auto& t : set.tables) ASSERT_EQ(S_OK, t->PlanCommit(work));
+            EXPECT_EQ(c.replaced, work.replaced.size());
+            EXPECT_EQ(c.patched, work.patched.size());
+            for (auto& t : set.tables) t->AbortCommit();
+            FailingWrites counting(0);
+            ASSERT_EQ(S_OK, set.Commit());
+            steps = FailingWrites::Count();
+            reference = Files(dir.Path());
+            int generation = -1;
+            ASSERT_EQ("", CheckSet(dir.Path(), &generation));
+            ASSERT_EQ(4, generation);
+        }
+        ASSERT_GT(steps, 12);
+        for (bool discard : {false, true}) {
+            for (int n = 1; n <= steps; ++n) {
+                SCOPED_TRACE((discard ? "discard, failing step " : "retry, failing step ") + std::to_string(n));
+                ScratchDir dir;
+                Set set(dir.Path());
+                PrepareCase(set, c);
+                auto before = Files(dir.Path());
+                HRESULT hr;
+                {
+                    FailingWrites failing(n);
+                    hr = set.Commit();
+                    ASSERT_GE(FailingWrites::Count(), n);
+                }
+                ASSERT_TRUE(FAILED(hr));
+                EXPECT_EQ(before, Files(dir.Path()));
+                EXPECT_EQ(6, FileCount(dir.Path()));
+                for (auto& t : set.tables) {
+                    EXPECT_TRUE(t->IsOpen());
+                    EXPECT_TRUE(t->IsChanged());
+                }
+                if (discard) {
+                    for (auto& t : set.tables) ASSERT_EQ(S_OK, t->DiscardChanges());
+                    c.edit(set);
+                }
+                ASSERT_EQ(S_OK, set.Commit());
+                EXPECT_EQ(reference, Files(dir.Path()));
+                EXPECT_EQ(6, FileCount(dir.Path()));
+            }
+        }
+    }
+}
+
+// A commit cut off after its journal, with every step from the Nth on failing (its own roll-back too,
+// as when the program dies): the journal stays, and the next open of the folder puts the set back.
+TEST(TableSetCommit, AnInPlaceCommitCutOffIsRolledBackByTheNextOpen) {
+    FixedClock clock;
+    const InPlaceCase& c = kInPlaceCases[0];
+    int steps = 0;
+    {
+        ScratchDir dir;
+        Set set(dir.Path());
+        PrepareCase(set, c);
+        FailingWrites counting(0);
+        ASSERT_EQ(S_OK, set.Commit());
+        steps = FailingWrites::Count();
+    }
+    const std::wstring journalName = L"commit.journal";
+    for (int n = 1; n <= steps; ++n) {
+        SCOPED_TRACE("failing from step " + std::to_string(n));
+        ScratchDir dir;
+        std::vector<std::vector<unsigned char>> before;
+        {
+            Set set(dir.Path());
+            PrepareCase(set, c);
+            before = Files(dir.Path());
+            FailingWrites failing(n, true);
+            EXPECT_TRUE(FAILED(set.Commit()));
+        }
+        Set reopened(dir.Path());
+        EXPECT_FALSE(Exists(dir.File(journalName.c_str())));
+        EXPECT_EQ(before, Files(dir.Path()));
+        int generation = -1;
+        EXPECT_EQ("", CheckSet(dir.Path(), &generation));
+        EXPECT_EQ(3, generation);
+    }
+}

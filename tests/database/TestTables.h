@@ -184,6 +184,10 @@ public:
             if (Fails()) return SetLastError(ERROR_ACCESS_DENIED), FALSE;
             return MoveFileExW(from, to, flags);
         };
+        seams::Current().setEndOfFile = [](HANDLE f) -> BOOL {
+            if (Fails()) return SetLastError(ERROR_DISK_FULL), FALSE;
+            return SetEndOfFile(f);
+        };
     }
     ~FailingWrites() { seams::Current() = m_saved; }
     static int Count() { return s_count; }

@@ -1,5 +1,6 @@
 // Shut-down never drops a table's changes unasked: a table whose save fails
-// is named by its path, Retry saves it again and Cancel leaves its file as it was.
+// (the disk full when its file is replaced or grows) is named by its path,
+// Retry saves it again and Cancel leaves its file as it was.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,6 +34,19 @@ BOOL MoveUnlessVat(const wchar_t* from, const wchar_t* to, DWORD flags) {
     return MoveFileExW(from, to, flags);
 }
 
+// A full disk: a write that would make vat.dbf longer fails (overwriting its bytes does not).
+BOOL WriteUnlessVatGrows(HANDLE file, const void* data, DWORD size, DWORD* written) {
+    wchar_t path[MAX_PATH + 8] = {};
+    LARGE_INTEGER at{}, length{}, none{};
+    if (g_failVat && GetFinalPathNameByHandleW(file, path, MAX_PATH, 0) && IsVat(path) &&
+        SetFilePointerEx(file, none, &at, FILE_CURRENT) && GetFileSizeEx(file, &length) &&
+        at.QuadPart + size > length.QuadPart) {
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
+    return WriteFile(file, data, size, written, nullptr);
+}
+
 // The user's answer; before Retry the disk has room again.
 int Answer(HWND, const wchar_t* text, const wchar_t* caption, UINT) {
     g_boxes.push_back(std::wstring(caption) + L": " + text);
@@ -54,6 +68,7 @@ protected:
         g_currentUser.m_userUid = L"ADM";
         saved = seams::Current();
         seams::Current().moveFile = MoveUnlessVat;
+        seams::Current().writeFile = WriteUnlessVatGrows;
         seams::Current().messageBox = Answer;
         g_boxes.clear();
         folder = dir.Path() + L"\\";
