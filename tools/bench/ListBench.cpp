@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,15 +28,13 @@
 #include "framework/FrameworkState.h"
 #include "resources/ListFormIds.h"
 #include "tests/support/TestFiles.h"
+#include "tools/bench/BenchData.h"
 
 namespace {
 
-double Now() {
-    LARGE_INTEGER count, frequency;
-    QueryPerformanceCounter(&count);
-    QueryPerformanceFrequency(&frequency);
-    return double(count.QuadPart) / double(frequency.QuadPart);
-}
+using benchkit::Median;
+using benchkit::Now;
+using benchkit::Utf8;
 
 enum { kIdClient, kName, kCity, kColumns };
 const FIELD_DESCRIPTOR kFields[kColumns] = {
@@ -66,18 +65,6 @@ class CBenchList : public CFormRecordsetFilter {
 public:
     CBenchList(GridDescriptor* d, CRecordsetMaster* m) : CFormRecordsetFilter(d, m) { m_contextName = "bench_list"; }
 };
-
-std::string Utf8(const std::wstring& text) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 void Pump() {
     MSG msg;
@@ -110,8 +97,8 @@ TEST(Bench, ListFormFiltersAsTheUserTypesAndSorts100000Rows) {
             Put(t, row, kIdClient, id);
             Put(t, row, kName, std::wstring(names[k % 7]) + L" a syn " + std::to_wstring(k));
             Put(t, row, kCity, cities[i % 6]);
-            sql += "INSERT INTO client VALUES('" + Utf8(id) + "','" + Utf8(std::wstring(names[k % 7]) + L" a syn " +
-                   std::to_wstring(k)) + "','" + Utf8(cities[i % 6]) + "');\n";
+            sql += "INSERT INTO client VALUES('" + Utf8(id) + "','" + Utf8((std::wstring(names[k % 7]) + L" a syn " +
+                   std::to_wstring(k)).c_str()) + "','" + Utf8(cities[i % 6]) + "');\n";
         }
         ASSERT_EQ(S_OK, t.Save());
     }
@@ -171,19 +158,23 @@ TEST(Bench, ListFormFiltersAsTheUserTypesAndSorts100000Rows) {
     HWND combo = form.FilterCombo(1);
     ASSERT_NE(nullptr, combo);
     const wchar_t* typed[] = {L"d", L"dv", L"dvo", L"dv", L"d", L""};
+    const size_t steps = sizeof(typed) / sizeof(typed[0]);
+    const int kRounds = 5;
     std::printf("list form over %d rows, sorted by name; opening %8.2f ms\n", kRows, opening * 1000);
     double worst = 0;
-    std::vector<double> took;
-    std::vector<int> counts;
-    for (const wchar_t* text : typed) {
-        SetWindowTextW(combo, text);
-        start = Now();
-        const int count = form.ApplyColumnFilters(true);
-        UpdateWindow(form.m_list.m_hWnd);
-        took.push_back(Now() - start);
-        counts.push_back(count);
-        worst = std::max(worst, took.back());
-        Pump();
+    std::vector<std::vector<double>> took(steps);
+    std::vector<int> counts(steps);
+    for (int round = 0; round < kRounds; ++round) {
+        for (size_t i = 0; i < steps; ++i) {
+            SetWindowTextW(combo, typed[i]);
+            start = Now();
+            const int count = form.ApplyColumnFilters(true);
+            UpdateWindow(form.m_list.m_hWnd);
+            took[i].push_back(Now() - start);
+            counts[i] = count;
+            worst = std::max(worst, took[i].back());
+            Pump();
+        }
     }
     SetWindowTextW(combo, L"");
     form.ApplyColumnFilters(true);
@@ -208,43 +199,46 @@ TEST(Bench, ListFormFiltersAsTheUserTypesAndSorts100000Rows) {
     SetWindowTextW(combo, L"");
     form.ApplyColumnFilters(true);
 
-    // SQLite: each keystroke's filter and the sort by name, over the same rows; median of five rounds.
-    const int kRounds = 5;
-    std::string queries = ".timer on\n";
-    for (int round = 0; round < kRounds; ++round)
-        for (const wchar_t* text : typed)
-            queries += "SELECT count(*) FROM (SELECT rowid FROM client WHERE name LIKE '%" + Utf8(text) +
-                       "%' ORDER BY name);\n";
+    // SQLite: each keystroke's filter and the sort by name under ICU's Czech collation, over the same rows,
+    // timed through the C API (sqlite_queries.c on the host); median and worst of five rounds.
+    std::string queries;
+    for (const wchar_t* text : typed)
+        queries += "SELECT rowid FROM client WHERE name LIKE '%" + Utf8(text) + "%' ORDER BY name COLLATE cs\n";
     const std::wstring load = dir.File(L"client.sql");
     const std::wstring query = dir.File(L"query.sql");
     ASSERT_TRUE(WriteFileBytes(load, sql.data(), sql.size()));
     ASSERT_TRUE(WriteFileBytes(query, queries.data(), queries.size()));
     const std::string db = UnixPathOf(dir.File(L"client.sqlite"));
     ASSERT_EQ(0, RunHostCommand("sqlite3 '" + db + "' < '" + UnixPathOf(load) + "'"));
+    const char* src = std::getenv("PALVOR_TEST_SOURCE");
+    const std::string program = UnixPathOf(dir.File(L"sqlite_queries"));
+    ASSERT_EQ(0, RunHostCommand("gcc -O2 -o '" + program + "' '" + std::string(src ? src : ".") +
+                                "/tools/bench/sqlite_queries.c' -lsqlite3 -licui18n -licuuc"));
     std::string out;
-    ASSERT_EQ(0, RunHostCommand("sqlite3 '" + db + "' < '" + UnixPathOf(query) + "'", &out));
-    const size_t steps = sizeof(typed) / sizeof(typed[0]);
-    std::vector<std::vector<double>> sqliteTimes(steps);
+    ASSERT_EQ(0, RunHostCommand("'" + program + "' '" + db + "' " + std::to_string(kRounds) + " '" +
+                                UnixPathOf(query) + "'", &out));
     std::vector<int> sqliteCounts;
-    size_t answered = 0;
+    std::vector<double> sqliteMedian, sqliteWorst;
     for (size_t at = 0; at < out.size();) {
         size_t end = out.find('\n', at);
         if (end == std::string::npos) end = out.size();
-        const std::string line = out.substr(at, end - at);
-        double real = 0;
-        if (std::sscanf(line.c_str(), "Run Time: real %lf", &real) == 1 && answered > 0) {
-            sqliteTimes[(answered - 1) % steps].push_back(real);
-        } else if (!line.empty() && line[0] >= '0' && line[0] <= '9') {
-            if (answered < steps) sqliteCounts.push_back(std::atoi(line.c_str()));
-            ++answered;
+        int rows = 0;
+        double median = 0, slowest = 0;
+        if (std::sscanf(out.substr(at, end - at).c_str(), "%d %lf %lf", &rows, &median, &slowest) == 3) {
+            sqliteCounts.push_back(rows);
+            sqliteMedian.push_back(median);
+            sqliteWorst.push_back(slowest);
         }
         at = end + 1;
     }
     EXPECT_EQ(counts, sqliteCounts);
-    std::printf("  %-30s %8s %10s %10s\n", "keystroke", "rows", "list ms", "SQLite ms");
+    ASSERT_EQ(steps, sqliteMedian.size());
+    std::printf("  %-24s %8s %16s %20s\n", "keystroke", "rows", "list ms med/worst", "SQLite ms med/worst");
     for (size_t i = 0; i < steps; ++i) {
         const std::string label = "filter \"" + Utf8(typed[i]) + "\"";
-        std::printf("  %-30s %8d %10.2f %10.2f\n", label.c_str(), counts[i], took[i] * 1000, Median(sqliteTimes[i]) * 1000);
+        std::printf("  %-24s %8d %7.2f / %6.2f %9.3f / %8.3f\n", label.c_str(), counts[i], Median(took[i]) * 1000,
+                    *std::max_element(took[i].begin(), took[i].end()) * 1000, sqliteMedian[i] * 1000,
+                    sqliteWorst[i] * 1000);
     }
     std::printf("  worst keystroke refresh                %8.2f ms (aim: under 50 ms)\n", worst * 1000);
     std::printf("  re-sort by city (header click)         %8.2f ms, descending %8.2f ms\n", sortCity * 1000,

@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "tools/bench/BenchData.h"
 #include "tools/bench/BenchKit.h"
 #include "foundation/AppName.h"
 #include "framework/App.h"
@@ -32,6 +34,8 @@
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/SalesData.h"
 #include "tests/support/TestFiles.h"
+#include "tools/bench/BenchData.h"
+#include "tools/bench/BenchKit.h"
 
 namespace {
 
@@ -39,6 +43,7 @@ constexpr int kProducts = 100000;
 constexpr int kGroupsPerLevel = 20;
 
 using namespace bench;
+using benchkit::Median;
 
 const wchar_t* const kGoods[] = {L"Mleko", L"Chleb", L"Maslo", L"Syr", L"Jogurt", L"Sunka", L"Kava", L"Caj"};
 
@@ -140,23 +145,34 @@ TEST(Bench, ProductListAndPickerFilterAsTheUserTypes) {
 
     const wchar_t* typed[] = {L"m", L"ml", L"mle", L"mlek", L"mleko", L"mleko 1"};
     std::vector<int> pickerCounts;
+    // Each keystroke of the name typed five times over: its median and worst refresh.
     auto typeInto = [&](CFormRecordsetFilter& form, const char* what, std::vector<int>* counts) {
         form.ShowFilterRow(true);
         HWND combo = form.FilterCombo(form.m_columns.FindPosition(1));
         ASSERT_NE(nullptr, combo);
+        constexpr int kRounds = 5;
+        const size_t steps = std::size(typed);
+        std::vector<std::vector<double>> took(steps), view(steps);
+        std::vector<int> rows(steps);
         double worst = 0;
-        for (const wchar_t* text : typed) {
-            SetWindowTextW(combo, text);
-            const double start = Now();
-            const int count = form.ApplyColumnFilters(true);
-            const double built = Now();
-            UpdateWindow(form.m_list.m_hWnd);
-            const double took = Now() - start;
-            worst = std::max(worst, took);
-            if (counts) counts->push_back(count);
-            std::printf("  %s keystroke \"%ls\": %6d rows  %8.2f ms (view %.2f, painting %.2f)\n", what, text, count,
-                        took * 1000, (built - start) * 1000, (start + took - built) * 1000);
-            Pump();
+        for (int round = 0; round < kRounds; ++round) {
+            for (size_t i = 0; i < steps; ++i) {
+                SetWindowTextW(combo, typed[i]);
+                const double start = Now();
+                rows[i] = form.ApplyColumnFilters(true);
+                const double built = Now();
+                UpdateWindow(form.m_list.m_hWnd);
+                took[i].push_back(Now() - start);
+                view[i].push_back(built - start);
+                worst = std::max(worst, took[i].back());
+                Pump();
+            }
+        }
+        for (size_t i = 0; i < steps; ++i) {
+            if (counts) counts->push_back(rows[i]);
+            std::printf("  %s keystroke \"%ls\": %6d rows  median %8.2f ms, worst %8.2f ms (view %.2f)\n", what,
+                        typed[i], rows[i], Median(took[i]) * 1000,
+                        *std::max_element(took[i].begin(), took[i].end()) * 1000, Median(view[i]) * 1000);
         }
         std::printf("  %s worst keystroke refresh %8.2f ms (aim: under 50 ms)\n", what, worst * 1000);
     };
@@ -206,36 +222,39 @@ TEST(Bench, ProductListAndPickerFilterAsTheUserTypes) {
     RegisterOrderDocumentContext(nullptr);
     OrderHideSwitches() = OrderHideFlags();
 
-    // SQLite: the same joins and pattern, sorted by ID.
-    std::string queries = ".timer on\n";
+    // SQLite: the same joins and pattern, sorted by ID under ICU's Czech collation, timed through the C API
+    // (sqlite_queries.c on the host); median and worst of five runs of each query.
+    std::string queries;
+    const std::string joins = "p.g1 IN (SELECT grp FROM listing WHERE client='K1') AND EXISTS (SELECT 1 FROM prld d "
+                              "WHERE d.list='PL' AND d.product=p.id) ORDER BY p.id COLLATE cs\n";
     for (const wchar_t* text : typed)
-        queries += "SELECT count(*) FROM (SELECT p.id FROM prod p WHERE p.name LIKE '%" + Narrow(text) +
-                   "%' AND p.g1 IN (SELECT grp FROM listing WHERE client='K1') AND EXISTS (SELECT 1 FROM prld d "
-                   "WHERE d.list='PL' AND d.product=p.id) ORDER BY p.id);\n";
-    queries += "SELECT count(*) FROM (SELECT p.id FROM prod p WHERE p.name LIKE '%mleko 1%' AND p.g2 LIKE 'B05%' AND "
-               "p.g1 IN (SELECT grp FROM listing WHERE client='K1') AND EXISTS (SELECT 1 FROM prld d WHERE "
-               "d.list='PL' AND d.product=p.id) ORDER BY p.id);\n";
+        queries += "SELECT p.id FROM prod p WHERE p.name LIKE '%" + Narrow(text) + "%' AND " + joins;
+    queries += "SELECT p.id FROM prod p WHERE p.name LIKE '%mleko 1%' AND p.g2 LIKE 'B05%' AND " + joins;
     const std::wstring load = data.File(L"products.sql");
     const std::wstring query = data.File(L"query.sql");
     ASSERT_TRUE(WriteFileBytes(load, sql.data(), sql.size()));
     ASSERT_TRUE(WriteFileBytes(query, queries.data(), queries.size()));
     const std::string db = UnixPathOf(data.File(L"products.sqlite"));
     ASSERT_EQ(0, RunHostCommand("sqlite3 '" + db + "' < '" + UnixPathOf(load) + "'"));
+    const char* src = std::getenv("PALVOR_TEST_SOURCE");
+    const std::string program = UnixPathOf(data.File(L"sqlite_queries"));
+    ASSERT_EQ(0, RunHostCommand("gcc -O2 -o '" + program + "' '" + std::string(src ? src : ".") +
+                                "/tools/bench/sqlite_queries.c' -lsqlite3 -licui18n -licuuc"));
     std::string out;
-    ASSERT_EQ(0, RunHostCommand("sqlite3 '" + db + "' < '" + UnixPathOf(query) + "'", &out));
+    ASSERT_EQ(0, RunHostCommand("'" + program + "' '" + db + "' 5 '" + UnixPathOf(query) + "'", &out));
     std::vector<int> sqliteCounts;
-    std::vector<double> sqliteTimes;
     for (size_t at = 0; at < out.size();) {
         size_t end = out.find('\n', at);
         if (end == std::string::npos) end = out.size();
-        const std::string line = out.substr(at, end - at);
-        double real = 0;
-        if (std::sscanf(line.c_str(), "Run Time: real %lf", &real) == 1) sqliteTimes.push_back(real);
-        else if (!line.empty() && line[0] >= '0' && line[0] <= '9') sqliteCounts.push_back(std::atoi(line.c_str()));
+        int rows = 0;
+        double median = 0, slowest = 0;
+        if (std::sscanf(out.substr(at, end - at).c_str(), "%d %lf %lf", &rows, &median, &slowest) == 3) {
+            sqliteCounts.push_back(rows);
+            std::printf("  SQLite query %zu: %6d rows  median %9.3f ms, worst %9.3f ms\n", sqliteCounts.size(), rows,
+                        median * 1000, slowest * 1000);
+        }
         at = end + 1;
     }
-    for (size_t i = 0; i < sqliteTimes.size() && i < sqliteCounts.size(); ++i)
-        std::printf("  SQLite query %zu: %6d rows  %8.2f ms\n", i + 1, sqliteCounts[i], sqliteTimes[i] * 1000);
     pickerCounts.push_back(groupCount);
     EXPECT_EQ(sqliteCounts, pickerCounts);
 
