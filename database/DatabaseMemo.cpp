@@ -74,13 +74,15 @@ bool CDatabaseMemo::WriteHeader() {
     header.next = m_freeHead;
     header.used = kBlockSize;
     if (m_overlay) return (*m_overlay)[0] = header, true;
+    m_written = true;
     return fileio::WriteAt(m_file.Get(), 0, &header, sizeof header);
 }
 
 void CDatabaseMemo::Close() {
     if (!m_file) return;
     // The header is written on every change of the free list; this only makes it durable.
-    seams::FlushFile(m_file.Get());
+    if (m_written) seams::FlushFile(m_file.Get());
+    m_written = false;
     m_file.Reset();
     m_cache.clear();
     m_fileSize = 0;
@@ -103,10 +105,12 @@ bool CDatabaseMemo::ReadBlock(uint32_t block, Block& out) {
 bool CDatabaseMemo::WriteBlock(uint32_t block, const Block& data) {
     if (block == 0) return false;
     uint64_t end = (static_cast<uint64_t>(block) + 1) * kBlockSize;
-    if (m_overlay)
+    if (m_overlay) {
         (*m_overlay)[block] = data;
-    else if (!fileio::WriteAt(m_file.Get(), end - kBlockSize, &data, kBlockSize))
-        return false;
+    } else {
+        m_written = true;
+        if (!fileio::WriteAt(m_file.Get(), end - kBlockSize, &data, kBlockSize)) return false;
+    }
     m_fileSize = std::max(m_fileSize, end);
     return true;
 }
@@ -268,6 +272,7 @@ bool CDatabaseMemo::Flush() {
     }
     m_cache.erase(m_cache.begin(), m_cache.begin() + static_cast<ptrdiff_t>(done));
     if (ok && !seams::FlushFile(m_file.Get())) ok = false;
+    if (ok) m_written = false;
     return ok;
 }
 
@@ -287,11 +292,13 @@ HRESULT CDatabaseMemo::PrepareCommit(const CString& temporaryPath) {
         }
     }
     // The cache goes into the copy exactly as a flush would write it here.
+    const bool written = m_written;  // the copy's writes are not this file's
     std::swap(m_file, copy);
     if (ok) ok = WritePrepared();
     if (ok) ok = seams::FlushFile(m_file.Get()) != FALSE;
     HRESULT hr = ok ? S_OK : fileio::LastErrorResult();
     std::swap(m_file, copy);
+    m_written = written;
     copy.Reset();
     if (!ok) {
         UndoPreparedSlots();
@@ -357,5 +364,6 @@ void CDatabaseMemo::UndoPreparedSlots() {
 
 void CDatabaseMemo::ReleaseFile() {
     m_file.Reset();
+    m_written = false;
     m_fileSize = 0;
 }

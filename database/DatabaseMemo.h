@@ -133,6 +133,8 @@ private:
     uint64_t m_fileSize = 0;
     uint32_t m_freeHead = 0;
     std::vector<CacheEntry> m_cache;
+    // Set by a write to the file, cleared by its flush: a file only read is never flushed.
+    bool m_written = false;
     // While set, block writes land here instead of in the file, and reads see them.
     std::map<uint32_t, Block>* m_overlay = nullptr;
 };

@@ -213,7 +213,7 @@ bool WrittenSinceLongAgo(const std::wstring& path) {
 }  // namespace
 
 // A table with nothing pending keeps its files untouched, bytes and time, whether it is saved
-// alone or committed in a set beside a changed one.
+// alone, committed in a set beside a changed one or closed: nothing is written or flushed.
 TEST(TableSetCommit, AnUnchangedTableIsNotWritten) {
     FixedClock clock;
     ScratchDir dir;
@@ -228,12 +228,19 @@ TEST(TableSetCommit, AnUnchangedTableIsNotWritten) {
     for (const std::wstring& p : paths) SetLongAgo(p);
     auto before = Files(dir.Path());
 
-    for (auto& t : set.tables) ASSERT_EQ(S_OK, t->Save());
-    ASSERT_EQ(S_OK, set.Commit());
-    // A row handed out for writing but left as it was is no change either.
-    ASSERT_NE(nullptr, set.tables[0]->GetRecordPtr(0, CDatabaseFile::kRowWritable));
-    ASSERT_EQ(S_OK, set.tables[0]->Save());
-    EXPECT_FALSE(set.tables[0]->IsChanged());
+    {
+        FailingWrites counting(0);  // counts every write, flush, truncation and rename
+        for (auto& t : set.tables) ASSERT_EQ(S_OK, t->Save());
+        ASSERT_EQ(S_OK, set.Commit());
+        // A row handed out for writing but left as it was is no change either.
+        ASSERT_NE(nullptr, set.tables[0]->GetRecordPtr(0, CDatabaseFile::kRowWritable));
+        ASSERT_EQ(S_OK, set.tables[0]->Save());
+        EXPECT_FALSE(set.tables[0]->IsChanged());
+        // Nor is closing a table that was only read.
+        for (auto& t : set.tables) t->Close();
+        EXPECT_EQ(0, FailingWrites::Count());
+    }
+    for (auto& t : set.tables) ASSERT_EQ(S_OK, t->Open(nullptr, -1));
     EXPECT_EQ(before, Files(dir.Path()));
     for (const std::wstring& p : paths) EXPECT_FALSE(WrittenSinceLongAgo(p)) << std::string(p.begin(), p.end());
 
