@@ -402,7 +402,7 @@ TEST_F(PostingTest, PendingChangesAreDiscardedOrCommittedWhole) {
         for (CDatabaseFile* t : kStockTables) ASSERT_EQ(S_OK, t->DiscardChanges());
         ASSERT_LT(failAt, 200);
     }
-    EXPECT_GT(steps, 6);
+    EXPECT_GE(steps, 6);  // the journal written and flushed, then each changed table written and flushed
     // Reopened, every table of the set shows the posting.
     ASSERT_TRUE(CloseAllTables());
     ASSERT_TRUE(OpenAllTables((data.Dir().Path() + L"\\").c_str()));

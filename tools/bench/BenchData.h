@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "database/DatabaseFile.h"
 #include "database/RecordsetMaster.h"
 #include "tools/bench/BenchKit.h"
 
