@@ -2,6 +2,7 @@
 
 #include "foundation/GarbageCollector.h"
 #include "framework/Dialog.h"
+#include "framework/FormSwitchWnd.h"
 #include "framework/FormWnd.h"
 #include "framework/FrameworkState.h"
 #include "platform/ScopedWin.h"
@@ -67,6 +68,10 @@ ATOM CApp::RegisterWindowClass() {
 void CApp::UnregisterWindowClass() { UnregisterClassW(kProgramWindowClass, g_hInstance); }
 
 void CApp::ProcessMessage(MSG& msg, HWND acceleratorWindow) {
+    // Ctrl+Tab and Ctrl+Shift+Tab change the page of a tabbed form wherever the focus is in it.
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && (GetKeyState(VK_CONTROL) & 0x8000) &&
+        StepActiveTabPage((GetKeyState(VK_SHIFT) & 0x8000) ? -1 : 1))
+        return;
     if (g_activeDialog && IsDialogMessageW(g_activeDialog, &msg)) return;
     if (m_accelerators && TranslateAcceleratorW(acceleratorWindow, m_accelerators, &msg)) return;
     TranslateMessage(&msg);

@@ -331,6 +331,17 @@ int CFormSwitchWnd::SelectPage(int index, unsigned flags) {
         SendMessageW(m_mainControl, LVM_SETITEMSTATE, index, reinterpret_cast<LPARAM>(&state));
     } else {
         SendMessageW(m_mainControl, TCM_SETCURSEL, index, 0);
+        // Only the selected tab counts as pressed. A change by the arrow keys moves the selection
+        // without moving the pressed mark, and the tab control takes the next click on a tab for
+        // the end of that press instead of a change of page.
+        const int count = GetPageCount();
+        for (int i = 0; i < count; ++i) {
+            TCITEMW state = {};
+            state.mask = TCIF_STATE;
+            state.dwStateMask = TCIS_BUTTONPRESSED;
+            state.dwState = i == index ? TCIS_BUTTONPRESSED : 0;
+            SendMessageW(m_mainControl, TCM_SETITEMW, i, reinterpret_cast<LPARAM>(&state));
+        }
     }
     CFormWnd* form = entry->form;
     if (form && (form->Mode() & kModeFollowParent)) form->SetModeFlags(m_mode & 15, 15);
@@ -437,13 +448,8 @@ LRESULT CFormSwitchWnd::OnNotify(WPARAM wParam, NMHDR* header) {
                 if (!g_activeForm) break;
                 bool veto = !g_activeForm->Validate();
                 if (!veto) {
-                    TCHITTESTINFO hit = {};
-                    hit.pt.x = static_cast<short>(LOWORD(g_tabClickPoint));
-                    hit.pt.y = static_cast<short>(HIWORD(g_tabClickPoint));
-                    const int index =
-                        static_cast<int>(SendMessageW(m_mainControl, TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-                    if (SwitchPage* page = index >= 0 ? GetPage(index) : nullptr)
-                        veto = !g_activeForm->Deactivate(page->form);
+                    SwitchPage* page = GetPage(TabChangeTarget());
+                    veto = !g_activeForm->Deactivate(page ? page->form : nullptr);
                 }
                 if (veto) {
                     if (m_templateId) SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, 1);
@@ -556,7 +562,63 @@ int CFormSwitchWnd::EnumDependents(int kind, void** out, int extra) {
     return total;
 }
 
+namespace {
+
+// The key the tab control is handling now; 0 while it handles none.
+WPARAM g_tabKey = 0;
+
+}  // namespace
+
+int CFormSwitchWnd::TabChangeTarget() {
+    const int current = static_cast<int>(SendMessageW(m_mainControl, TCM_GETCURSEL, 0, 0));
+    if (g_tabKey) {
+        // The arrow keys step to the neighbouring tab; the click point is stale then.
+        if (g_tabKey == VK_LEFT || g_tabKey == VK_UP) return current - 1;
+        if (g_tabKey == VK_RIGHT || g_tabKey == VK_DOWN) return current + 1;
+        return -1;
+    }
+    TCHITTESTINFO hit = {};
+    hit.pt.x = static_cast<short>(LOWORD(g_tabClickPoint));
+    hit.pt.y = static_cast<short>(HIWORD(g_tabClickPoint));
+    return static_cast<int>(SendMessageW(m_mainControl, TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+}
+
+bool CFormSwitchWnd::StepPage(int step) {
+    if (IsList() || !m_mainControl || !IsWindowVisible(m_mainControl)) return false;
+    const int count = GetPageCount();
+    if (count < 2) return true;
+    const int current = static_cast<int>(SendMessageW(m_mainControl, TCM_GETCURSEL, 0, 0));
+    const int target = ((current + step) % count + count) % count;
+    // As a click on the tab: the page shown may refuse to be left.
+    if (g_activeForm) {
+        SwitchPage* page = GetPage(target);
+        if (!g_activeForm->Validate() || !g_activeForm->Deactivate(page ? page->form : nullptr)) return true;
+    }
+    SendMessageW(m_mainControl, TCM_SETCURSEL, target, 0);
+    PostMessageW(m_hWnd, kMsgSelectPage, target, 0);
+    return true;
+}
+
+bool StepActiveTabPage(int step) {
+    for (CDialog* owner = g_activeForm; owner; owner = owner->m_pOwner) {
+        if (!owner->IsKindOf("CFormSwitchWnd")) continue;
+        auto* form = static_cast<CFormSwitchWnd*>(owner);
+        if (form->StepPage(step)) return true;
+    }
+    return false;
+}
+
 LRESULT CALLBACK TabControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_LBUTTONDOWN) g_tabClickPoint = lParam;
-    return CallSubclassedProc(control, message, wParam, lParam);
+    if (message != WM_KEYDOWN) return CallSubclassedProc(control, message, wParam, lParam);
+    // Esc on the tabs leaves the form as it does in any field of its pages.
+    if (wParam == VK_ESCAPE) {
+        PostMessageW(GetParent(control), WM_COMMAND, IDCANCEL, 0);
+        return 0;
+    }
+    const WPARAM outer = g_tabKey;
+    g_tabKey = wParam;
+    const LRESULT result = CallSubclassedProc(control, message, wParam, lParam);
+    g_tabKey = outer;
+    return result;
 }

@@ -77,6 +77,9 @@ public:
     virtual void OnItemActivate(int item, int flag);
     // Selects the page and shows its form; 1 when it was shown.
     virtual int SelectPage(int index, unsigned flags);
+    // Shows the page step tabs on (wrapping round), as Ctrl+Tab and Ctrl+Shift+Tab do; false when
+    // the form shows no tabs.
+    bool StepPage(int step);
 
     // (Re)builds all pages from the table, once the window exists.
     void BuildPages();
@@ -111,7 +114,16 @@ private:
     std::vector<OwnedPage> m_ownedPages;
     std::vector<int> m_tabOrders;  // the order each tab was placed by, by tab index
     bool m_reselecting = false;  // putting the page of the form left back after a refused change
+
+private:
+    // The tab a change of the tab control's selection goes to: the neighbour of the current one
+    // for an arrow key, else the one last clicked; -1 when none.
+    int TabChangeTarget();
 };
+
+// Steps the pages of the innermost tabbed switch form holding the active form (Ctrl+Tab); false
+// when there is none.
+bool StepActiveTabPage(int step);
 
 // The program-wide tab-click point: where (as the lParam of WM_LBUTTONDOWN)
 // the left button was last pressed on a switch form's tab control.

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,10 @@ public:
         return 1;
     }
     int Validate() override { return valid; }
-    int Deactivate(CFormWnd* next) override { return leave ? CFormWnd::Deactivate(next) : 0; }
+    int Deactivate(CFormWnd* next) override {
+        leftFor.push_back(next);
+        return leave ? CFormWnd::Deactivate(next) : 0;
+    }
     LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override {
         if (LOWORD(wParam) == IDOK) oks.push_back(g_formParameter);
         return CFormWnd::OnCommand(wParam, lParam);
@@ -73,6 +77,7 @@ public:
     int leave = 1;
     std::vector<void*> oks;
     std::vector<void*> dependents{nullptr};
+    std::vector<CFormWnd*> leftFor;  // the page named as the next one each time this one was left
 };
 
 class CTestFrame : public CFormWnd {
@@ -258,6 +263,82 @@ TEST_F(SwitchPane, TabsFollowTheSettingsAndTheRightAndChangePagesWhenClicked) {
     PumpPendingMessages();
     EXPECT_EQ(nullptr, head.m_hWnd);
     EXPECT_EQ(nullptr, note.m_hWnd);
+}
+
+// Mouse, arrow keys, Ctrl+Tab and Ctrl+Shift+Tab mixed in a fixed random order: every step shows
+// the page asked for, and the page left is told which one comes next.
+TEST_F(SwitchPane, EveryWayOfChangingTabsShowsThePageAskedForInAnyOrder) {
+    CTestPage a(L"Hlavička"), b(L"Položky"), c(L"Poznámka"), d(L"Správa");
+    CTestPage* forms[] = {&a, &b, &c, &d};
+    SwitchPage pages[] = {
+        {0, 0, &a, nullptr, nullptr, 0},
+        {0, 0, &b, nullptr, nullptr, 0},
+        {0, 0, &c, nullptr, nullptr, 0},
+        {0, 0, &d, nullptr, nullptr, 0},
+    };
+    SwitchPageTable table = {0, IDD_SWITCH_TABS, 0, IDC_SWITCH_TABS, IDS_SWITCH_TAB_CAPTIONS, 0, 0, 4, pages};
+    CFormSwitchWnd detail(&table);
+    ASSERT_EQ(1, frame.Navigate(&detail, 0, nullptr));
+    app.PumpMessages();
+    HWND tabs = detail.MainControl();
+    ASSERT_EQ(4, SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+
+    auto press = [&](HWND target, WPARAM key, bool control, bool shift) {
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = control ? 0x80 : 0;
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        SetKeyboardState(keys);
+        PostMessageW(target, WM_KEYDOWN, key, 1);
+        app.PumpMessages();
+        keys[VK_CONTROL] = keys[VK_SHIFT] = 0;
+        SetKeyboardState(keys);
+        app.PumpMessages();
+    };
+    enum Way { kClick, kArrow, kCtrlTab, kCtrlShiftTab };
+    const char* const wayNames[] = {"click", "arrow", "Ctrl+Tab", "Ctrl+Shift+Tab"};
+    unsigned seed = 57;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    int shown = 0;
+    std::string history;
+    for (int step = 0; step < 50; ++step) {
+        const Way way = static_cast<Way>(next() % 4);
+        int wanted = shown;
+        for (CTestPage* f : forms) f->leftFor.clear();
+        if (way == kClick) {
+            wanted = static_cast<int>(next() % 4);
+            RECT r = {};
+            ASSERT_TRUE(SendMessageW(tabs, TCM_GETITEMRECT, wanted, reinterpret_cast<LPARAM>(&r)));
+            const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            PostMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
+            PostMessageW(tabs, WM_LBUTTONUP, 0, at);
+            app.PumpMessages();
+        } else if (way == kArrow) {
+            const bool right = next() % 2 == 0;
+            wanted = right ? std::min(shown + 1, 3) : std::max(shown - 1, 0);
+            press(tabs, right ? VK_RIGHT : VK_LEFT, false, false);
+        } else {
+            // In a field of the page shown, as a person types it.
+            HWND field = GetDlgItem(forms[shown]->m_hWnd, IDC_SWITCH_PAGE_TEXT);
+            ASSERT_TRUE(field);
+            SetFocus(field);
+            wanted = (shown + (way == kCtrlTab ? 1 : 3)) % 4;
+            press(field, VK_TAB, true, way == kCtrlShiftTab);
+        }
+        history += std::string(" ") + wayNames[way] + "->" + std::to_string(wanted);
+        SCOPED_TRACE(testing::Message() << "step " << step << ", after" << history);
+        ASSERT_EQ(wanted, SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
+        ASSERT_EQ(forms[wanted], g_activeForm);
+        ASSERT_EQ((std::vector<std::wstring>{forms[wanted]->name}), VisiblePages(detail.m_hWnd));
+        if (wanted != shown) {
+            ASSERT_FALSE(forms[shown]->leftFor.empty());
+            for (CFormWnd* named : forms[shown]->leftFor) ASSERT_EQ(forms[wanted], named);
+        }
+        shown = wanted;
+    }
 }
 
 TEST_F(SwitchPane, APageForTheAdministratorStaysHisWhenThePagesAreBuiltAgain) {
