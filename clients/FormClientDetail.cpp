@@ -299,8 +299,15 @@ int CFormClientDetail::CFormHours::ExchangeData(int direction) {
         GetDlgItemTextW(m_hWnd, kHourEdits[d], text, 128);
         days[d] = text;
     }
-    const CString value = clientcard::EncodeOpeningHours(days);
+    // Nothing typed, nothing written: the days are compared as shown, since a stored text need not
+    // read back to the same text (an empty one encodes to ";;;;;;").
     const CString stored = ClientListCursor.GetField(kOpenHours).GetText();
+    CString storedDays[clientcard::kOpeningHoursDays];
+    clientcard::DecodeOpeningHours(stored.Text(), storedDays);
+    bool edited = false;
+    for (int d = 0; d < clientcard::kOpeningHoursDays; ++d) edited = edited || !days[d].Equals(storedDays[d].Text());
+    if (!edited) return 1;
+    const CString value = clientcard::EncodeOpeningHours(days);
     if (value.Equals(stored.Text())) return 1;
     if (value.Length() > clientcard::kOpeningHoursWidth) {
         // Cut to the field, the last days or an escape would be lost: nothing is stored.

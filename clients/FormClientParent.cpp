@@ -186,9 +186,9 @@ void CFormClientDetail::CFormParent::SaveFields() {
             }
         }
     }
-    // The default address type set at load is written with the page as well.
-    (void)changed;
-    UpdateOrTell(ClientListCursor, m_hWnd);
+    // The default address type set at load is written with the page as well; a page only looked at
+    // writes nothing (a write marks the client for the next exchange).
+    if (changed || ClientListCursor.GetField(kAddressType).IsModified()) UpdateOrTell(ClientListCursor, m_hWnd);
 }
 
 void CFormClientDetail::CFormParent::Refresh() {

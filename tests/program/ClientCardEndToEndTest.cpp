@@ -20,6 +20,10 @@ constexpr UINT kMsgCellDoubleClick = WM_USER + 301;  // a list form's double cli
 constexpr int kPersonId = 1293;
 constexpr int kPersonName = 1294;
 constexpr int kStockCombo = 1277;
+constexpr int kParentName = 1200;
+constexpr int kParentZip = 1203;
+constexpr int kParentCity = 1205;
+constexpr int kParentStreet = 1206;
 
 LRESULT Rows(HWND list) { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0); }
 
@@ -27,6 +31,17 @@ std::wstring Text(HWND window) {
     wchar_t text[256] = {};
     SendMessageW(window, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
     return text;
+}
+
+// Where a tab of the other process's tab control lies, read through its memory.
+RECT TabRect(const PalvorProcess& palvor, HWND tabs, int index) {
+    RECT rect = {};
+    void* remote = VirtualAllocEx(palvor.Handle(), nullptr, sizeof rect, MEM_COMMIT, PAGE_READWRITE);
+    if (!remote) return rect;
+    if (SendMessageW(tabs, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(remote)))
+        ReadProcessMemory(palvor.Handle(), remote, &rect, sizeof rect, nullptr);
+    VirtualFreeEx(palvor.Handle(), remote, 0, MEM_RELEASE);
+    return rect;
 }
 
 TEST(ClientCardEndToEnd, PersonsListingAndBlockedStockOfADemoClient) {
@@ -86,6 +101,82 @@ TEST(ClientCardEndToEnd, PersonsListingAndBlockedStockOfADemoClient) {
     SendMessageW(combo, CB_SETCURSEL, 0, 0);
     SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(kStockCombo, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
     EXPECT_TRUE(WaitUntilFound([&] { return FindVisibleChild(GetParent(combo), L"SysListView32", [](HWND w) { return Rows(w) == 2; }); }));
+}
+
+// A card only looked at is no change: whoever opens it, whichever page he looks at, and whether he
+// leaves with Zpět, OK or Esc, nothing is asked and the client table stays as it was, byte for byte.
+TEST(ClientCardEndToEnd, ACardOnlyLookedAtAsksNothingAndWritesNothing) {
+    struct User {
+        const wchar_t* name;
+        const wchar_t* password;
+    };
+    for (const User& user : {User{L"Admin", L"admin"}, User{L"Novák", L"novak"}}) {
+        SCOPED_TRACE(testing::Message() << "user " << (user.name[0] == L'A' ? "Admin" : "Novak"));
+        DemoSession demo;
+        ASSERT_TRUE(demo.Ready());
+        const std::wstring table = demo.DataFolder() + L"client.dbf";
+        const std::vector<unsigned char> before = ReadFileBytes(table);
+        ASSERT_FALSE(before.empty());
+
+        HWND frame = demo.Start();
+        ASSERT_TRUE(frame);
+        ASSERT_TRUE(demo.LogIn(user.name, user.password)) << demo.Boxes();
+        PalvorProcess& palvor = demo.Program();
+        ASSERT_TRUE(palvor.OpenModule(frame, L"Zákazníci"));
+        // The client list with the demo's clients, not the module pane or today's activities.
+        auto clientList = [&] { return FindVisibleList(frame, 24); };
+        HWND clients = WaitUntilFound(clientList);
+        ASSERT_TRUE(clients) << "no clients listed";
+
+        enum class Leave { Back, Ok, Escape };
+        for (Leave leave : {Leave::Back, Leave::Ok, Leave::Escape}) {
+            SCOPED_TRACE(testing::Message() << "leaving by " << static_cast<int>(leave));
+            PostMessageW(GetParent(clients), kMsgCellDoubleClick, 0, 1);
+            HWND tabs = WaitUntilFound([&] { return FindVisibleChild(frame, L"SysTabControl32", [](HWND) { return true; }); });
+            ASSERT_TRUE(tabs);
+            HWND card = GetParent(tabs);
+            const int pages = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+            ASSERT_GT(pages, 5);
+            const std::vector<std::wstring> captions = palvor.TabTexts(tabs);
+            for (int page = 0; page < pages; ++page) {
+                SendMessageW(card, kMsgSelectPage, page, 0);
+                EXPECT_TRUE(WaitFor([&] { return SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == page; }));
+                if (static_cast<size_t>(page) >= captions.size() || captions[page] != L"Organizace") continue;
+                // The organisation's own name and address, as the data holds them.
+                const struct {
+                    int id;
+                    const wchar_t* text;
+                } fields[] = {{kParentName, L"Zelenina Brno 1"}, {kParentStreet, L"Náměstí Míru 1"},
+                              {kParentCity, L"Brno"}, {kParentZip, L"602 00"}};
+                for (const auto& f : fields) {
+                    HWND edit = WaitUntilFound([&] { return FindVisibleChild(card, L"Edit", [&](HWND w) { return GetDlgCtrlID(w) == f.id; }); });
+                    ASSERT_TRUE(edit) << f.id;
+                    EXPECT_EQ(f.text, Text(edit)) << f.id;
+                }
+            }
+            // Back on the first page by a click on its tab, where Esc is pressed (the focus is on the tabs).
+            const RECT first = TabRect(palvor, tabs, 0);
+            ASSERT_GT(first.right, first.left);
+            const LPARAM at = MAKELPARAM((first.left + first.right) / 2, (first.top + first.bottom) / 2);
+            PostMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
+            PostMessageW(tabs, WM_LBUTTONUP, 0, at);
+            EXPECT_TRUE(WaitFor([&] { return SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == 0; }));
+            if (leave == Leave::Escape) {
+                PostMessageW(tabs, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+                PostMessageW(tabs, WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0010001));
+            } else {
+                PostMessageW(card, WM_COMMAND, leave == Leave::Ok ? IDOK : IDCANCEL, 0);
+            }
+            const PalvorProcess::Box box = palvor.AnswerMessageBox(IDYES, 1500);
+            EXPECT_FALSE(box.shown) << "asked: " << std::string(box.text.begin(), box.text.end());
+            EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(tabs); })) << "the card stayed open";
+            EXPECT_TRUE(ReadFileBytes(table) == before) << "the client table was written";
+            clients = WaitUntilFound(clientList);
+            ASSERT_TRUE(clients);
+        }
+        EXPECT_EQ(0, palvor.CloseAnsweringYes());
+        EXPECT_TRUE(ReadFileBytes(table) == before) << "the client table was written at the end";
+    }
 }
 
 }  // namespace

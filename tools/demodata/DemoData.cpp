@@ -65,6 +65,9 @@ const TownPosition kTownPositions[] = {{4919522, 1660796}, {4974747, 1337759}, {
                                        {5066070, 1403227}, {5020923, 1583277}, {4939608, 1559124}, {4921492, 1588166},
                                        {4956263, 1593924}, {4929785, 1739312}};
 static_assert(sizeof(kTownPositions) / sizeof(kTownPositions[0]) == sizeof(kTowns) / sizeof(kTowns[0]));
+const wchar_t* const kTownZips[] = {L"602 00", L"301 00", L"779 00", L"381 01", L"400 01",
+                                    L"500 02", L"586 01", L"674 01", L"591 01", L"767 01"};
+static_assert(sizeof(kTownZips) / sizeof(kTownZips[0]) == sizeof(kTowns) / sizeof(kTowns[0]));
 
 const wchar_t* const kGoods[] = {L"Mléko polotučné", L"Chléb kmínový", L"Máslo čerstvé", L"Sýr eidam",
                                  L"Jogurt bílý", L"Šunka dušená", L"Káva zrnková", L"Čaj černý",
@@ -350,9 +353,22 @@ bool DressClients() {
     if (!clients) return true;
     CRecordsetMaster c(clients);
     int i = 0;
+    // The organisation's name and address (ParentName, ParentStreet, ParentCity, ParentZIP) are its
+    // own for a client without a parent and the first client's for its branches.
+    const int own[] = {20, 21, 22, 28};
+    std::wstring organisation[4];
     for (bool on = c.MoveFirst(); on; on = c.MoveNext(), ++i) {
-        c.GetField(8).SetText(i == 1 || i == 2 ? KeyText(L"CLI", 0).c_str() : L"");  // IDParent
-        c.GetField(9).SetText(i == 0 ? L"F" : L"D");                                 // AddressType
+        const bool branch = i == 1 || i == 2;
+        c.GetField(8).SetText(branch ? KeyText(L"CLI", 0).c_str() : L"");  // IDParent
+        c.GetField(9).SetText(i == 0 ? L"F" : L"D");                       // AddressType
+        c.GetField(28).SetText(Pick(kTownZips, i));                        // ZIP of its City
+        for (int k = 0; k < 4; ++k) {
+            const std::wstring value = c.GetField(own[k]).GetText().Text();
+            if (i == 0) organisation[k] = value;
+            c.GetField(43 + k).SetText(branch ? organisation[k].c_str() : value.c_str());
+        }
+        c.GetField(47).SetText(L"");  // Name2
+        c.GetField(48).SetText(L"");  // Name3
         if (!c.Update()) return false;
     }
     return i == 0 || SUCCEEDED(clients->Save());
