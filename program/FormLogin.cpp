@@ -19,6 +19,7 @@
 #include "foundation/Cp1250.h"
 #include "foundation/Seams.h"
 #include "framework/FrameworkState.h"
+#include "framework/Subclass.h"
 #include "program/PalvorFrame.h"
 #include "resources/ShellIds.h"
 #include "tables/SharedRecordsets.h"
@@ -32,6 +33,27 @@ namespace {
 constexpr int kBackgroundWidth = 240;
 constexpr int kBackgroundHeight = 350;
 constexpr int kEdgeStrip = 6;
+
+// Up and Down in the name box step through the users offered, also while the list is closed, so
+// that a login works from the keyboard alone.
+LRESULT CALLBACK UserNameEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND combo = GetParent(edit);
+    if (message != WM_KEYDOWN || (wParam != VK_DOWN && wParam != VK_UP) ||
+        SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0))
+        return CallSubclassedProc(edit, message, wParam, lParam);
+    const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    if (count <= 0) return 0;
+    wchar_t text[256] = {};
+    GetWindowTextW(edit, text, 256);
+    int index = static_cast<int>(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                              reinterpret_cast<LPARAM>(text)));
+    if (index < 0) index = 0;
+    else index += wParam == VK_DOWN ? 1 : -1;
+    if (index >= count) index = count - 1;
+    if (index < 0) index = 0;
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    return 0;
+}
 
 CRegKey& LoginKey(CFormLogin& form) {
     static CRegKey key(HKEY_CURRENT_USER, form.GetSettingsPath()->Text());
@@ -80,6 +102,8 @@ INT_PTR CFormLogin::OnInitDialog(WPARAM wParam, DialogCreation* creation) {
     SetDlgItemTextW(m_hWnd, IDC_LOGIN_VERSION, version.Text());
 
     const INT_PTR result = CFormWnd::OnInitDialog(wParam, creation);
+    if (HWND nameEdit = FindWindowExW(GetDlgItem(m_hWnd, IDC_LOGIN_NAME), nullptr, L"Edit", nullptr))
+        SubclassControl(nameEdit, UserNameEditProc);
 
     // A device without users logs in by itself, so that it can fetch its users from the server.
     if (g_dbfUser.IsOpen() && g_dbfUser.LiveRowCount() == 0) {

@@ -3,7 +3,7 @@
 set -e
 pkgs="cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
 binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev libz-mingw-w64-dev googletest
-wine wine64 xvfb xauth x11-utils util-linux python3 python3-cryptography openssl gzip coreutils libc-bin locales sqlite3 libsqlite3-dev libicu-dev fonts-wine
+wine wine64 xvfb xauth x11-utils util-linux python3 python3-cryptography openssl gzip coreutils libc-bin locales sqlite3 libsqlite3-dev libicu-dev fonts-wine fonts-liberation2
 cups printer-driver-cups-pdf poppler-utils
 clang lld llvm python3-pefile"
 missing=""

@@ -21,22 +21,29 @@ export WINEPREFIX="${PALVOR_RUN_PREFIX:-$build/run-prefix}"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 export WINEARCH=win64
+# The program under the Czech locale, as its users and the tests run it (sorting, Ano/Ne, dates).
+export LC_ALL=cs_CZ.UTF-8 LANG=cs_CZ.UTF-8
 
 headless=""
 xvfb_pid=""
 server_pid=""
 map_pid=""
 gps_pid=""
+# Everything started here stops when the program has ended, also when the run is
+# interrupted: the services, the program's Wine processes (this prefix is the run's
+# own) and the virtual display.
 cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
-  [ -n "$map_pid" ] && kill "$map_pid" 2>/dev/null || true
-  [ -n "$gps_pid" ] && kill "$gps_pid" 2>/dev/null || true
-  if [ -n "$headless" ]; then
+  trap - EXIT INT TERM
+  for pid in $server_pid $map_pid $gps_pid; do kill "$pid" 2>/dev/null || true; done
+  if [ -n "$interrupted$headless" ]; then
     wineserver -k >/dev/null 2>&1 || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   fi
+  for pid in $server_pid $map_pid $gps_pid; do wait "$pid" 2>/dev/null || true; done
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
 }
-trap cleanup EXIT INT TERM
+interrupted=""
+trap cleanup EXIT
+trap 'interrupted=1; cleanup; exit 130' INT TERM
 
 if [ -z "${DISPLAY:-}" ]; then
   headless=1
@@ -52,8 +59,8 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1
   wineserver -w
 fi
-# Wine's own fonts (Tahoma, Marlett for the caption buttons) where every program finds them.
-cp -u /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+# Fonts with every Czech letter, and Marlett for the caption buttons.
+"$top/tools/wine-fonts.sh"
 if [ -n "$headless" ]; then
   # No window manager on the virtual display: Wine places the windows itself.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1

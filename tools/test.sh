@@ -94,8 +94,8 @@ export DISPLAY=":$(head -n1 "$build/.display")"
 rm -rf "$WINEPREFIX"
 wineboot -i >/dev/null 2>&1
 wineserver -w
-# Wine's own fonts (Tahoma, Marlett for the caption buttons) where every program finds them.
-cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+# Fonts with every Czech letter, and Marlett for the caption buttons.
+"$top/tools/wine-fonts.sh"
 wineserver -p
 # The desktop process starts here, with no handle on CTest's output pipes:
 # started by the first test that makes a window, it would hold that test's

@@ -91,4 +91,52 @@ TEST(LoginEndToEnd, WrongThenRightPasswordThenOut) {
     EXPECT_EQ(0, palvor.WaitForExit());
 }
 
+std::wstring TextOf(HWND window) {
+    wchar_t text[64] = {};
+    SendMessageW(window, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+bool WaitForText(HWND window, const std::wstring& text) {
+    for (int i = 0; i < 100; ++i, Sleep(20))
+        if (TextOf(window) == text) return true;
+    return false;
+}
+
+// A login from the keyboard alone: Down and Up in the name box step through the users offered, the
+// password is typed and Enter logs in.
+TEST(LoginEndToEnd, ArrowKeysInTheNameBoxStepThroughTheUsers) {
+    ScratchDir dir;
+    ASSERT_TRUE(WriteDemoDevice(dir.Path(), WindowsPathOf(PALVOR_DEMO_DATA_EXE)));
+    const DeviceSetUp setUp;
+    ASSERT_TRUE(setUp.Written());
+    PalvorProcess palvor;
+    ASSERT_TRUE(palvor.Start(dir.File(L"PalvorCfg.txt"), dir.Path()));
+    HWND frame = palvor.WaitForWindow(kMainWindowClass);
+    ASSERT_TRUE(frame);
+    HWND login = LoginDialog(frame);
+    ASSERT_TRUE(login);
+    HWND names = GetDlgItem(login, 1002);
+    HWND nameEdit = ChildOfClass(names, L"Edit");
+    ASSERT_TRUE(nameEdit);
+    SendMessageW(names, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Admin"));
+    const struct {
+        WPARAM key;
+        const wchar_t* shown;
+    } steps[] = {{VK_DOWN, L"Novák"}, {VK_DOWN, L"Dvořák"}, {VK_DOWN, L"Dvořák"}, {VK_UP, L"Novák"}};
+    for (const auto& step : steps) {
+        PostMessageW(nameEdit, WM_KEYDOWN, step.key, 1);
+        PostMessageW(nameEdit, WM_KEYUP, step.key, static_cast<LPARAM>(0xC0000001));
+        const bool shown = WaitForText(names, step.shown);
+        const std::wstring text = TextOf(names);
+        EXPECT_TRUE(shown) << "shows " << std::string(text.begin(), text.end());
+    }
+    HWND password = GetDlgItem(login, 1000);
+    SendMessageW(password, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"novak"));
+    PostMessageW(password, WM_KEYDOWN, VK_RETURN, 1);
+    for (int i = 0; i < 100 && IsWindowVisible(login); ++i) (void)palvor.AnswerMessageBox(IDOK, 100);
+    EXPECT_FALSE(IsWindowVisible(login)) << "the keyboard login did not get in";
+    EXPECT_EQ(0, palvor.CloseAnsweringYes());
+}
+
 }  // namespace
