@@ -1,6 +1,7 @@
 #include "exchange/FormBackup.h"
 
 #include "exchange/FormDataXchg.h"
+#include "exchange/XchgBackup.h"
 #include "foundation/FileDialog.h"
 #include "framework/App.h"
 #include "framework/FormSettings.h"
@@ -12,7 +13,6 @@ DEFINE_CLASS_RECORD(CFormBackup, CFormWnd);
 namespace {
 
 constexpr wchar_t kBackupPathSetting[] = L"BackupPath";
-constexpr wchar_t kBackupFilter[] = L"Palvor backup files (*.qarc)\0*.qarc\0";
 constexpr int kBackBarMenu = 79;
 
 }  // namespace
@@ -51,7 +51,7 @@ void CFormBackup::ChooseBackupFile(const wchar_t* settingName) {
     const CString path = SettingsStorePath();
     CString file;
     if (!FormSettings().ReadText(path.Text(), settingName, file) || file.Length() == 0) file = L"Palvor.bkp";
-    if (!ChooseSaveFile(m_hWnd, file, kBackupFilter)) return;
+    if (!ChooseSaveFile(m_hWnd, file, kBackupFileFilter)) return;
     (void)FormSettings().WriteText(path.Text(), settingName, file.Text());
     ExchangeData(0);
 }

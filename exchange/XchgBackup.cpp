@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr wchar_t kBackupFilter[] = L"Palvor backup files (*.qarc)\0*.qarc\0";
 constexpr DWORD kRegistryBuffer = 8192;
 
 void ShowText(HWND owner, UINT id, UINT icon) {
@@ -188,13 +187,13 @@ bool CFormDataXchg::BackupData(const wchar_t* path) {
 
 void CFormDataXchg::ChooseAndBackup() {
     CString path(L"Palvor.bkp");
-    if (!ChooseSaveFile(m_hWnd, path, kBackupFilter)) return;
+    if (!ChooseSaveFile(m_hWnd, path, kBackupFileFilter)) return;
     (void)BackupData(path.Text());
 }
 
 bool CFormDataXchg::RestoreData() {
     CString path(L"Palvor.bkp");
-    if (!ChooseOpenFile(m_hWnd, path, kBackupFilter)) return false;
+    if (!ChooseOpenFile(m_hWnd, path, kBackupFileFilter)) return false;
     bool ok;
     {
         CWaitCursor wait;

@@ -3,8 +3,10 @@
 // nothing unless the whole backup read back intact.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <map>
 #include <string>
 #include <vector>
@@ -234,6 +236,66 @@ TEST_F(XchgBackup, ARestoreIntoAnEmptiedDeviceBringsBackFilesTimesAndValuesAndQu
     EXPECT_FALSE(FileExists(m_dir.File(L"data.restore")));
     EXPECT_EQ(std::vector<int>{0}, g_quits);
     EXPECT_EQ(1, g_programClosed);
+}
+
+// The files of the folder a file dialog with this filter lists, as its patterns ("*.a;*.b") match them.
+std::vector<std::wstring> ListedBy(const wchar_t* filter, const std::wstring& folder) {
+    std::vector<std::wstring> listed;
+    if (!filter) return listed;
+    const wchar_t* patterns = filter + wcslen(filter) + 1;  // after the filter's name
+    std::wstring all(patterns);
+    for (size_t start = 0; start <= all.size();) {
+        size_t end = all.find(L';', start);
+        if (end == std::wstring::npos) end = all.size();
+        WIN32_FIND_DATAW find;
+        HANDLE h = FindFirstFileW((folder + all.substr(start, end - start)).c_str(), &find);
+        if (h != INVALID_HANDLE_VALUE) {
+            do listed.push_back(find.cFileName);
+            while (FindNextFileW(h, &find));
+            FindClose(h);
+        }
+        start = end + 1;
+    }
+    return listed;
+}
+
+std::wstring g_dialogFolder;
+std::vector<std::wstring> g_listedForSave, g_listedForOpen;
+// The save dialog keeps the name it was given, in the test's folder.
+BOOL SaveUnderGivenName(OPENFILENAMEW* ofn) {
+    g_listedForSave = ListedBy(ofn->lpstrFilter, g_dialogFolder);
+    const std::wstring path = g_dialogFolder + ofn->lpstrFile;
+    wcsncpy(ofn->lpstrFile, path.c_str(), ofn->nMaxFile - 1);
+    return TRUE;
+}
+// The open dialog offers what its filter lists; the person picks Palvor.bkp when it is there.
+BOOL OpenListedBackup(OPENFILENAMEW* ofn) {
+    g_listedForOpen = ListedBy(ofn->lpstrFilter, g_dialogFolder);
+    for (const std::wstring& name : g_listedForOpen)
+        if (name == L"Palvor.bkp") {
+            wcsncpy(ofn->lpstrFile, (g_dialogFolder + name).c_str(), ofn->nMaxFile - 1);
+            return TRUE;
+        }
+    return FALSE;
+}
+
+TEST_F(XchgBackup, ABackupUnderTheDefaultNameIsOfferedForTheRestoreAndBringsBackWhatWasEdited) {
+    g_dialogFolder = m_dir.Path() + L"\\";
+    ASSERT_TRUE(WriteFileBytes(g_dialogFolder + L"older.qarc", "q", 1));
+    seams::Current().saveFileDialog = SaveUnderGivenName;
+    seams::Current().openFileDialog = OpenListedBackup;
+    form.ChooseAndBackup();
+    ASSERT_TRUE(FileExists(g_dialogFolder + L"Palvor.bkp"));
+    EXPECT_EQ(std::vector<std::wstring>{L"older.qarc"}, g_listedForSave);
+
+    const auto before = ReadFileBytes(m_data + L"clients.dbf");
+    ASSERT_TRUE(WriteFileBytes(m_data + L"clients.dbf", "edited", 6));
+    EXPECT_TRUE(form.RestoreData());
+    std::vector<std::wstring> listed = g_listedForOpen;
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ((std::vector<std::wstring>{L"Palvor.bkp", L"older.qarc"}), listed);
+    EXPECT_EQ(before, ReadFileBytes(m_data + L"clients.dbf"));
+    EXPECT_EQ((std::vector<std::wstring>{kBackupDone, kRestoreDone}), Texts());
 }
 
 TEST_F(XchgBackup, ARestoreThatCannotReadTheWholeBackupChangesNothing) {
