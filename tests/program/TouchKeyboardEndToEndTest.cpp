@@ -1,0 +1,92 @@
+// The touch keyboard as the real Palvor.exe meets it under Wine, whose keyboard is not of the kind
+// the start-up scan looks for: the stand-in is a compact panel that leaves the field being typed into
+// in sight, and it is gone once the program has ended, whether it quit or was killed.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <string>
+
+#include "app/TouchKeyboard.h"
+#include "tests/support/PalvorProcess.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/WindowDriver.h"
+
+namespace {
+
+constexpr int kLoginPassword = 1000;
+
+// The stand-in beside the test program, installed where the program looks for the keyboard while
+// the test runs.
+class InstalledKeyboard {
+public:
+    InstalledKeyboard() : m_program(TouchKeyboardProgram().Text()) {
+        const std::wstring folder = m_program.substr(0, m_program.find_last_of(L'\\'));
+        SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+        wchar_t self[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        std::wstring standIn = self;
+        standIn = standIn.substr(0, standIn.find_last_of(L'\\')) + L"\\tabtip.exe";
+        m_installed = CopyFileW(standIn.c_str(), m_program.c_str(), FALSE) != 0;
+    }
+    ~InstalledKeyboard() {
+        if (HWND keyboard = FindWindowW(kTouchKeyboardClass, nullptr)) PostMessageW(keyboard, WM_CLOSE, 0, 0);
+        for (int i = 0; i < 50 && !DeleteFileW(m_program.c_str()) &&
+                        GetFileAttributesW(m_program.c_str()) != INVALID_FILE_ATTRIBUTES;
+             ++i)
+            Sleep(100);
+    }
+    bool Installed() const { return m_installed; }
+
+private:
+    std::wstring m_program;
+    bool m_installed = false;
+};
+
+TEST(TouchKeyboardEndToEnd, ACompactPanelClearOfTheFieldThatEndsWithTheProgram) {
+    const InstalledKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Installed());
+    const DeviceSetUp setUp;
+    ASSERT_TRUE(setUp.Written());
+    WindowDriver driver(10000);
+    enum class End { Quit, Killed };
+    for (End end : {End::Quit, End::Killed}) {
+        SCOPED_TRACE(end == End::Quit ? "quit at the login" : "killed");
+        ScratchDir dir;
+        ASSERT_TRUE(WriteDemoDevice(dir.Path(), DemoDataToolPath()));
+        PalvorProcess palvor;
+        ASSERT_TRUE(palvor.Start(dir.File(L"PalvorCfg.txt"), dir.Path()));
+        HWND frame = palvor.WaitForWindow(kMainWindowClass);
+        ASSERT_TRUE(frame);
+        HWND login = FindLoginDialog(frame);
+        ASSERT_TRUE(login);
+        // The password field has the focus at the start: the keyboard comes for it.
+        HWND panel = nullptr;
+        ASSERT_TRUE(driver.WaitUntil([&] {
+            panel = FindWindowW(kTouchKeyboardClass, nullptr);
+            return panel && IsWindowVisible(panel);
+        }));
+        const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+        RECT shown = {}, field = {}, overlap = {};
+        ASSERT_TRUE(GetWindowRect(GetDlgItem(login, kLoginPassword), &field));
+        // Placed by its own timer: waited for until it lies along an edge, clear of the field.
+        EXPECT_TRUE(driver.WaitUntil([&] {
+            GetWindowRect(panel, &shown);
+            return (shown.top == 0 || shown.bottom == screenHeight) && !IntersectRect(&overlap, &shown, &field);
+        })) << shown.left << "," << shown.top << " " << shown.right << "," << shown.bottom;
+        EXPECT_LE(shown.bottom - shown.top, screenHeight / 4);
+        if (end == End::Killed) {
+            EXPECT_TRUE(driver.SaveScreenshot(GetDesktopWindow(), L"touch_keyboard_panel.bmp").DistinctColours() > 2u);
+            TerminateProcess(palvor.Handle(), 3);
+            EXPECT_EQ(3, palvor.WaitForExit());
+        } else {
+            PostMessageW(login, WM_COMMAND, IDCANCEL, 0);
+            EXPECT_EQ(0, palvor.WaitForExit());
+        }
+        EXPECT_TRUE(driver.WaitUntil([] { return FindWindowW(kTouchKeyboardClass, nullptr) == nullptr; }))
+            << "the keyboard outlived the program";
+    }
+}
+
+}  // namespace
