@@ -13,6 +13,7 @@
 
 #include "app/TouchKeyboard.h"
 #include "foundation/Seams.h"
+#include "tests/support/InstalledTouchKeyboard.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowDriver.h"
 
@@ -177,29 +178,9 @@ std::vector<std::string> LogLines(const std::wstring& path) {
 // The stand-in, installed where the system keeps the keyboard, started and
 // closed by the real start call; its log says what happened.
 TEST_F(TouchKeyboard, StandInStartedOncePerFocusChangeAndClosed) {
-    const std::wstring program = TouchKeyboardProgram().Text();
-    const std::wstring folder = program.substr(0, program.find_last_of(L'\\'));
-    SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring standIn = self;
-    standIn = standIn.substr(0, standIn.find_last_of(L'\\')) + L"\\tabtip.exe";
-    const std::wstring log = folder + L"\\tabtip.log";
-    // The stand-in goes again however the test ends: the real program's tests in this prefix would
-    // start it at every focus change, and a keyboard left open holds their output.
-    struct Uninstall {
-        std::wstring program, log;
-        ~Uninstall() {
-            if (HWND keyboard = FindWindowW(kTouchKeyboardClass, nullptr)) PostMessageW(keyboard, WM_CLOSE, 0, 0);
-            // The stand-in's file can go once its process has ended.
-            WaitFor([&] {
-                return DeleteFileW(program.c_str()) || GetFileAttributesW(program.c_str()) == INVALID_FILE_ATTRIBUTES;
-            });
-            DeleteFileW(log.c_str());
-        }
-    } uninstall{program, log};
-    ASSERT_TRUE(CopyFileW(standIn.c_str(), program.c_str(), FALSE)) << GetLastError();
-    DeleteFileW(log.c_str());
+    const InstalledTouchKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Installed()) << GetLastError();
+    const std::wstring log = keyboard.Log();
 
     WindowDriver driver;
     FocusAndCheck(kEdit1);

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include <string>
 
 #include "app/TouchKeyboard.h"
+#include "tests/support/InstalledTouchKeyboard.h"
 #include "tests/support/PalvorProcess.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowDriver.h"
@@ -17,35 +17,8 @@ namespace {
 
 constexpr int kLoginPassword = 1000;
 
-// The stand-in beside the test program, installed where the program looks for the keyboard while
-// the test runs.
-class InstalledKeyboard {
-public:
-    InstalledKeyboard() : m_program(TouchKeyboardProgram().Text()) {
-        const std::wstring folder = m_program.substr(0, m_program.find_last_of(L'\\'));
-        SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
-        wchar_t self[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, self, MAX_PATH);
-        std::wstring standIn = self;
-        standIn = standIn.substr(0, standIn.find_last_of(L'\\')) + L"\\tabtip.exe";
-        m_installed = CopyFileW(standIn.c_str(), m_program.c_str(), FALSE) != 0;
-    }
-    ~InstalledKeyboard() {
-        if (HWND keyboard = FindWindowW(kTouchKeyboardClass, nullptr)) PostMessageW(keyboard, WM_CLOSE, 0, 0);
-        for (int i = 0; i < 50 && !DeleteFileW(m_program.c_str()) &&
-                        GetFileAttributesW(m_program.c_str()) != INVALID_FILE_ATTRIBUTES;
-             ++i)
-            Sleep(100);
-    }
-    bool Installed() const { return m_installed; }
-
-private:
-    std::wstring m_program;
-    bool m_installed = false;
-};
-
 TEST(TouchKeyboardEndToEnd, ACompactPanelClearOfTheFieldThatEndsWithTheProgram) {
-    const InstalledKeyboard keyboard;
+    const InstalledTouchKeyboard keyboard;
     ASSERT_TRUE(keyboard.Installed());
     const DeviceSetUp setUp;
     ASSERT_TRUE(setUp.Written());
