@@ -13,6 +13,7 @@
 #include "foundation/Cp1250.h"
 #include "tables/SharedRecordsets.h"
 #include "tables/UserTables.h"
+#include "tests/support/DemoSession.h"
 #include "tests/support/PalvorProcess.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowDriver.h"
@@ -98,23 +99,18 @@ std::wstring TextOf(HWND window) {
 }
 
 bool WaitForText(HWND window, const std::wstring& text) {
-    for (int i = 0; i < 100; ++i, Sleep(20))
-        if (TextOf(window) == text) return true;
-    return false;
+    return WaitFor([&] { return TextOf(window) == text; }, 2000);
 }
 
 // A login from the keyboard alone: Down and Up in the name box step through the users offered, the
 // password is typed and Enter logs in.
 TEST(LoginEndToEnd, ArrowKeysInTheNameBoxStepThroughTheUsers) {
-    ScratchDir dir;
-    ASSERT_TRUE(WriteDemoDevice(dir.Path(), WindowsPathOf(PALVOR_DEMO_DATA_EXE)));
-    const DeviceSetUp setUp;
-    ASSERT_TRUE(setUp.Written());
-    PalvorProcess palvor;
-    ASSERT_TRUE(palvor.Start(dir.File(L"PalvorCfg.txt"), dir.Path()));
-    HWND frame = palvor.WaitForWindow(kMainWindowClass);
+    DemoSession demo;
+    ASSERT_TRUE(demo.Ready());
+    HWND frame = demo.Start();
     ASSERT_TRUE(frame);
-    HWND login = LoginDialog(frame);
+    PalvorProcess& palvor = demo.Program();
+    HWND login = FindLoginDialog(frame);
     ASSERT_TRUE(login);
     HWND names = GetDlgItem(login, 1002);
     HWND nameEdit = ChildOfClass(names, L"Edit");
@@ -134,8 +130,10 @@ TEST(LoginEndToEnd, ArrowKeysInTheNameBoxStepThroughTheUsers) {
     HWND password = GetDlgItem(login, 1000);
     SendMessageW(password, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"novak"));
     PostMessageW(password, WM_KEYDOWN, VK_RETURN, 1);
-    for (int i = 0; i < 100 && IsWindowVisible(login); ++i) (void)palvor.AnswerMessageBox(IDOK, 100);
-    EXPECT_FALSE(IsWindowVisible(login)) << "the keyboard login did not get in";
+    EXPECT_TRUE(WaitFor([&] {
+        (void)palvor.AnswerMessageBox(IDOK, 100);
+        return !IsWindowVisible(login);
+    })) << "the keyboard login did not get in";
     EXPECT_EQ(0, palvor.CloseAnsweringYes());
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/TouchKeyboard.h"
+#include "tests/support/DemoSession.h"
 #include "tests/support/InstalledTouchKeyboard.h"
 #include "tests/support/PalvorProcess.h"
 #include "tests/support/TestFiles.h"
@@ -20,18 +21,15 @@ constexpr int kLoginPassword = 1000;
 TEST(TouchKeyboardEndToEnd, ACompactPanelClearOfTheFieldThatEndsWithTheProgram) {
     const InstalledTouchKeyboard keyboard;
     ASSERT_TRUE(keyboard.Installed());
-    const DeviceSetUp setUp;
-    ASSERT_TRUE(setUp.Written());
     WindowDriver driver(10000);
     enum class End { Quit, Killed };
     for (End end : {End::Quit, End::Killed}) {
         SCOPED_TRACE(end == End::Quit ? "quit at the login" : "killed");
-        ScratchDir dir;
-        ASSERT_TRUE(WriteDemoDevice(dir.Path(), DemoDataToolPath()));
-        PalvorProcess palvor;
-        ASSERT_TRUE(palvor.Start(dir.File(L"PalvorCfg.txt"), dir.Path()));
-        HWND frame = palvor.WaitForWindow(kMainWindowClass);
+        DemoSession demo;
+        ASSERT_TRUE(demo.Ready());
+        HWND frame = demo.Start();
         ASSERT_TRUE(frame);
+        PalvorProcess& palvor = demo.Program();
         HWND login = FindLoginDialog(frame);
         ASSERT_TRUE(login);
         // The password field has the focus at the start: the keyboard comes for it.
