@@ -370,16 +370,28 @@ void CRecordset::Requery() {
     SetBookmark(bookmark);
 }
 
-HRESULT CRecordset::SaveTable() {
-    if (!m_table || !m_table->IsOpen()) return -1;
-    for (CRecordset* rs = m_table->m_recordsets; rs; rs = rs->m_next) {
+void CRecordset::ReleaseViewsOf(CDatabaseFile* table) {
+    for (CRecordset* rs = table->m_recordsets; rs; rs = rs->m_next) {
         // Saving renumbers the file's rows: no view survives it.
         if (rs->m_master) rs->m_master->FreeSortSlot(-1);
         rs->Requery();
         rs->m_record = nullptr;
         rs->SetOffRow();
     }
+}
+
+HRESULT CRecordset::SaveTable() {
+    if (!m_table || !m_table->IsOpen()) return -1;
+    ReleaseViewsOf(m_table);
     return m_table->Save();
+}
+
+HRESULT CRecordset::SaveTables(CDatabaseFile* const* tables, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (!tables[i] || !tables[i]->IsOpen()) return -1;
+    }
+    for (size_t i = 0; i < count; ++i) ReleaseViewsOf(tables[i]);
+    return CommitTables(tables, count);
 }
 
 HRESULT CRecordset::DiscardTableChanges() {

@@ -122,6 +122,10 @@ public:
     void Requery();
     // Saves the table; every recordset of the table ends off any row in natural order. -1 when not open.
     [[nodiscard]] HRESULT SaveTable();
+    // Saves the tables as one set (CommitTables): all of them new, or, on failure, all of them as
+    // they were with every change pending. Every recordset of each table ends off any row in
+    // natural order. Only kinds that can take part in a set commit belong here.
+    [[nodiscard]] static HRESULT SaveTables(CDatabaseFile* const* tables, size_t count);
     // Drops the table's unsaved changes; every recordset of the table ends off any row, views kept.
     HRESULT DiscardTableChanges();
 
@@ -196,6 +200,8 @@ public:
     IRowWrittenListener* m_userFieldBinding = nullptr;
 
 protected:
+    // Before a save: every recordset of the table lets go of its view and row.
+    static void ReleaseViewsOf(CDatabaseFile* table);
     // Sets the column's text and the changed mark when the text differs.
     void SetColumnText(CDX& dx, int column, const CString& text);
     void SetOffRow() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "database/DatabaseFile.h"
 #include "database/Recordset.h"
 #include "database/RecordsetMaster.h"
 #include "database/Replication.h"
@@ -52,27 +53,34 @@ CFormCommit::Decision CFormCommit::Decide(int mode) const {
 
 bool CFormCommit::Save() const {
     if (!m_form->Validate()) return false;
-    if (!SaveSystemTable(replication::ObjectRecordset())) return false;
-    CRecordsetMaster counters(&g_dbfIDGenerator);
-    if (!SaveSystemTable(counters)) return false;
+    // The form's tables, the deletion records and the ID counters are written as one set: a
+    // failure or a crash leaves all of them as they were, never the rows without their counters.
+    std::vector<CDatabaseFile*> set;
+    CString paths;
     for (CRecordset* recordset : m_changed) {
-        if (SUCCEEDED(recordset->SaveTable())) continue;
-        ReportFailure(recordset->Table()->Path());
-        return false;
+        CDatabaseFile* table = recordset->Table();
+        if (!dynamic_cast<CDatabaseFileFixedBase*>(table)) {
+            // A kind that cannot join a set is saved on its own first.
+            if (SUCCEEDED(recordset->SaveTable())) continue;
+            ReportFailure(table->Path());
+            return false;
+        }
+        set.push_back(table);
+        if (!paths.IsEmpty()) paths.AppendText(L"\n");
+        paths.AppendString(table->Path());
     }
-    return true;
+    for (CDatabaseFile* system : {replication::ObjectRecordset().Table(), static_cast<CDatabaseFile*>(&g_dbfIDGenerator)}) {
+        if (!system || !system->IsOpen() || !system->HasPendingChanges()) continue;
+        if (std::find(set.begin(), set.end(), system) == set.end()) set.push_back(system);
+    }
+    if (set.empty()) return true;
+    if (SUCCEEDED(CRecordset::SaveTables(set.data(), set.size()))) return true;
+    ReportFailure(paths.IsEmpty() ? set.front()->Path() : paths);
+    return false;
 }
 
 void CFormCommit::Discard() const {
     for (CRecordset* recordset : m_changed) (void)recordset->DiscardTableChanges();
-}
-
-bool CFormCommit::SaveSystemTable(CRecordset& recordset) const {
-    CDatabaseFile* table = recordset.Table();
-    if (!table || !table->IsOpen() || !table->IsChanged()) return true;
-    if (SUCCEEDED(recordset.SaveTable())) return true;
-    ReportFailure(table->Path());
-    return false;
 }
 
 void CFormCommit::ReportFailure(const CString& path) const {

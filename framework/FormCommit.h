@@ -1,9 +1,10 @@
 // CFormCommit: what a form changed in its tables, saved or thrown away
 // together. The changes are those of the recordsets the form names as its
 // dependents, one recordset per changed table. A save checks the form first,
-// writes the shared deletion records and ID counters, then each table, and
-// stops at the first one that cannot be written: it is reported with its
-// path and the form stays open with its changes.
+// then writes the changed tables with the shared deletion records and ID
+// counters as one set: all new, or, when anything fails, all as they were.
+// A failure is reported with the tables' paths and the form stays open with
+// every change pending.
 #pragma once
 #include <windows.h>
 
@@ -31,8 +32,6 @@ private:
     Decision Decide(int mode) const;
     bool Save() const;
     void Discard() const;
-    // A shared system table with changes is written first; false (reported) when it cannot be.
-    bool SaveSystemTable(CRecordset& recordset) const;
     void ReportFailure(const CString& path) const;
 
     CFormWnd* m_form;

@@ -205,22 +205,37 @@ const TABLE_DEFINITION CDbfJourney::s_definition = {
 
 DEFINE_CLASS_RECORD(CDbfJourney, CDatabaseFileDBF);
 
-int CDbfCash::OnRecordChange(CRecordset* recordset, int action) {
-    if (recordset && action == 2) {
-        // Every document of this desk goes through its own table's hook, so one the server
-        // already has leaves a deletion record.
-        const CString id = recordset->GetField(kIdCash).GetText();
-        CRecordsetMaster documents(&g_dbfCashDetail);
-        documents.SetCriteria(CDbfCashDetail::kIdCash, std::make_unique<CCriteriaString>(id.Text(), CCriteria::kEqual), 0,
-                              true);
-        while (documents.MoveFirst(true)) {
-            if (!documents.Delete()) break;  // a row that stays would be met again
-        }
+namespace {
+
+// Deletes the rows of a table whose column holds the key. Each row goes through its own table's
+// hook, so one the server already has leaves a deletion record.
+void DeleteDependants(CDatabaseFile& table, int column, CField& key) {
+    const CString id = key.GetText();
+    CRecordsetMaster rows(&table);
+    rows.SetCriteria(column, std::make_unique<CCriteriaString>(id.Text(), CCriteria::kEqual), 0, true);
+    while (rows.MoveFirst(true)) {
+        if (!rows.Delete()) break;  // a row that stays would be met again
     }
+}
+
+}  // namespace
+
+int CDbfCash::OnRecordChange(CRecordset* recordset, int action) {
+    if (recordset && action == 2) DeleteDependants(g_dbfCashDetail, CDbfCashDetail::kIdCash, recordset->GetField(kIdCash));
     return CDatabaseFileDBF::OnRecordChange(recordset, action);
 }
 
 int CDbfCashDetail::OnRecordChange(CRecordset* recordset, int action) {
+    return CDatabaseFileDBF::OnRecordChange(recordset, action);
+}
+
+int CDbfReclaim::OnRecordChange(CRecordset* recordset, int action) {
+    if (recordset && action == 2)
+        DeleteDependants(g_dbfReclaimItem, CDbfReclaimItem::kIdReclaim, recordset->GetField(kIdReclaim));
+    return CDatabaseFileDBF::OnRecordChange(recordset, action);
+}
+
+int CDbfReclaimItem::OnRecordChange(CRecordset* recordset, int action) {
     return CDatabaseFileDBF::OnRecordChange(recordset, action);
 }
 

@@ -43,15 +43,26 @@ public:
 class CDbfReclaim : public CDatabaseFileDBF {
     DECLARE_CLASS_RECORD()
 public:
+    enum Column : int {
+        kIdVisit = 7, kIdReclaim = 8, kIdClient = 9, kIdProduct = 10, kIdOrder = 11, kWarranty = 12, kComplete = 13,
+        kDateReclaim = 14, kPriceOriginal = 15, kPriceRevalue = 16, kPcsRevalue = 17, kIdProductSupply = 18,
+        kPriceSupply = 19, kPcsSupply = 20, kIdProductSupply2 = 21, kPriceSupply2 = 22, kPcsSupply2 = 23, kComment = 24,
+        kReclaimPcs = 25,
+    };
     static const TABLE_DEFINITION s_definition;
     CDbfReclaim() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }
+    // A deleted reclamation takes its reclaimed items with it, so that none is left without it.
+    int OnRecordChange(CRecordset* recordset, int action) override;
 };
 
 class CDbfReclaimItem : public CDatabaseFileDBF {
     DECLARE_CLASS_RECORD()
 public:
+    enum Column : int { kIdReclaim = 7, kIdProduct = 8, kIdItem = 9, kCount = 10, kComment = 11, kExpiration = 12 };
     static const TABLE_DEFINITION s_definition;
     CDbfReclaimItem() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }
+    // An item is only stamped: it has no dependants of its own.
+    int OnRecordChange(CRecordset* recordset, int action) override;
 };
 
 class CDbfJourney : public CDatabaseFileDBF {
