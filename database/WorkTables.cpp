@@ -54,12 +54,19 @@ PALVOR_DEFINE_WORK_TABLE(CDbfReportTransfer, kTransferTypes, kTransferWidths)
 PALVOR_DEFINE_WORK_TABLE(CDbfReportOrderDetail, kOrderDetailTypes, kOrderDetailWidths)
 PALVOR_DEFINE_WORK_TABLE(CDbfReportCategoryCount, kCategoryCountTypes, kCategoryCountWidths)
 PALVOR_DEFINE_WORK_TABLE(CDbfReportDocuments, kDocumentsTypes, kDocumentsWidths)
-PALVOR_DEFINE_WORK_TABLE(CDbfVisitToday, kVisitTodayTypes, kVisitTodayWidths)
 
 // The selections and the stock item list hold no replication header: their rows are never stamped.
 DEFINE_CLASS_RECORD(CDbfStockItemList, CDatabaseFileFixed);
 const TABLE_DEFINITION CDbfStockItemList::s_definition = WorkDefinition(kStockItemTypes, kStockItemWidths);
 CDbfStockItemList::CDbfStockItemList() : CDatabaseFileFixed(&s_definition) {
+    StampClassRecord();
+    SetFlags(Flags() & ~kFlagStampRows);
+}
+
+// The day plan's rows are filled anew for every showing and never exchanged: no stamping either.
+DEFINE_CLASS_RECORD(CDbfVisitToday, CDatabaseFileFixed);
+const TABLE_DEFINITION CDbfVisitToday::s_definition = WorkDefinition(kVisitTodayTypes, kVisitTodayWidths);
+CDbfVisitToday::CDbfVisitToday() : CDatabaseFileFixed(&s_definition) {
     StampClassRecord();
     SetFlags(Flags() & ~kFlagStampRows);
 }

@@ -31,6 +31,7 @@
 #include "database/SystemTables.h"
 #include "stock/ModStock.h"
 #include "tables/TableCatalogue.h"
+#include "visits/VisitPlanIndex.h"
 
 DEFINE_CLASS_RECORD(CPalvorApp, CApp);
 
@@ -122,6 +123,8 @@ int CPalvorApp::InitInstance(HINSTANCE instance, const wchar_t* commandLine, int
     RegisterProgramUserFieldLinks();
     // The product picker, the product list and the client card ask the stock module for stocks.
     RegisterStockModuleOfStock();
+    // The client lists and the day plan show the next planned visit from the routes and the calendar.
+    RegisterVisitPlanQueries();
     if (!LoadAccessTable(instance)) return 0;
 
     // One running copy: a second start brings the first one forward and ends.

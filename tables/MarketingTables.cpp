@@ -1,6 +1,11 @@
 #include "tables/MarketingTables.h"
 
 #include <iterator>
+#include <memory>
+
+#include "database/Criteria.h"
+#include "database/RecordsetMaster.h"
+#include "database/Replication.h"
 
 #include "tables/DbfGroup.h"
 #include "tables/ClientTables.h"
@@ -262,3 +267,30 @@ const TABLE_DEFINITION CDbfPromoClient::s_definition = {
     10, OPEN_ALWAYS, -1, L"PRCL", kPromoClientTypes, 0, FT_ALIGN_RIGHT, kPromoClientKeys, {kPromoClientFields}, 1};
 
 DEFINE_CLASS_RECORD(CDbfPromoClient, CDatabaseFileDBF);
+
+int CDbfMarketingResearch::OnRecordChange(CRecordset* recordset, int action) {
+    if (recordset && (action == replication::kUpdate || action == replication::kDelete)) {
+        const CString id = recordset->GetField(kIdResearch).GetText();
+        CRecordsetMaster details(&g_dbfMarketingDetail);
+        auto ofResearch = std::make_unique<CCriteriaString>(id.Text(), CCriteria::kEqual);
+        if (action == replication::kUpdate) {
+            // Every row is written, also one that already has the state: the server takes the
+            // research's products and questions with it.
+            const CString state = recordset->GetField(replication::kRowState).GetText();
+            details.SetColumnForAll(replication::kRowState, state.Text(), CDbfMarketingDetail::kIdResearch,
+                                    std::move(ofResearch));
+        } else {
+            details.SetCriteria(CDbfMarketingDetail::kIdResearch, std::move(ofResearch), 0, true);
+            while (details.MoveFirst(true)) {
+                if (!details.Delete()) break;  // a row that stays would be met again
+            }
+        }
+    }
+    return CDatabaseFileDBF::OnRecordChange(recordset, action);
+}
+
+int CDbfResearch::OnRecordChange(CRecordset* recordset, int action) {
+    // Also when the table is not stamped: the result entry tells untouched rows by DM = DC.
+    if (recordset && action == replication::kUpdate) recordset->GetField(replication::kChanged).SetNow();
+    return CDatabaseFileDBF::OnRecordChange(recordset, action);
+}

@@ -13,13 +13,22 @@ public:
 class CDbfMarketingResearch : public CDatabaseFileDBF {
     DECLARE_CLASS_RECORD()
 public:
+    enum Column : int {
+        kIdResearch = 7, kDateStart = 8, kDateEnd = 9, kName = 10, kStatus = 12, kPriority = 13, kIdVisitType = 14,
+        kPriceMask = 19, kStockMask = 20, kResearchTabName = 22, kQuestionTabName = 23, kHideResearch = 24,
+        kHideQuestionaire = 25,
+    };
     static const TABLE_DEFINITION s_definition;
     CDbfMarketingResearch() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }
+    // A changed research hands its state to its product and question rows; a deleted one takes
+    // them with it (its addressees stay).
+    int OnRecordChange(CRecordset* recordset, int action) override;
 };
 
 class CDbfMarketingDetail : public CDatabaseFileDBF {
     DECLARE_CLASS_RECORD()
 public:
+    enum Column : int { kIdResearch = 7, kIdProductOrQuestion = 8, kIdType = 9, kPriceMask = 11, kStockMask = 12 };
     static const TABLE_DEFINITION s_definition;
     CDbfMarketingDetail() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }
 };
@@ -27,6 +36,8 @@ public:
 class CDbfMarketingClient : public CDatabaseFileDBF {
     DECLARE_CLASS_RECORD()
 public:
+    // IDType: empty for a client (or its head office), "1" and "2" for client groups, "P" for a plan entry.
+    enum Column : int { kIdResearch = 7, kIdClient = 8, kIdType = 9 };
     static const TABLE_DEFINITION s_definition;
     CDbfMarketingClient() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }
 };
@@ -34,8 +45,11 @@ public:
 class CDbfResearch : public CDatabaseFileDBF {
     DECLARE_CLASS_RECORD()
 public:
+    enum Column : int { kIdVisit = 7, kIdResearch = 8, kIdClient = 9, kIdProductMarketing = 10 };
     static const TABLE_DEFINITION s_definition;
     CDbfResearch() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }
+    // Every change moves DM, so a result whose DM still equals its DC was never changed.
+    int OnRecordChange(CRecordset* recordset, int action) override;
 };
 
 class CDbfQuestion : public CDatabaseFileDBF {
@@ -55,6 +69,7 @@ public:
 class CDbfQuestionaire : public CDatabaseFileDBF {
     DECLARE_CLASS_RECORD()
 public:
+    enum Column : int { kIdVisit = 7 };
     static const TABLE_DEFINITION s_definition;
     CDbfQuestionaire() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }
 };

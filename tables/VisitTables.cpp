@@ -1,8 +1,16 @@
 #include "tables/VisitTables.h"
 
 #include <iterator>
+#include <memory>
+#include <vector>
 
+#include "database/Criteria.h"
+#include "database/RecordsetMaster.h"
+#include "database/Replication.h"
 #include "tables/ClientTables.h"
+#include "tables/DocumentTables.h"
+#include "tables/MarketingTables.h"
+#include "tables/OrderTables.h"
 
 namespace {
 
@@ -178,3 +186,48 @@ const TABLE_DEFINITION CDbfVisitPlanCalendar::s_definition = {
     13, OPEN_ALWAYS, -1, L"VPLC", kVisitPlanCalendarTypes, 0, FT_ALIGN_RIGHT, kVisitPlanCalendarKeys, {kVisitPlanCalendarFields}, 1};
 
 DEFINE_CLASS_RECORD(CDbfVisitPlanCalendar, CDatabaseFileDBF);
+
+namespace {
+
+// Every table below keeps the visit's ROWID in column 7.
+constexpr int kIdVisitColumn = 7;
+
+// Deletes the rows of a table whose IDVisit is the visit, one by one through the table's own
+// delete (its references are checked and its record hook runs); a row that stays is passed
+// over and the others still go. With openOnly, closed documents (ROWSTAT "B") stay.
+void DeleteRowsOfVisit(CDatabaseFile& table, const CString& visit, bool openOnly) {
+    std::vector<CString> rowIds;
+    {
+        CRecordsetMaster rows(&table);
+        rows.SetCriteria(kIdVisitColumn, std::make_unique<CCriteriaString>(visit.Text(), CCriteria::kEqual), 0, true);
+        if (openOnly)
+            rows.SetCriteria(replication::kRowState, std::make_unique<CCriteriaString>(L"B", CCriteria::kNotEqual), 0,
+                             false);
+        for (bool on = rows.MoveFirst(true); on; on = rows.MoveNext(true))
+            rowIds.push_back(rows.GetField(replication::kRowId).GetText());
+    }
+    for (const CString& rowId : rowIds) {
+        CRecordsetMaster row(&table);
+        row.SetCriteria(replication::kRowId, std::make_unique<CCriteriaString>(rowId.Text(), CCriteria::kEqual), 0, true);
+        if (row.MoveFirst(true)) (void)row.Delete();
+    }
+}
+
+}  // namespace
+
+int CDbfVisit::OnRecordChange(CRecordset* recordset, int action) {
+    if (recordset && action == replication::kInsert) {
+        recordset->GetField(kDateStart).SetNow();
+    } else if (recordset && action == replication::kDelete) {
+        const CString visit = recordset->GetField(replication::kRowId).GetText();
+        // A row without an identifier names no visit: an empty key would match every unlinked row.
+        if (!visit.IsEmpty()) {
+            DeleteRowsOfVisit(g_dbfOrder, visit, true);
+            DeleteRowsOfVisit(g_dbfResearch, visit, false);
+            DeleteRowsOfVisit(g_dbfQuestionaire, visit, false);
+            DeleteRowsOfVisit(g_dbfReclaim, visit, false);
+            DeleteRowsOfVisit(g_dbfReceivable, visit, false);
+        }
+    }
+    return CDatabaseFileDBF::OnRecordChange(recordset, action);
+}

@@ -13,8 +13,15 @@ public:
 class CDbfVisit : public CDatabaseFileDBF {
     DECLARE_CLASS_RECORD()
 public:
+    enum Column : int {
+        kIdVisitPlanCalendar = 7, kIdClient = 8, kIdParent = 9, kIdRating = 10, kDateStart = 11, kDateEnd = 12,
+        kComment = 16, kIdVisitType = 17,
+    };
     static const TABLE_DEFINITION s_definition;
     CDbfVisit() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }
+    // A new visit starts now; a deleted visit takes its open orders, research results, answers,
+    // reclamations and receivables with it (photos and persons met stay).
+    int OnRecordChange(CRecordset* recordset, int action) override;
 };
 
 class CDbfVisitPerson : public CDatabaseFileDBF {
@@ -34,6 +41,8 @@ public:
 class CDbfVisitPlan : public CDatabaseFileDBF {
     DECLARE_CLASS_RECORD()
 public:
+    // UserUID: the user the route belongs to, empty for every user (so in the two tables below).
+    enum Column : int { kRPattern = 8, kROption = 9, kName = 10, kDescription = 11, kStart = 12, kUserUid = 13 };
     static const TABLE_DEFINITION s_definition;
     CDbfVisitPlan() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }
 };
@@ -41,6 +50,7 @@ public:
 class CDbfVisitPlanDetail : public CDatabaseFileDBF {
     DECLARE_CLASS_RECORD()
 public:
+    enum Column : int { kIdVisitPlan = 7, kIdClient = 8, kOrder = 9, kComment = 10, kUserUid = 11, kIdVisitType = 12 };
     static const TABLE_DEFINITION s_definition;
     CDbfVisitPlanDetail() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }
 };
@@ -48,6 +58,7 @@ public:
 class CDbfVisitPlanCalendar : public CDatabaseFileDBF {
     DECLARE_CLASS_RECORD()
 public:
+    enum Column : int { kDate = 7, kIdVisitPlan = 8, kIdClient = 9, kComment = 10, kUserUid = 11, kIdVisitType = 12 };
     static const TABLE_DEFINITION s_definition;
     CDbfVisitPlanCalendar() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }
 };

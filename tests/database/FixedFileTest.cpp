@@ -89,8 +89,9 @@ TEST(FixedFileTest, WorkTableDefinitions) {
         EXPECT_EQ(FT_ALIGN_LEFT, d->defaultAlignment);
         EXPECT_EQ(0, c.table->TerminatorLength());
         EXPECT_STREQ(c.name, c.table->GetClassRecord()->name);
-        // The selections and the stock item list are never stamped.
-        EXPECT_EQ(c.table != &select && c.table != &stockItems, (c.table->Flags() & CDatabaseFile::kFlagStampRows) != 0);
+        // The selections, the stock item list and the day plan are never stamped.
+        EXPECT_EQ(c.table != &select && c.table != &stockItems && c.table != &visitToday,
+                  (c.table->Flags() & CDatabaseFile::kFlagStampRows) != 0);
     }
     EXPECT_EQ(FT_FLAG, select.GetFieldInfo(kSelectMarkColumn, CDatabaseFile::kInfoType));
     EXPECT_EQ(FT_DATETIME, select.GetFieldInfo(11, CDatabaseFile::kInfoType));
