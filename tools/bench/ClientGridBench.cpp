@@ -240,6 +240,12 @@ TEST(ClientGridBench, PageOfComputedColumnsAndTheSelection) {
         if (shown != "N/A") ++planned;
     }
 
+    // What the first page spends on the plan: reading the three plan tables into look-ups.
+    VisitPlanIndex().Reset();
+    const double indexStart = Now();
+    (void)VisitPlanIndex().NextPlannedVisit(Id(0).c_str());
+    const double indexBuild = Now() - indexStart;
+
     std::printf("page of %d rows, receivables, last and next visit (%d clients, %d receivables, %d visits, %d routes,"
                 " %d route lines, %d calendar entries):\n",
                 kPage, kClients, kReceivables, kVisits, kRoutes, kRouteLines, kEntries);
@@ -248,6 +254,7 @@ TEST(ClientGridBench, PageOfComputedColumnsAndTheSelection) {
     std::printf("  multiple chooser's selection of %d clients: %8.2f ms\n", kClients, selection * 1000);
     std::printf("  receivables of both pages: list %.2f   SQLite %.2f\n", checksum, sqliteChecksum);
     std::printf("  clients of both pages with a next planned visit: %d of %d\n", planned, 2 * kPage);
+    std::printf("  of the first page, reading the visit plan into look-ups: %8.2f ms\n", indexBuild * 1000);
     EXPECT_NEAR(sqliteChecksum, checksum, 0.01);
     EXPECT_GT(planned, kPage);
     // A page drawn from built look-ups.
