@@ -4,8 +4,9 @@
 #include <climits>
 
 #include "clients/ClientLinks.h"
-#include "database/Replication.h"
+#include "database/Field.h"
 #include "database/RecordsetMaster.h"
+#include "database/Replication.h"
 #include "tables/VisitTables.h"
 #include "visits/PlanRows.h"
 
@@ -30,6 +31,17 @@ CDateTime DateOfKey(int key) {
     return date;
 }
 
+// An identifier column's 16 stored bytes as a key, without making its text; empty for a blank or
+// zero identifier.
+std::string IdKey(CRecordset& rows, int column) {
+    CField& field = rows.GetField(column);
+    const BYTE* bytes = field.Data();
+    if (!bytes || field.Length() < 16) return std::string();
+    bool blank = true;
+    for (int i = 0; i < 16 && blank; ++i) blank = bytes[i] == 0 || bytes[i] == ' ';
+    return blank ? std::string() : std::string(reinterpret_cast<const char*>(bytes), 16);
+}
+
 // The first day after today in an ascending list; 0 when none.
 int FirstAfter(const std::vector<int>* days, int today) {
     if (!days) return 0;
@@ -38,7 +50,7 @@ int FirstAfter(const std::vector<int>* days, int today) {
 }
 
 template <class Map>
-const typename Map::mapped_type* Lookup(const Map& map, const std::wstring& key) {
+const typename Map::mapped_type* Lookup(const Map& map, const typename Map::key_type& key) {
     auto it = map.find(key);
     return it == map.end() ? nullptr : &it->second;
 }
@@ -100,7 +112,7 @@ void CVisitPlanIndex::Build() {
             const CString options = routes.GetField(CDbfVisitPlan::kROption).GetText();
             Route route{ParseRecurrence(pattern.Text(), options.Text()),
                         routes.GetField(CDbfVisitPlan::kStart).GetDateTime()};
-            m_routes.emplace(routes.GetField(replication::kRowId).GetText().Text(), route);
+            m_routes.emplace(IdKey(routes, replication::kRowId), route);
         }
     }
     // Route lines and calendar entries: the representative's visible rows of the user.
@@ -108,11 +120,11 @@ void CVisitPlanIndex::Build() {
         CRecordsetMaster lines(&g_dbfVisitPlanDetail);
         ResetPlanRowCriteria(lines, CDbfVisitPlanDetail::kUserUid);
         for (bool on = lines.MoveFirst(true); on; on = lines.MoveNext(true)) {
-            const CString route = lines.GetField(CDbfVisitPlanDetail::kIdVisitPlan).GetText();
+            std::string route = IdKey(lines, CDbfVisitPlanDetail::kIdVisitPlan);
             // A line that names no route plans nothing (an empty key would stand for every
             // calendar entry without a route).
-            if (route.IsEmpty()) continue;
-            m_routesOfClient[lines.GetField(CDbfVisitPlanDetail::kIdClient).GetText().Text()].emplace_back(route.Text());
+            if (route.empty()) continue;
+            m_routesOfClient[lines.GetField(CDbfVisitPlanDetail::kIdClient).GetText().Text()].push_back(std::move(route));
         }
     }
     {
@@ -121,14 +133,14 @@ void CVisitPlanIndex::Build() {
         for (bool on = entries.MoveFirst(true); on; on = entries.MoveNext(true)) {
             const int day = DayKey(entries.GetField(CDbfVisitPlanCalendar::kDate).GetDateTime());
             if (day == 0) continue;
-            const CString route = entries.GetField(CDbfVisitPlanCalendar::kIdVisitPlan).GetText();
-            if (!route.IsEmpty()) m_daysOfRoute[route.Text()].push_back(day);
+            const std::string route = IdKey(entries, CDbfVisitPlanCalendar::kIdVisitPlan);
+            if (!route.empty()) m_daysOfRoute[route].push_back(day);
             const CString client = entries.GetField(CDbfVisitPlanCalendar::kIdClient).GetText();
             if (!client.IsEmpty()) m_daysOfClient[client.Text()].push_back(day);
         }
     }
-    for (auto* map : {&m_daysOfRoute, &m_daysOfClient})
-        for (auto& [key, days] : *map) std::sort(days.begin(), days.end());
+    for (auto& [route, days] : m_daysOfRoute) std::sort(days.begin(), days.end());
+    for (auto& [client, days] : m_daysOfClient) std::sort(days.begin(), days.end());
 }
 
 CDateTime CVisitPlanIndex::NextPlannedVisit(const wchar_t* idClient) {
@@ -144,7 +156,7 @@ CDateTime CVisitPlanIndex::NextPlannedVisit(const wchar_t* idClient, const CDate
         if (day != 0 && (best == 0 || day < best)) best = day;
     };
     if (const auto* routes = Lookup(m_routesOfClient, client)) {
-        for (const std::wstring& id : *routes) {
+        for (const std::string& id : *routes) {
             if (const Route* route = Lookup(m_routes, id))
                 take(DayKey(NextRecurrenceDate(route->rule, route->start, today)));
             // The calendar's entries of the route count also when the route itself is not the user's.

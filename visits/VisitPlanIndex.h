@@ -41,12 +41,13 @@ private:
     bool m_built = false;
     Seen m_seen[3];
     CString m_aid, m_uid;
-    // Routes by ROWID (the user's and every user's, whoever owns them).
-    std::unordered_map<std::wstring, Route> m_routes;
+    // Routes are keyed by the 16 bytes of their ROWID. Routes: the user's and every user's,
+    // whoever owns them.
+    std::unordered_map<std::string, Route> m_routes;
     // The routes of each client by its route lines, in the lines' natural order.
-    std::unordered_map<std::wstring, std::vector<std::wstring>> m_routesOfClient;
+    std::unordered_map<std::wstring, std::vector<std::string>> m_routesOfClient;
     // Days of calendar entries (year * 10000 + month * 100 + day), ascending, by route and by client.
-    std::unordered_map<std::wstring, std::vector<int>> m_daysOfRoute;
+    std::unordered_map<std::string, std::vector<int>> m_daysOfRoute;
     std::unordered_map<std::wstring, std::vector<int>> m_daysOfClient;
 };
 
