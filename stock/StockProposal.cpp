@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr const wchar_t* kSettingsPath = L"modules\\mod_stock";
-
 std::unique_ptr<CCriteria> Equals(const wchar_t* text) {
     return std::make_unique<CCriteriaString>(text ? text : L"", CCriteria::kEqual);
 }
@@ -19,7 +17,7 @@ CString CModStock::CStockProposal::TemplateOf(int kind) {
     const bool in = kind == kStockIn;
     // A setting stored empty (the settings page stores empty edits) would key every proposal "",
     // which selects every document: it counts as missing.
-    CString text = CSettingValue(kSettingsPath, in ? L"TemplateStockIn" : L"TemplateStockMove").GetString();
+    CString text = CSettingValue(kSettingsPath, in ? kKeyStockIn : kKeyMove).GetString();
     if (text.IsEmpty()) text = in ? kDefaultStockInTemplate : kDefaultMoveTemplate;
     return text;
 }

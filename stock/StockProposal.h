@@ -10,6 +10,9 @@ class CRecordset;
 
 class CModStock::CStockProposal {
 public:
+    // The settings page of the proposals' number series (stock/StockProposalPage.h).
+    class CPropertyPage;
+
     // The two kinds a proposal can be (type indexes of stock documents).
     static constexpr int kStockIn = kTypeStockIn;
     static constexpr int kMove = kTypeMove;
@@ -35,6 +38,12 @@ public:
 
     // The template the settings give the kind, the default when missing or empty.
     static CString TemplateOf(int kind);
+
+    // Where the stock module keeps its settings, and the keys of the three number series.
+    static constexpr const wchar_t* kSettingsPath = L"modules\\mod_stock";
+    static constexpr const wchar_t* kKeyStockIn = L"TemplateStockIn";
+    static constexpr const wchar_t* kKeyMove = L"TemplateStockMove";
+    static constexpr const wchar_t* kKeyMoveOrder = L"TemplateStockMoveOrder";
 
     int Kind;
     int StateIndex;

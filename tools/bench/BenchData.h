@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/DatabaseFile.h"
@@ -92,5 +94,20 @@ inline int RunProgram(std::wstring command) {
 inline bool Generate(const std::wstring& folder) {
     return RunProgram(L"\"" + ToolsFolder() + L"\\demodata\\palvor_demo_data.exe\" \"" + folder + L"\" --large") == 0;
 }
+
+// One table's rows written through a master of its own; failed counts the rows it could not write.
+struct RowWriter {
+    CRecordsetMaster rs;
+    int failed = 0;
+    explicit RowWriter(CDatabaseFile& table) : rs(&table) {}
+    void Row(std::initializer_list<std::pair<int, std::wstring>> values) {
+        if (!rs.AddNew()) {
+            ++failed;
+            return;
+        }
+        for (const auto& [column, text] : values) rs.GetField(column).SetText(text.c_str());
+        if (!rs.Update()) ++failed;
+    }
+};
 
 }  // namespace benchkit

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tools/bench/BenchKit.h"
+#include "tools/bench/BenchData.h"
 #include "stock/ModStock.h"
 #include "tables/ClientTables.h"
 #include "tables/ProductTables.h"
@@ -30,16 +30,7 @@ constexpr const wchar_t* kParent = L"K000";
 
 using namespace bench;
 
-// One table's rows written through a master of its own.
-struct Writer {
-    CRecordsetMaster rs;
-    explicit Writer(CDatabaseFile& table) : rs(&table) {}
-    void Row(std::initializer_list<std::pair<int, std::wstring>> values) {
-        ASSERT_TRUE(rs.AddNew());
-        for (const auto& [column, text] : values) rs.GetField(column).SetText(text.c_str());
-        ASSERT_TRUE(rs.Update());
-    }
-};
+using Writer = benchkit::RowWriter;
 
 TEST(StockBench, AvailableQuantitiesAndTheOnStockFilter) {
     MessageBoxRecorder boxes;
@@ -82,6 +73,7 @@ TEST(StockBench, AvailableQuantitiesAndTheOnStockFilter) {
             sql += "INSERT INTO stbl VALUES(" + Quoted(kStock) + "," + Quoted(client) + "," + Quoted(product) + "," +
                    Narrow(pcs) + ");\n";
         }
+        ASSERT_EQ(0, products.failed + quantities.failed + blocked.failed + clients.failed + stocks.failed);
     }
     for (CDatabaseFile* table :
          {static_cast<CDatabaseFile*>(&g_dbfProduct), static_cast<CDatabaseFile*>(&g_dbfStockDetail),

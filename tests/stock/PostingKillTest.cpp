@@ -1,0 +1,155 @@
+// A program posting stock-out documents and committing the six stock tables
+// as one set is ended at random moments (fixed seed); after every kill the
+// tables open, and the stock, the documents and their items agree: every
+// document there is closed with all its lines and items, and the stock is
+// lower by exactly one piece per document, never fewer documents than
+// before the kill.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "database/RecordsetMaster.h"
+#include "platform/ScopedWin.h"
+#include "tables/StockTables.h"
+#include "tables/TableCatalogue.h"
+#include "tests/stock/PostingLoopSet.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestUser.h"
+
+using namespace postingloop;
+
+namespace {
+
+using Item = StockItemColumns;
+
+std::wstring HelperPath() {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path = self;
+    return path.substr(0, path.find_last_of(L'\\') + 1) + L"stock_posting_loop.exe";
+}
+
+std::wstring Text(CRecordsetMaster& rs, int column) { return rs.GetField(column).GetText().Text(); }
+
+// Opens the folder's tables (which puts back a set cut off half-way) and checks that they agree;
+// the fault, or empty with the number of posted documents.
+std::string CheckStock(const std::wstring& folder, int* posted) {
+    if (!OpenAllTables((folder + L"\\").c_str())) return "the tables do not open";
+    std::string fault;
+    const auto fail = [&](const std::string& what) {
+        if (fault.empty()) fault = what;
+    };
+    std::map<std::wstring, int> lines, items;
+    int documents = 0;
+    {
+        CRecordsetMaster headers(&g_dbfStockIO);
+        for (bool on = headers.MoveFirst(true); on; on = headers.MoveNext()) {
+            ++documents;
+            lines[Text(headers, CDbfStockIO::kIdDoc)] += 0;
+            items[Text(headers, CDbfStockIO::kIdDoc)] += 0;
+            if (Text(headers, CDbfStockIO::kState) != L"C") fail("a document is not closed");
+        }
+        CRecordsetMaster detail(&g_dbfStockIODetail);
+        for (bool on = detail.MoveFirst(true); on; on = detail.MoveNext()) {
+            auto at = lines.find(Text(detail, CDbfStockIODetail::kIdDoc));
+            if (at == lines.end()) fail("a line without its document");
+            else ++at->second;
+            if (detail.GetField(CDbfStockIODetail::kStockPcs).GetDouble() != 1) fail("a line not of one piece");
+        }
+        CRecordsetMaster docItems(&g_dbfStockIOItem);
+        for (bool on = docItems.MoveFirst(true); on; on = docItems.MoveNext()) {
+            auto at = items.find(Text(docItems, Item::kIdDoc));
+            if (at == items.end()) fail("an item without its document");
+            else ++at->second;
+        }
+    }
+    for (const auto& [doc, count] : lines)
+        if (count != kLinesPerDocument || items[doc] != 1) fail("a document without all its lines and items");
+    const double expected = kStart - documents;
+    int stockRows = 0;
+    {
+        CRecordsetMaster stock(&g_dbfStockDetail);
+        for (bool on = stock.MoveFirst(true); on; on = stock.MoveNext()) {
+            ++stockRows;
+            if (stock.GetField(CDbfStockDetail::kStockPcs).GetDouble() != expected)
+                fail("the stock of " + std::to_string(documents) + " documents reads " +
+                     std::to_string(stock.GetField(CDbfStockDetail::kStockPcs).GetDouble()));
+        }
+        CRecordsetMaster batch(&g_dbfStockItem);
+        if (!batch.MoveFirst(true) || batch.GetField(Item::kStockPcs).GetDouble() != expected)
+            fail("the batch does not follow the documents");
+    }
+    if (stockRows != static_cast<int>(std::size(kPlain)) + 1) fail("stock rows missing");
+    if (!CloseAllTables()) fail("the tables do not close");
+    *posted = documents;
+    return fault;
+}
+
+// Runs the kill loop; the count of kills after which the tables did not agree.
+int KillLoop(int kills, uint32_t seed) {
+    ScratchDir dir;
+    TestUser user(L"R1", L"U1");
+    CurrentUserGuard login(&user);
+    uint32_t rng = seed;
+    int inconsistent = 0, lastPosted = 0;
+    const std::wstring eventName = L"PalvorPostingLoop-" + std::to_wstring(GetCurrentProcessId());
+    ScopedHandle committed(CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
+    for (int kill = 0; kill < kills; ++kill) {
+        std::wstring command = L"\"" + HelperPath() + L"\" \"" + dir.Path() + L"\" " + eventName;
+        STARTUPINFOW si = {};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi = {};
+        ResetEvent(committed.Get());
+        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+            ADD_FAILURE() << "cannot start the helper";
+            return kills;
+        }
+        ScopedHandle process(pi.hProcess), thread(pi.hThread);
+        // Once the loop has committed a document, it is ended at a random moment of the postings
+        // and commits that follow.
+        HANDLE either[2] = {committed.Get(), pi.hProcess};
+        if (WaitForMultipleObjects(2, either, FALSE, 120000) != WAIT_OBJECT_0) {
+            DWORD exitCode = 0;
+            GetExitCodeProcess(pi.hProcess, &exitCode);
+            ADD_FAILURE() << "the helper did not commit (exit code " << exitCode << ")";
+            TerminateProcess(pi.hProcess, 9);
+            return kills;
+        }
+        rng = rng * 1664525u + 1013904223u;
+        Sleep((rng >> 8) % 150);
+        TerminateProcess(pi.hProcess, 9);
+        WaitForSingleObject(pi.hProcess, INFINITE);
+
+        int posted = -1;
+        std::string fault = CheckStock(dir.Path(), &posted);
+        if (fault.empty() && posted < lastPosted)
+            fault = std::to_string(posted) + " documents after " + std::to_string(lastPosted);
+        if (!fault.empty()) {
+            ++inconsistent;
+            ADD_FAILURE() << "kill " << kill << ": " << fault;
+        } else {
+            lastPosted = posted;
+        }
+    }
+    EXPECT_GT(lastPosted, 0);  // the helper got some documents posted
+    std::printf("%d kills, %d documents posted and committed\n", kills, lastPosted);
+    return inconsistent;
+}
+
+}  // namespace
+
+TEST(PostingKill, ShortLoop) { EXPECT_EQ(0, KillLoop(6, 0x5707C)); }
+
+// The long run: PALVOR_SOAK_KILLS kills (the soak label runs it with 1,000).
+TEST(PostingKill, Soak) {
+    const char* kills = std::getenv("PALVOR_SOAK_KILLS");
+    if (!kills) GTEST_SKIP() << "soak runs only under its own label";
+    const int inconsistent = KillLoop(std::atoi(kills), 0x57AC);
+    std::printf("kills: %s, inconsistent stocks: %d\n", kills, inconsistent);
+    EXPECT_EQ(0, inconsistent);
+}
