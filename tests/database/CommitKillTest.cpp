@@ -7,17 +7,11 @@
 #include <cstdlib>
 
 #include "tests/database/TableSet.h"
+#include "tests/support/KilledHelper.h"
 
 using namespace tableset;
 
 namespace {
-
-std::wstring HelperPath() {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring path = self;
-    return path.substr(0, path.find_last_of(L'\\') + 1) + L"database_commit_loop.exe";
-}
 
 // Runs the kill loop; the count of kills after which the set was not whole.
 int KillLoop(int kills, uint32_t seed) {
@@ -26,33 +20,9 @@ int KillLoop(int kills, uint32_t seed) {
     TABLE_DEFINITION def = ClientDefinition();
     uint32_t rng = seed;
     int inconsistent = 0, lastGeneration = 0;
-    const std::wstring eventName = L"PalvorCommitLoop-" + std::to_wstring(GetCurrentProcessId());
-    ScopedHandle committed(CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
+    KilledHelper helper(L"database_commit_loop.exe");
     for (int kill = 0; kill < kills; ++kill) {
-        std::wstring command = L"\"" + HelperPath() + L"\" \"" + dir.Path() + L"\" " + eventName;
-        STARTUPINFOW si = {};
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi = {};
-        ResetEvent(committed.Get());
-        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-            ADD_FAILURE() << "cannot start the helper";
-            return kills;
-        }
-        ScopedHandle process(pi.hProcess), thread(pi.hThread);
-        // Once the loop has committed, it is ended at a random moment of the
-        // commits that follow (a commit takes some milliseconds).
-        HANDLE either[2] = {committed.Get(), pi.hProcess};
-        if (WaitForMultipleObjects(2, either, FALSE, 120000) != WAIT_OBJECT_0) {
-            DWORD exitCode = 0;
-            GetExitCodeProcess(pi.hProcess, &exitCode);
-            ADD_FAILURE() << "the helper did not commit (exit code " << exitCode << ")";
-            TerminateProcess(pi.hProcess, 9);
-            return kills;
-        }
-        rng = rng * 1664525u + 1013904223u;
-        Sleep((rng >> 8) % 150);
-        TerminateProcess(pi.hProcess, 9);
-        WaitForSingleObject(pi.hProcess, INFINITE);
+        if (!helper.RunAndKill(dir.Path(), rng)) return kills;
 
         // Opening puts back a set that was cut off.
         bool opened = true;

@@ -14,10 +14,10 @@
 #include <string>
 
 #include "database/RecordsetMaster.h"
-#include "platform/ScopedWin.h"
 #include "tables/StockTables.h"
 #include "tables/TableCatalogue.h"
 #include "tests/stock/PostingLoopSet.h"
+#include "tests/support/KilledHelper.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestUser.h"
 
@@ -26,13 +26,6 @@ using namespace postingloop;
 namespace {
 
 using Item = StockItemColumns;
-
-std::wstring HelperPath() {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring path = self;
-    return path.substr(0, path.find_last_of(L'\\') + 1) + L"stock_posting_loop.exe";
-}
 
 std::wstring Text(CRecordsetMaster& rs, int column) { return rs.GetField(column).GetText().Text(); }
 
@@ -97,33 +90,10 @@ int KillLoop(int kills, uint32_t seed) {
     CurrentUserGuard login(&user);
     uint32_t rng = seed;
     int inconsistent = 0, lastPosted = 0;
-    const std::wstring eventName = L"PalvorPostingLoop-" + std::to_wstring(GetCurrentProcessId());
-    ScopedHandle committed(CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
+    KilledHelper helper(L"stock_posting_loop.exe");
     for (int kill = 0; kill < kills; ++kill) {
-        std::wstring command = L"\"" + HelperPath() + L"\" \"" + dir.Path() + L"\" " + eventName;
-        STARTUPINFOW si = {};
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi = {};
-        ResetEvent(committed.Get());
-        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-            ADD_FAILURE() << "cannot start the helper";
-            return kills;
-        }
-        ScopedHandle process(pi.hProcess), thread(pi.hThread);
-        // Once the loop has committed a document, it is ended at a random moment of the postings
-        // and commits that follow.
-        HANDLE either[2] = {committed.Get(), pi.hProcess};
-        if (WaitForMultipleObjects(2, either, FALSE, 120000) != WAIT_OBJECT_0) {
-            DWORD exitCode = 0;
-            GetExitCodeProcess(pi.hProcess, &exitCode);
-            ADD_FAILURE() << "the helper did not commit (exit code " << exitCode << ")";
-            TerminateProcess(pi.hProcess, 9);
-            return kills;
-        }
-        rng = rng * 1664525u + 1013904223u;
-        Sleep((rng >> 8) % 150);
-        TerminateProcess(pi.hProcess, 9);
-        WaitForSingleObject(pi.hProcess, INFINITE);
+        // Ended at a random moment of the postings and commits that follow its first commit.
+        if (!helper.RunAndKill(dir.Path(), rng)) return kills;
 
         int posted = -1;
         std::string fault = CheckStock(dir.Path(), &posted);

@@ -1,0 +1,61 @@
+// The kill tests' way of ending a helper program that commits in a loop: the
+// helper, a program beside the test's own, is started with its folder and
+// the name of an event it sets after every commit; once it has committed, it
+// is ended at a random moment of the commits that follow. Header only: the
+// tests that use it include gtest.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/ScopedWin.h"
+
+class KilledHelper {
+public:
+    // program: the helper's file name, in the test program's folder.
+    explicit KilledHelper(const wchar_t* program)
+        : m_eventName(L"PalvorKilledHelper-" + std::to_wstring(GetCurrentProcessId())),
+          m_committed(CreateEventW(nullptr, TRUE, FALSE, m_eventName.c_str())) {
+        wchar_t self[MAX_PATH];
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        m_path = self;
+        m_path = m_path.substr(0, m_path.find_last_of(L'\\') + 1) + program;
+    }
+
+    // Runs the helper over the folder until it has committed once, waits a random time below
+    // 150 ms (from rng, which moves on) and ends it. False, with a test failure, when the helper
+    // did not start or ended without committing.
+    bool RunAndKill(const std::wstring& folder, uint32_t& rng) {
+        std::wstring command = L"\"" + m_path + L"\" \"" + folder + L"\" " + m_eventName;
+        STARTUPINFOW si = {};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi = {};
+        ResetEvent(m_committed.Get());
+        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+            ADD_FAILURE() << "cannot start the helper";
+            return false;
+        }
+        ScopedHandle process(pi.hProcess), thread(pi.hThread);
+        HANDLE either[2] = {m_committed.Get(), pi.hProcess};
+        if (WaitForMultipleObjects(2, either, FALSE, 120000) != WAIT_OBJECT_0) {
+            DWORD exitCode = 0;
+            GetExitCodeProcess(pi.hProcess, &exitCode);
+            ADD_FAILURE() << "the helper did not commit (exit code " << exitCode << ")";
+            TerminateProcess(pi.hProcess, 9);
+            return false;
+        }
+        rng = rng * 1664525u + 1013904223u;
+        Sleep((rng >> 8) % 150);
+        TerminateProcess(pi.hProcess, 9);
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        return true;
+    }
+
+private:
+    std::wstring m_path;
+    std::wstring m_eventName;
+    ScopedHandle m_committed;
+};
