@@ -318,11 +318,44 @@ void CModStock::SelectProductItems(const wchar_t* idProduct, const wchar_t* idDo
     ItemCursor.SetCriteria(kIdProductColumn, std::make_unique<CCriteriaString>(idProduct ? idProduct : L""), 0, false);
     if (idDoc) ItemCursor.SetCriteria(kIdDocColumn, std::make_unique<CCriteriaString>(idDoc), 0, false);
     if (onlyPositive) ItemCursor.SetCriteria(kItemPcsColumn, std::make_unique<CCriteriaDouble>(0, CCriteria::kGreater), 0, false);
-    (void)ItemCursor.BuildSortSlot(kItemProductSlot, CRecordsetMaster::kNaturalOrder);
+    if (m_indexItems) {
+        // The product's own rows in natural order (appended rows first), tested against the criteria.
+        const std::vector<int32_t> rows = ItemCandidates(idProduct);
+        (void)ItemCursor.BuildSortSlotFromRows(kItemProductSlot, rows.data(), static_cast<int>(rows.size()));
+    } else {
+        (void)ItemCursor.BuildSortSlot(kItemProductSlot, CRecordsetMaster::kNaturalOrder);
+    }
     if (sortByItem) ItemCursor.SortSlotByColumn(kItemProductSlot, kItemIdColumn, 0);
     ItemCursor.SetCriteria(kIdProductColumn, nullptr, 0, false);
     if (idDoc) ItemCursor.SetCriteria(kIdDocColumn, nullptr, 0, false);
     if (onlyPositive) ItemCursor.SetCriteria(kItemPcsColumn, nullptr, 0, false);
+}
+
+std::vector<int32_t> CModStock::ItemCandidates(const wchar_t* idProduct) {
+    CDatabaseFile* table = ItemCursor.Table();
+    if (m_itemIndexFileRows != table->FileRowCount()) {
+        m_itemRowsByProduct.clear();
+        m_itemIndexFileRows = table->FileRowCount();
+        CRecordsetMaster all(table);
+        for (int r = 0; r < m_itemIndexFileRows; ++r)
+            if (all.Move(r)) m_itemRowsByProduct[std::wstring(all.GetField(kIdProductColumn).GetText().Text())].push_back(r);
+    }
+    std::vector<int32_t> rows;
+    for (int r = table->LastAppendedIndex(); r < 0; ++r) rows.push_back(r);
+    const auto found = m_itemRowsByProduct.find(idProduct ? idProduct : L"");
+    if (found != m_itemRowsByProduct.end()) rows.insert(rows.end(), found->second.begin(), found->second.end());
+    return rows;
+}
+
+CModStock::ItemIndexScope::ItemIndexScope(CModStock& module) : m_module(module), m_outer(!module.m_indexItems) {
+    module.m_indexItems = true;
+}
+
+CModStock::ItemIndexScope::~ItemIndexScope() {
+    if (!m_outer) return;
+    m_module.m_indexItems = false;
+    m_module.m_itemIndexFileRows = -1;
+    m_module.m_itemRowsByProduct.clear();
 }
 
 // ---- The on-stock criterion ---------------------------------------------------------------

@@ -86,6 +86,21 @@ public:
     // With reset the item cursor's criteria go first and only IDStock = the current stock stays.
     void SelectProductItems(const wchar_t* idProduct, const wchar_t* idDoc, int onlyPositive, int sortByItem, int reset);
 
+    // While it lives, the module's item selections test only the rows of the product asked for: the
+    // item table's file rows are indexed by IDProduct once, and the appended rows are always tested.
+    // For the span of a posting, which never changes the product or stock of a file row.
+    class ItemIndexScope {
+    public:
+        explicit ItemIndexScope(CModStock& module);
+        ~ItemIndexScope();
+        ItemIndexScope(const ItemIndexScope&) = delete;
+        ItemIndexScope& operator=(const ItemIndexScope&) = delete;
+
+    private:
+        CModStock& m_module;
+        bool m_outer;
+    };
+
     // Passes the products the global stocks module has available for the client; services always.
     // The client text is the caller's and must outlive the criterion (null: no client).
     class CCriteriaProductOnStock : public CCriteria {
@@ -172,6 +187,12 @@ private:
     // The client's StockBlocked and IDParent, read once per client while the client table stands.
     const ClientFacts& FactsOf(const wchar_t* idClient);
 
+    // The candidate rows of an item selection: all of them (empty) without an item index.
+    std::vector<int32_t> ItemCandidates(const wchar_t* idProduct);
+
+    bool m_indexItems = false;
+    int m_itemIndexFileRows = -1;  // the item table's file row count when the index was built
+    std::unordered_map<std::wstring, std::vector<int32_t>> m_itemRowsByProduct;
     uint64_t m_detailChanges = UINT64_MAX;  // the detail table's change count when view slot 0 was built
     CString m_cachedStock, m_cachedClient, m_cachedParent;  // key of the blocked sums
     uint64_t m_blockedChanges = UINT64_MAX;

@@ -27,15 +27,18 @@ using Line = CDbfStockIODetail;
 
 // Unit chains come from the server: a walk longer than this is taken for a loop.
 constexpr int kMaxChainSteps = 16;
-// The view slot a cursor uses to stand on one row given by its record index.
-constexpr int kRowSlot = 3;
 constexpr int kDetailSlot = 0;
+// The view slot in which a posting reads every row of the stock once.
+constexpr int kScanSlot = 3;
 
 double Add(double total, double quantity) { return StockPostingParams::AddQuantity(total, quantity); }
 double Round(double q) { return StockPostingParams::RoundQuantity(q); }
 
+// Stands a cursor without criteria on the row of this record index. The natural order reaches
+// every row at its index (appended rows below zero), so no view of the table is built per row.
 bool StandOn(CRecordsetMaster& rs, int32_t row) {
-    return rs.BuildSortSlotFromRows(kRowSlot, &row, 1) == 1 && rs.MoveFirst();
+    rs.SelectSortSlot(CRecordsetMaster::kNaturalOrder);
+    return rs.Move(row) && rs.RecordIndex() == row;
 }
 
 CString TextOf(CRecordset& rs, int column) { return rs.GetField(column).GetText(); }
@@ -51,8 +54,9 @@ using RowsByKey = std::unordered_map<std::wstring, int32_t>;
 
 RowsByKey ProductRows(CRecordsetMaster& cursor) {
     RowsByKey rows;
-    (void)cursor.BuildSortSlot(kDetailSlot, CRecordsetMaster::kNaturalOrder);
-    cursor.SortSlotByColumn(kDetailSlot, Line::kIdProduct, 0);
+    // A view of its own in natural order: the map is the index, so the rows need no sorting (the
+    // module's sorted view is built again when it is next asked, as after any change of the rows).
+    (void)cursor.BuildSortSlot(kScanSlot, CRecordsetMaster::kNaturalOrder);
     rows.reserve(static_cast<size_t>(cursor.GetCount() > 0 ? cursor.GetCount() : 0));
     for (bool on = cursor.MoveFirst(); on; on = cursor.MoveNext())
         rows.emplace(std::wstring(TextOf(cursor, Line::kIdProduct).Text()), cursor.RecordIndex());
@@ -293,8 +297,12 @@ double CModStock::PostItems(ItemVariant variant, HWND owner, CModStock& target, 
         params.Failed = 1;
         return -1.0;
     };
-    // The header stands on the document: the items read its kind from it.
-    if (!SelectDocument(CurrentDocument.Text())) return fail();
+    // The header stands on the document: the items read its kind from it. Selecting the document
+    // again rebuilds its views, so only where the header has moved.
+    const bool onHeader = HeaderCursor.IsOnRow() &&
+                          TextOf(HeaderCursor, CDbfStockIO::kIdDoc).Equals(CurrentDocument.Text()) &&
+                          TextOf(HeaderCursor, CDbfStockIO::kIdStock).Equals(CurrentStock.Text());
+    if (!onHeader && !SelectDocument(CurrentDocument.Text())) return fail();
     SelectProductItems(product.Text(), CurrentDocument.Text(), 1, 1, 1);
     CModStockItemsDocument items(&ItemCursor);
     if (!items.OpenForProduct(product.Text(), CurrentDocument.Text(), CurrentStock.Text(), quantity,
@@ -426,6 +434,7 @@ double CModStock::PostItemRows(ItemVariant variant, CModStock& target, const CSt
 }
 
 void CModStock::PostStockOut(CModStock& target, StockPostingParams& params) {
+    const ItemIndexScope indexed(target);
     const std::vector<int32_t> lines = DocumentLineRows();
     RowsByKey stockRows = ProductRows(target.DetailCursor);
     CRecordsetMaster line(DetailCursor.Table()), row(target.DetailCursor.Table());
@@ -488,6 +497,7 @@ void CModStock::PostStockOut(CModStock& target, StockPostingParams& params) {
 }
 
 void CModStock::PostStockIn(HWND owner, CModStock& target, StockPostingParams& params, int createMissing) {
+    const ItemIndexScope indexed(target);
     const std::vector<int32_t> lines = DocumentLineRows();
     RowsByKey stockRows = ProductRows(target.DetailCursor);
     const bool inventory = params.ZeroLinesOrInventory != 0;
