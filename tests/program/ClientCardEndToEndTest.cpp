@@ -33,17 +33,6 @@ std::wstring Text(HWND window) {
     return text;
 }
 
-// Where a tab of the other process's tab control lies, read through its memory.
-RECT TabRect(const PalvorProcess& palvor, HWND tabs, int index) {
-    RECT rect = {};
-    void* remote = VirtualAllocEx(palvor.Handle(), nullptr, sizeof rect, MEM_COMMIT, PAGE_READWRITE);
-    if (!remote) return rect;
-    if (SendMessageW(tabs, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(remote)))
-        ReadProcessMemory(palvor.Handle(), remote, &rect, sizeof rect, nullptr);
-    VirtualFreeEx(palvor.Handle(), remote, 0, MEM_RELEASE);
-    return rect;
-}
-
 TEST(ClientCardEndToEnd, PersonsListingAndBlockedStockOfADemoClient) {
     DemoSession demo;
     ASSERT_TRUE(demo.Ready());
@@ -153,10 +142,11 @@ TEST(ClientCardEndToEnd, ACardOnlyLookedAtAsksNothingAndWritesNothing) {
                     ASSERT_TRUE(edit) << f.id;
                     EXPECT_EQ(f.text, Text(edit)) << f.id;
                 }
+                (void)WindowDriver().SaveScreenshot(frame, L"client_card.bmp");
             }
             // Back on the first page by a click on its tab, where Esc is pressed (the focus is on the tabs).
-            const RECT first = TabRect(palvor, tabs, 0);
-            ASSERT_GT(first.right, first.left);
+            RECT first = {};
+            ASSERT_TRUE(palvor.Ask(tabs, TCM_GETITEMRECT, 0, &first, sizeof first));
             const LPARAM at = MAKELPARAM((first.left + first.right) / 2, (first.top + first.bottom) / 2);
             PostMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
             PostMessageW(tabs, WM_LBUTTONUP, 0, at);

@@ -136,6 +136,16 @@ int PalvorProcess::CloseAnsweringYes(std::wstring* boxes) {
     return WaitForExit();
 }
 
+bool PalvorProcess::Ask(HWND window, UINT message, WPARAM wParam, void* block, size_t size) const {
+    void* remote = VirtualAllocEx(m_info.hProcess, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
+    if (!remote) return false;
+    const bool ok = WriteProcessMemory(m_info.hProcess, remote, block, size, nullptr) &&
+                    SendMessageW(window, message, wParam, reinterpret_cast<LPARAM>(remote)) != 0 &&
+                    ReadProcessMemory(m_info.hProcess, remote, block, size, nullptr);
+    VirtualFreeEx(m_info.hProcess, remote, 0, MEM_RELEASE);
+    return ok;
+}
+
 std::wstring PalvorProcess::ListItemText(HWND list, int item, int column) const {
     struct Block {
         LVITEMW lv;

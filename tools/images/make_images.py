@@ -3,7 +3,8 @@
 
 Writes resources/Toolbar16.bmp (29 images of 16 x 16), resources/Toolbar24.bmp
 (29 images of 24 x 24), resources/SortUp.ico and resources/SortDown.ico, the
-program's icon resources/Palvor.ico and the login form's resources/LoginBackground.bmp.
+program's icon resources/Palvor.ico, the login form's resources/LoginBackground.bmp
+and the panes' item icons resources/Pane_*.ico (16, 24, 32 and 48 pixels).
 Each picture is a few shapes in a 16-unit square, sampled 4 x 4 per pixel, so
 both sizes come from the one drawing. The strips' background is the classic
 button face (192, 192, 192), which the toolbar maps to the real one.
@@ -89,7 +90,53 @@ IMAGES = [
     [poly([(1, 8), (7, 2), (15, 2), (15, 14), (7, 14)], YELLOW), circle(11, 8, 1.5, INK)],  # in price list only
     [line(3, 13, 13, 3, 3, YELLOW), poly([(1.5, 14.5), (2, 11.5), (4.5, 14)], INK)],  # edit
 ]
-IMAGES += [[]] * (29 - len(IMAGES))
+
+
+def magnifier(sign):
+    shapes = [circle(6.5, 6.5, 5, BLUE, 1.6), line(10, 10, 15, 15, 2.6, INK), rect(4, 5.8, 9, 7.2, INK)]
+    if sign == "+":
+        shapes.append(rect(5.8, 4, 7.2, 9, INK))
+    return shapes
+
+
+def arrow(direction, colour=BLUE):
+    """A thick arrow across the square, pointing right, left, down or up."""
+    right = [(1.5, 6), (9, 6), (9, 2.5), (14.5, 8), (9, 13.5), (9, 10), (1.5, 10)]
+    turn = {"right": lambda x, y: (x, y), "left": lambda x, y: (16 - x, y),
+            "down": lambda x, y: (y, x), "up": lambda x, y: (y, 16 - x)}[direction]
+    return [poly([turn(x, y) for x, y in right], colour)]
+
+
+def grid_sheet():
+    shapes = [rect(1.5, 2.5, 14.5, 13.5, INK), rect(2.5, 3.5, 13.5, 12.5, WHITE), rect(2.5, 3.5, 13.5, 5.5, BLUE)]
+    shapes += [rect(2.5, y, 13.5, y + 0.8, INK) for y in (7.7, 10.2)]
+    shapes += [rect(x, 3.5, x + 0.8, 12.5, INK) for x in (5.6, 9.6)]
+    return shapes
+
+
+def envelope():
+    return [rect(1, 3.5, 15, 12.5, INK), rect(2, 4.5, 14, 11.5, WHITE),
+            line(2, 4.8, 8, 9.3, 1.2, INK), line(8, 9.3, 14, 4.8, 1.2, INK)]
+
+
+def crosshair():
+    return [circle(8, 8, 5.5, RED, 1.5), rect(7.3, 0.8, 8.7, 5, INK), rect(7.3, 11, 8.7, 15.2, INK),
+            rect(0.8, 7.3, 5, 8.7, INK), rect(11, 7.3, 15.2, 8.7, INK), circle(8, 8, 1.4, RED)]
+
+
+IMAGES += [
+    grid_sheet(),  # 19: the list's extra button
+    envelope(),  # 20: e-mail
+    magnifier("+"),  # 21: zoom in
+    magnifier("-"),  # 22: zoom out
+    [],  # 23: no command uses it
+    arrow("right"),  # 24: pan right
+    arrow("left"),  # 25: pan left
+    arrow("down"),  # 26: pan down
+    arrow("up"),  # 27: pan up
+    crosshair(),  # 28: centre on the position
+]
+assert len(IMAGES) == 29
 
 
 def inside(shape, x, y):
@@ -150,15 +197,34 @@ def bmp(width, height, rows):
     return header + info + bytes(data)
 
 
+def bmp8(width, height, rows):
+    """An 8-bit bitmap with a colour table: the toolbar maps the table's button face (and only a
+    table's) to the real one, so that the pictures stand on the bar's own colour and a disabled
+    button greys its shape, not its whole square."""
+    palette = sorted({c for row in rows for c in row})
+    assert len(palette) <= 256, len(palette)
+    index = {c: i for i, c in enumerate(palette)}
+    stride = (width + 3) & ~3
+    data = bytearray()
+    for row in reversed(rows):
+        data += bytes(index[c] for c in row) + b"\0" * (stride - width)
+    table = b"".join(bytes((b, g, r, 0)) for r, g, b in palette)
+    start = 54 + len(table)
+    header = struct.pack("<2sIHHI", b"BM", start + len(data), 0, 0, start)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 0, len(data), 2835, 2835, len(palette), 0)
+    return header + info + table + bytes(data)
+
+
 def strip(size):
     rows = [[] for _ in range(size)]
     for shapes in IMAGES:
         for y, row in enumerate(render(shapes, size, FACE)):
             rows[y] += [c or FACE for c in row]
-    return bmp(size * len(IMAGES), size, rows)
+    return bmp8(size * len(IMAGES), size, rows)
 
 
-def icon(shapes, size=16):
+def icon_image(shapes, size):
+    """One image of an icon file: its 32-bit colour rows and the AND mask."""
     rows = render(shapes, size, None)
     colour = bytearray()
     for row in reversed(rows):
@@ -173,10 +239,19 @@ def icon(shapes, size=16):
                 bits[x // 8] |= 0x80 >> (x % 8)
         mask += bits
     info = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, len(colour) + len(mask), 0, 0, 0, 0)
-    image = info + bytes(colour) + bytes(mask)
-    header = struct.pack("<HHH", 0, 1, 1)
-    entry = struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(image), 6 + 16)
-    return header + entry + image
+    return info + bytes(colour) + bytes(mask)
+
+
+def icon(shapes, size=16, more_sizes=()):
+    """An icon file of the drawing at each size (the first size first)."""
+    sizes = (size,) + tuple(more_sizes)
+    images = [icon_image(shapes, s) for s in sizes]
+    data = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for s, image in zip(sizes, images):
+        data += struct.pack("<BBBBHHII", s % 256, s % 256, 0, 0, 1, 32, len(image), offset)
+        offset += len(image)
+    return data + b"".join(images)
 
 
 # The program's icon: a map pin over a briefcase, the representative's day.
@@ -184,6 +259,89 @@ PROGRAM_ICON = [
     rect(1, 7, 15, 15, BROWN), rect(2, 8, 14, 14, YELLOW), rect(6, 5, 10, 7, BROWN),
     circle(8, 5, 4.2, RED), circle(8, 5, 1.6, WHITE), poly([(5, 7), (11, 7), (8, 12)], RED),
 ]
+
+
+ORANGE = (235, 130, 30)
+GREY = (120, 120, 120)
+SKY = (120, 180, 230)
+
+
+def person(x, colour, scale=1.0):
+    head = circle(x, 5 * scale + (1 - scale) * 8, 2.6 * scale, colour)
+    top = 8.5 * scale + (1 - scale) * 10
+    body = poly([(x - 4.5 * scale, 15), (x - 4 * scale, top), (x + 4 * scale, top), (x + 4.5 * scale, 15)], colour)
+    return [head, body]
+
+
+def gear(cx=8, cy=8, r=5.2, colour=GREY):
+    shapes = [line(cx - (r + 1.6) * dx, cy - (r + 1.6) * dy, cx + (r + 1.6) * dx, cy + (r + 1.6) * dy, 2.6, colour)
+              for dx, dy in ((1, 0), (0, 1), (0.707, 0.707), (0.707, -0.707))]
+    return shapes + [circle(cx, cy, r, colour), circle(cx, cy, r * 0.4, WHITE)]
+
+
+def map_pin(cx=8, cy=6, r=4.5):
+    return [circle(cx, cy, r, RED), poly([(cx - r * 0.8, cy + r * 0.6), (cx + r * 0.8, cy + r * 0.6), (cx, 15.5)], RED),
+            circle(cx, cy, r * 0.4, WHITE)]
+
+
+def house(wall=YELLOW, roof=RED):
+    return [rect(3, 7.5, 13, 15, wall), poly([(1, 8), (8, 1.5), (15, 8)], roof), rect(6.5, 10, 9.5, 15, BROWN)]
+
+
+# The pictures of the panes' items, by their icon number: the module pane, the settings pane and the
+# module settings' pane (50 there is the program's own icon).
+PANE_ICONS = {
+    94: ("reports", [rect(1, 14, 15, 15, INK), rect(2.5, 8, 5, 14, BLUE), rect(6.5, 4, 9, 14, GREEN),
+                     rect(10.5, 10, 13, 14, RED)]),
+    100: ("products", [poly([(2, 5), (8, 2), (14, 5), (8, 8)], YELLOW), poly([(2, 5), (8, 8), (8, 15), (2, 12)], BROWN),
+                       poly([(8, 8), (14, 5), (14, 12), (8, 15)], ORANGE)]),
+    101: ("catalogue", [poly([(1, 3), (6, 3), (7.5, 5), (15, 5), (15, 14), (1, 14)], BROWN),
+                        poly([(1, 6.5), (15, 6.5), (15, 14), (1, 14)], YELLOW)]),
+    102: ("backup", [rect(1.5, 1.5, 14.5, 14.5, BLUE), rect(4, 1.5, 12, 6.5, WHITE), rect(4, 9, 12, 14.5, INK),
+                     poly([(5.5, 9.5), (10.5, 9.5), (8, 13.5)], GREEN)]),
+    103: ("vat", [circle(4.5, 4.5, 2.8, RED, 1.4), circle(11.5, 11.5, 2.8, RED, 1.4), line(12.5, 2, 3.5, 14, 1.8, INK)]),
+    151: ("visits", house()),
+    191: ("sounds", [rect(1.5, 5.5, 5, 10.5, INK), poly([(5, 5.5), (9, 2), (9, 14), (5, 10.5)], INK),
+                     line(10.5, 5.5, 11.8, 8, 1.3, BLUE), line(11.8, 8, 10.5, 10.5, 1.3, BLUE),
+                     line(12.5, 3, 14.8, 8, 1.3, BLUE), line(14.8, 8, 12.5, 13, 1.3, BLUE)]),
+    202: ("clients", person(8, BLUE)),
+    213: ("activity_types", [rect(2, 1, 14, 15, INK), rect(3, 2, 13, 14, WHITE)]
+          + [line(4, y, 5.5, y + 1.5, 1.2, GREEN) for y in (4, 8, 12)]
+          + [line(5.5, y + 1.5, 7.5, y - 1.2, 1.2, GREEN) for y in (4, 8, 12)]
+          + [rect(8.5, y - 0.3, 12, y + 0.9, INK) for y in (4.5, 8.5, 12.5)]),
+    400: ("exchange", [poly([(1, 4), (10, 4), (10, 1.5), (15, 5.5), (10, 9.5), (10, 7), (1, 7)], BLUE),
+                       poly([(15, 9), (6, 9), (6, 6.5), (1, 10.5), (6, 14.5), (6, 12), (15, 12)], GREEN)]),
+    450: ("users", person(5.5, GREEN, 0.8) + person(10.5, BLUE)),
+    500: ("visit_plan", [rect(1.5, 2.5, 14.5, 15, INK), rect(2.5, 3.5, 13.5, 14, WHITE), rect(2.5, 3.5, 13.5, 6, RED),
+                         rect(4, 1, 5.5, 4.5, INK), rect(10.5, 1, 12, 4.5, INK)]
+          + [rect(x, y, x + 2, y + 2, BLUE) for x in (4, 7, 10) for y in (7.5, 10.8)]),
+    550: ("price_lists", [poly([(1, 8), (7, 2), (15, 2), (15, 14), (7, 14)], YELLOW), circle(11.5, 5.5, 1.4, INK),
+                          rect(7, 7, 12.5, 8.3, INK), rect(7, 10, 12.5, 11.3, INK)]),
+    601: ("documents", page([rect(5.5, 4.5, 10.5, 5.5, INK), rect(5.5, 7.5, 10.5, 8.5, INK),
+                             rect(5.5, 10.5, 10.5, 11.5, INK), line(8, 13, 12, 9, 1.4, BLUE)])),
+    655: ("delivery_types", [rect(1, 4, 10, 12, BLUE), poly([(10, 6), (13, 6), (15, 9), (15, 12), (10, 12)], RED),
+                             circle(4, 12.5, 2, INK), circle(12, 12.5, 2, INK)]),
+    701: ("marketing", [poly([(2, 6), (9, 3), (14, 1), (14, 15), (9, 13), (2, 10)], ORANGE), rect(1, 6, 4, 10, INK),
+                        poly([(4, 10), (7, 11), (7.5, 15), (5, 15)], INK)]),
+    904: ("stock", [rect(1.5, 6, 14.5, 15, BROWN), poly([(0.5, 6.5), (8, 1.5), (15.5, 6.5)], RED),
+                    rect(4, 9, 12, 15, YELLOW), rect(4, 11.5, 12, 12.3, BROWN)]),
+    1600: ("cash", [circle(6, 10, 4.8, YELLOW), circle(6, 10, 4.8, BROWN, 0.8), circle(10, 6, 4.8, YELLOW),
+                    circle(10, 6, 4.8, BROWN, 0.8), rect(9.3, 3.5, 10.7, 8.5, BROWN)]),
+    1700: ("settings", gear()),
+    1701: ("module_settings", [rect(1, 1.5, 13, 12, INK), rect(2, 4, 12, 11, WHITE), rect(2, 2.5, 12, 3.5, BLUE)]
+           + gear(11.5, 11.5, 2.6)),
+    1702: ("database", [rect(2, 4, 14, 13, BLUE),
+                        poly([(2, 4), (8, 1.5), (14, 4), (8, 6.5)], SKY), rect(2, 8, 14, 9, WHITE),
+                        poly([(2, 13), (8, 15.5), (14, 13)], BLUE)]),
+    1708: ("scanner", [rect(x, 2, x + w, 14, INK) for x, w in ((1, 1.5), (3.5, 0.7), (5, 1.5), (7.5, 0.7),
+                                                                 (9, 0.7), (10.5, 1.5), (13, 0.7), (14.2, 1))]
+           + [rect(0.5, 7.4, 15.5, 8.6, RED)]),
+    1712: ("maps", [poly([(1, 4), (5.5, 2), (10.5, 4), (15, 2), (15, 14), (10.5, 16), (5.5, 14), (1, 16)], SKY),
+                    line(1, 11, 15, 7, 1.2, GREEN)] + map_pin(8, 6, 3.8)),
+    3751: ("journeys", [poly([(1, 8), (3.5, 4), (11, 4), (13.5, 8), (15, 8.5), (15, 12), (1, 12)], RED),
+                        rect(4.5, 5, 7.5, 7.8, SKY), rect(8.5, 5, 11, 7.8, SKY),
+                        circle(4.5, 12, 2.2, INK), circle(11.5, 12, 2.2, INK)]),
+}
 
 
 def login_background(width=240, height=350):
@@ -209,6 +367,8 @@ def main():
     (out / "Toolbar24.bmp").write_bytes(strip(24))
     (out / "SortUp.ico").write_bytes(icon([poly([(8, 4), (14, 12), (2, 12)], INK)]))
     (out / "SortDown.ico").write_bytes(icon([poly([(2, 4), (14, 4), (8, 12)], INK)]))
+    for number, (name, shapes) in sorted(PANE_ICONS.items()):
+        (out / f"Pane_{name}.ico").write_bytes(icon(shapes, 32, (16, 24, 48)))
 
 
 if __name__ == "__main__":
