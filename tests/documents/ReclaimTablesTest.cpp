@@ -17,6 +17,7 @@
 #include "framework/FormWnd.h"
 #include "tables/DocumentTables.h"
 #include "tests/database/TestTables.h"
+#include "tests/documents/ReclaimGenerations.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/SalesData.h"
 
@@ -75,16 +76,9 @@ void TwoReclamations(SalesData& data) {
     data.Commit();
 }
 
-// A form whose dependents are a reclamation cursor and an item cursor, as the reclamation detail's.
-class ReclaimForm : public CFormWnd {
+// The reclamation form of the soak, with the changes of one OK.
+class ReclaimForm : public reclaimgen::Form {
 public:
-    ReclaimForm() : CFormWnd(0, 0, 0) {
-        m_contextName = "test_reclaim_detail";
-        m_dependents[0] = &reclaims;
-        m_dependents[1] = &items;
-    }
-    void* const* GetDependentTable(int kind) override { return kind == kRecordsets ? m_dependents : nullptr; }
-
     // The OK of an edit: a new quantity, two items changed, the third deleted, a counter drawn.
     void Edit() {
         ASSERT_TRUE(reclaims.Find(L"RE1", ColumnKey(CDbfReclaim::kIdReclaim)));
@@ -99,10 +93,6 @@ public:
         ASSERT_TRUE(items.Delete());
         ASSERT_EQ(1, ModIDGenerator().NextCounter(L"RECL", L"RE"));
     }
-
-    CRecordsetMaster reclaims{&g_dbfReclaim};
-    CRecordsetMaster items{&g_dbfReclaimItem};
-    void* m_dependents[3] = {};
 };
 
 }  // namespace

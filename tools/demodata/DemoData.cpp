@@ -206,7 +206,7 @@ bool FillTable(CDatabaseFile& table, int rows) {
 
 // The tables the demo server sends (each as <code in lower case>.txt), and the tables it takes from the device.
 const wchar_t* const kServerTables[] = {L"CLI", L"PROD", L"PRLI", L"PRLD"};
-const wchar_t* const kDeviceTables[] = {L"ORDR", L"ORDD", L"JRNY"};
+const wchar_t* const kDeviceTables[] = {L"ORDR", L"ORDD", L"JRNY", L"RECL", L"RECI"};
 
 bool IsServerTable(const wchar_t* code) {
     for (const wchar_t* c : kServerTables)
