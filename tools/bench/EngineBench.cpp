@@ -51,9 +51,9 @@ struct Timing {
     std::string engineOrder, sqliteOrder;
 };
 
-constexpr const wchar_t* kClientPattern = L"nov";
+constexpr const wchar_t* kClientPattern = L"brno";
 constexpr const wchar_t* kPricePattern = L"12";
-constexpr double kQuantity = 10;
+constexpr double kQuantity = 200;
 
 uint64_t HashText(uint64_t h, const std::string& text) {
     for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
@@ -210,7 +210,7 @@ TEST(Bench, TableEngineBesideSQLiteOnTheLargeDataSet) {
                                   "price rows, product contains \"" + Utf8(kPricePattern) + "\"",
                                   "price rows sorted by product",
                                   "order lines sorted by product",
-                                  "order lines with quantity > 10"};
+                                  "order lines with quantity > 200"};
     const int totals[] = {0, clients, clients, prices, prices, lines, lines};
     for (size_t i = 0; i < std::size(names); ++i) {
         Timing& t = timings[names[i]];
