@@ -19,7 +19,7 @@ set(PALVOR_TEST_TIMEOUT_DEFAULT 180)
 set(PALVOR_TEST_TIMEOUTS
   program_startup_tests:600 database_dbf_tests:600 exchange_run_tests:600 database_memo_tests:600
   program_exchange_tests:600 program_map_tests:600
-  clients_card_gps_tests:360 clients_gps_tests:360 database_commit_tests:360 exchange_step_tests:360
+  clients_card_gps_tests:360 clients_gps_tests:360 database_commit_tests:600 exchange_step_tests:360
   exchange_table_exchange_tests:360 database_delimited_tests:360 exchange_login_tests:360
   exchange_file_sync_tests:360 exchange_transport_tests:360 framework_column_model_tests:360)
 

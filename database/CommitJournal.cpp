@@ -326,14 +326,15 @@ HRESULT CommitAll(const std::vector<ReplacedFile>& files, const std::vector<Patc
     std::vector<ScopedFile> open;
     std::vector<HANDLE> handles;
     for (const PatchedFile& p : patched) {
-        open.emplace_back(OpenForWriting(p.path.Text()));
+        open.emplace_back(p.handle ? INVALID_HANDLE_VALUE : OpenForWriting(p.path.Text()));
+        const HANDLE file = p.handle ? p.handle : open.back().Get();
         SavedFile saved;
-        if (!open.back() || !SaveOld(open.back().Get(), p, saved)) {
+        if ((!p.handle && !open.back()) || !SaveOld(file, p, saved)) {
             HRESULT hr = fileio::LastErrorResult();
             dropTemporaries();
             return hr;
         }
-        handles.push_back(open.back().Get());
+        handles.push_back(file);
         journal.patched.push_back(std::move(saved));
     }
     for (RecoverOnce* once = g_recoverOnce; once; once = once->m_outer) once->m_clean.clear();

@@ -40,6 +40,8 @@ struct PatchedFile {
     CString path;
     uint64_t newLength = 0;
     std::vector<FileRange> writes;
+    // The file already open for reading and writing, kept open by its owner; null: opened for the set.
+    HANDLE handle = nullptr;
 };
 
 // The journal's path for a folder (ending without a separator).

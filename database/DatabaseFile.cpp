@@ -160,34 +160,51 @@ HRESULT CDatabaseFile::Open(const wchar_t* path, int disposition) {
         file = openExisting();
     }
     if (!file) return fileio::LastErrorResult();
-    uint64_t size = 0;
-    if (!fileio::GetSize(file.Get(), &size)) return fileio::LastErrorResult();
-    std::unique_ptr<BYTE[]> bytes;
-    ScopedHandle mapping;
-    ScopedMapView view;
-    if (size > 0 && size <= kReadWholeLimit) {
-        // Making and later undoing a mapping costs more than reading a small file: most tables are small.
-        bytes.reset(new (std::nothrow) BYTE[size]);
-        if (!bytes) return E_OUTOFMEMORY;
-        DWORD read = 0;
-        if (!ReadFile(file.Get(), bytes.get(), static_cast<DWORD>(size), &read, nullptr))
-            return fileio::LastErrorResult();
-        size = read;  // shorter only when another program cut the file meanwhile
-    } else if (size > 0) {
-        mapping.Reset(CreateFileMappingW(file.Get(), nullptr, PAGE_READONLY | SEC_COMMIT, 0, 0, nullptr));
-        if (!mapping) return fileio::LastErrorResult();
-        view.Reset(MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0));
-        if (!view) return fileio::LastErrorResult();
-    }
-    m_mapping = std::move(mapping);
-    m_view = std::move(view);
-    m_readBytes = std::move(bytes);
-    m_fileBytes = m_readBytes ? m_readBytes.get() : static_cast<const BYTE*>(m_view.Get());
     m_file = std::move(file);
-    m_fileSize = size;
+    if (HRESULT hr = LoadFileBytes(); FAILED(hr)) {
+        m_file.Reset();
+        return hr;
+    }
     DropChanges();
     m_flags &= ~kFlagChanged;
     return S_OK;
+}
+
+HRESULT CDatabaseFile::LoadFileBytes() {
+    LetGoOfFileBytes();
+    m_fileSize = 0;
+    uint64_t size = 0;
+    if (!fileio::GetSize(m_file.Get(), &size)) return fileio::LastErrorResult();
+    if (size > 0 && size <= s_readWholeLimit) {
+        // Making and later undoing a mapping costs more than reading a small file: most tables are small.
+        std::unique_ptr<BYTE[]> bytes(new (std::nothrow) BYTE[size]);
+        if (!bytes) return E_OUTOFMEMORY;
+        DWORD read = 0;
+        OVERLAPPED start{};  // from the start, wherever the handle's position stands
+        if (!ReadFile(m_file.Get(), bytes.get(), static_cast<DWORD>(size), &read, &start))
+            return fileio::LastErrorResult();
+        size = read;  // shorter only when another program cut the file meanwhile
+        m_readBytes = std::move(bytes);
+        m_fileBytes = m_readBytes.get();
+    } else if (size > 0) {
+        ScopedHandle mapping(CreateFileMappingW(m_file.Get(), nullptr, PAGE_READONLY | SEC_COMMIT, 0, 0, nullptr));
+        if (!mapping) return fileio::LastErrorResult();
+        ScopedMapView view(MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0));
+        if (!view) return fileio::LastErrorResult();
+        m_mapping = std::move(mapping);
+        m_view = std::move(view);
+        m_fileBytes = static_cast<const BYTE*>(m_view.Get());
+    }
+    m_fileSize = size;
+    return S_OK;
+}
+
+void CDatabaseFile::LetGoOfFileBytes() {
+    ReleaseRecordsetRows(nullptr);
+    m_fileBytes = nullptr;
+    m_view.Reset();
+    m_mapping.Reset();
+    m_readBytes.reset();
 }
 
 void CDatabaseFile::Close() {
@@ -596,6 +613,14 @@ HRESULT CDatabaseFileFixedBase::ClearStaleCopy(const CString& path) {
     return fileio::LastErrorResult();
 }
 
+void CDatabaseFileFixedBase::PlanInPlace(uint64_t newLength) {
+    m_commitWay = CommitWay::kInPlace;
+    m_commitLength = newLength;
+    // A file cannot be cut shorter while a view of it is mapped, and one that grows is cut back should the
+    // set fail: a view goes for a commit that changes its file's length.
+    m_commitDropsView = IsFileMapped() && newLength != m_fileSize;
+}
+
 HRESULT CDatabaseFileFixedBase::PlanCommit(CommitWork& work) {
     if (!IsOpen()) return E_FAIL;
     if (!HasPendingChanges()) return S_FALSE;
@@ -608,7 +633,10 @@ HRESULT CDatabaseFileFixedBase::PlanCommit(CommitWork& work) {
         (void)DiscardChanges();
         return S_FALSE;
     }
-    if (SUCCEEDED(hr)) work.patched.push_back(std::move(rows));
+    if (SUCCEEDED(hr)) {
+        PlanInPlace(rows.newLength);
+        work.patched.push_back(std::move(rows));
+    }
     return hr;
 }
 
@@ -618,21 +646,68 @@ HRESULT CDatabaseFileFixedBase::PrepareCommit(std::vector<ReplacedFile>& files) 
     HRESULT hr = WriteCompactedCopy(temp.Text());
     if (FAILED(hr)) return hr;
     files.push_back({temp, m_path});
+    m_commitWay = CommitWay::kReplaced;
     return S_OK;
 }
 
-void CDatabaseFileFixedBase::AbortCommit() { ::DeleteFileW(CString::ConcatText(m_path, L".tmp").Text()); }
+void CDatabaseFileFixedBase::AbortCommit() {
+    m_commitWay = CommitWay::kNone;
+    ::DeleteFileW(CString::ConcatText(m_path, L".tmp").Text());
+}
 
 void CDatabaseFileFixedBase::ReleaseForCommit() {
+    if (m_commitWay != CommitWay::kInPlace) return ReleaseFiles();
+    // Written in place, the file stays open and its rows stay shown: only a view of a file whose length
+    // changes goes for the commit.
+    if (m_commitDropsView) {
+        LetGoOfFileBytes();
+        m_dataStart = nullptr;
+    }
+}
+
+void CDatabaseFileFixedBase::ReleaseFiles() {
     m_released = TakeChanges();
     Close();
 }
 
-HRESULT CDatabaseFileFixedBase::CompleteCommit(bool replaced) {
+HRESULT CDatabaseFileFixedBase::ReopenFiles(bool replaced) {
     HRESULT hr = Open(nullptr, -1);
     if (!replaced && SUCCEEDED(hr)) RestoreChanges(std::move(m_released));
     FreePrivateCopies(m_released.privateCopies);
     m_released = PendingChanges();
+    return hr;
+}
+
+HRESULT CDatabaseFileFixedBase::CompleteCommit(bool replaced) {
+    const CommitWay way = m_commitWay;
+    const bool viewWent = m_commitDropsView;
+    m_commitWay = CommitWay::kNone;
+    m_commitDropsView = false;
+    if (way != CommitWay::kInPlace) return ReopenFiles(replaced);
+    HRESULT hr = S_OK;
+    if (replaced) {
+        SettleInPlace(true);
+        // A view of a file that kept its length shows what was written; other bytes are read again.
+        if (viewWent || !IsFileMapped() || m_commitLength != m_fileSize) hr = LoadFileBytes();
+        if (SUCCEEDED(hr) && !LayOutRows()) hr = E_FAIL;
+        DropChanges();
+        if (FAILED(hr)) Close();
+        return hr;
+    }
+    SettleInPlace(false);
+    if (GetFileAttributesW(commitjournal::JournalPathOf(commitjournal::FolderOf(m_path)).Text()) !=
+        INVALID_FILE_ATTRIBUTES) {
+        // The commit could not put the old bytes back either: opening the files again finishes that.
+        ReleaseFiles();
+        return ReopenFiles(false);
+    }
+    if (viewWent) {
+        const int live = m_liveRowCount;
+        hr = LoadFileBytes();
+        if (SUCCEEDED(hr) && !LayOutRows()) hr = E_FAIL;
+        m_liveRowCount = live;
+        if (FAILED(hr)) Close();
+    }
     return hr;
 }
 

@@ -77,6 +77,8 @@ public:
 
     // Files up to this size are read whole at the open; larger ones are mapped.
     static constexpr uint64_t kReadWholeLimit = 256 * 1024;
+    // The limit in force (tests lower it to have small files mapped).
+    static inline uint64_t s_readWholeLimit = kReadWholeLimit;
 
     explicit CDatabaseFile(const TABLE_DEFINITION* definition = nullptr);
     ~CDatabaseFile() override;
@@ -120,10 +122,11 @@ public:
     // A save in steps, so that a set of tables can replace their files as one
     // (CommitTables). PrepareCommit writes the new files beside the old ones
     // and adds them to files, changing nothing the table shows; AbortCommit
-    // drops what it prepared. ReleaseForCommit lets go of the files, keeping
-    // the changes aside; CompleteCommit reopens, with the changes written
-    // (replaced) or pending again as they were. Kinds that cannot take part
-    // return E_NOTIMPL from PrepareCommit.
+    // drops what it prepared. ReleaseForCommit lets go of the files that are
+    // replaced, keeping the changes aside; CompleteCommit reopens them, with
+    // the changes written (replaced) or pending again as they were. A table
+    // written in place keeps its files open throughout. Kinds that cannot
+    // take part return E_NOTIMPL from PrepareCommit.
     [[nodiscard]] virtual HRESULT PrepareCommit(std::vector<ReplacedFile>& files);
     // The table's part in a set commit, whichever way costs less: bytes
     // written in place or a whole new file, added to work. S_FALSE when there
@@ -211,6 +214,11 @@ protected:
         m_flags |= kFlagChanged;
         ++m_changeCount;
     }
+    // The file's bytes read again through the open handle, whole when small, else mapped (any
+    // earlier bytes let go of first); the kind then lays its rows over them.
+    [[nodiscard]] HRESULT LoadFileBytes();
+    // Lets go of the file's bytes (the attached recordsets first), keeping the file open.
+    void LetGoOfFileBytes();
     // Tells the attached recordsets that a record buffer (null: every buffer and the view) goes away.
     void ReleaseRecordsetRows(const BYTE* record);
 
@@ -270,6 +278,18 @@ protected:
     // kept ones). S_FALSE when no byte of the table would change, unless the
     // header is to be written anyway (its memo file changes).
     [[nodiscard]] HRESULT PlanRowWrites(commitjournal::PatchedFile& out, bool withHeader);
+    // The kind's rows laid over the file's bytes once they were read again; false when they do not fit.
+    virtual bool LayOutRows() = 0;
+    // The whole-file way: let go of the files keeping the changes aside, then open them again with the
+    // changes written (replaced) or pending again as they were.
+    virtual void ReleaseFiles();
+    [[nodiscard]] virtual HRESULT ReopenFiles(bool replaced);
+    // After an in-place commit, for what a kind writes beside its rows (a DBF table's memo blocks).
+    virtual void SettleInPlace(bool /*committed*/) {}
+    // How the planned commit writes this table: the file stays open when it is written in place.
+    enum class CommitWay { kNone, kReplaced, kInPlace };
+    // Notes the in-place way of a planned commit and the length the file will end at.
+    void PlanInPlace(uint64_t newLength);
     // Removes the copy an interrupted whole-file save may have left beside a file ("<file>.tmp"). A name
     // that cannot be cleared fails the commit before any file is touched, whichever way it was to take.
     [[nodiscard]] static HRESULT ClearStaleCopy(const CString& path);
@@ -277,6 +297,9 @@ protected:
     size_t m_recordLength = 0;
     const BYTE* m_dataStart = nullptr;
     PendingChanges m_released;  // the changes while the files are being replaced
+    CommitWay m_commitWay = CommitWay::kNone;
+    uint64_t m_commitLength = 0;         // the length an in-place commit leaves the file at
+    bool m_commitDropsView = false;  // a mapped file changing length: its view goes during the commit
 };
 
 // Saves the tables as one set: afterwards every one of them holds its changes

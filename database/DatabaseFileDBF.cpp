@@ -341,8 +341,12 @@ HRESULT CDatabaseFileDBF::PlanCommit(CommitWork& work) {
         (void)DiscardChanges();
         return S_FALSE;
     }
+    PlanInPlace(rows.newLength);
     work.patched.push_back(std::move(rows));
-    if (memoPlanned == S_OK) work.patched.push_back(std::move(memo));
+    if (memoPlanned == S_OK) {
+        memo.handle = m_memo->Handle();  // the memo file stays open for its writes
+        work.patched.push_back(std::move(memo));
+    }
     return S_OK;
 }
 
@@ -354,20 +358,30 @@ void CDatabaseFileDBF::AbortCommit() {
     }
 }
 
-void CDatabaseFileDBF::ReleaseForCommit() {
+bool CDatabaseFileDBF::LayOutRows() { return CheckStructure() == Structure::kSound; }
+
+void CDatabaseFileDBF::ReleaseFiles() {
     if (m_memo) m_memo->ReleaseFile();
     m_releasedMemo = std::move(m_memo);
-    CDatabaseFileFixedBase::ReleaseForCommit();
+    CDatabaseFileFixedBase::ReleaseFiles();
 }
 
-HRESULT CDatabaseFileDBF::CompleteCommit(bool replaced) {
+HRESULT CDatabaseFileDBF::ReopenFiles(bool replaced) {
     // The rows still hold the new files' block numbers; with the old files
     // back they must hold the old ones again before the changes return.
     if (!replaced && m_releasedMemo) m_releasedMemo->UndoPreparedSlots();
-    HRESULT hr = CDatabaseFileFixedBase::CompleteCommit(replaced);
+    HRESULT hr = CDatabaseFileFixedBase::ReopenFiles(replaced);
     if (!replaced && m_memo && m_releasedMemo) m_memo->AdoptCache(*m_releasedMemo);
     m_releasedMemo.reset();
     return hr;
+}
+
+void CDatabaseFileDBF::SettleInPlace(bool committed) {
+    if (!m_memo) return;
+    if (committed)
+        m_memo->CommittedInPlace();
+    else
+        m_memo->UndoPreparedSlots();
 }
 
 HRESULT CDatabaseFileDBF::DiscardChanges() {

@@ -39,8 +39,6 @@ public:
     // In place, the memo file's changed blocks go with the table's changed rows.
     [[nodiscard]] HRESULT PlanCommit(CommitWork& work) override;
     void AbortCommit() override;
-    void ReleaseForCommit() override;
-    [[nodiscard]] HRESULT CompleteCommit(bool replaced) override;
 
     // The first column whose file descriptor carries this name (byte-exact); -1 when none.
     int FindFieldIndex(const wchar_t* name) const;
@@ -51,6 +49,14 @@ public:
 
     const BYTE* ReadableMemoSlot(const MemoSlot& slot) override;
     BYTE* WritableMemoSlot(const MemoSlot& slot) override;
+
+protected:
+    bool LayOutRows() override;
+    void ReleaseFiles() override;
+    [[nodiscard]] HRESULT ReopenFiles(bool replaced) override;
+    // The memo file was written in place with the rows: its blocks are the file's now, or, when the set
+    // failed, the rows hold their old block numbers again and the texts stay pending.
+    void SettleInPlace(bool committed) override;
 
 private:
     enum class Structure { kSound, kTooShort, kMismatch };

@@ -36,11 +36,16 @@ int CDatabaseFileFixed::ColumnOffset(int column) const {
 HRESULT CDatabaseFileFixed::Open(const wchar_t* path, int) {
     HRESULT hr = CDatabaseFile::Open(path, -1);
     if (FAILED(hr)) return hr;
+    (void)LayOutRows();
+    return S_OK;
+}
+
+bool CDatabaseFileFixed::LayOutRows() {
     m_dataStart = m_fileBytes;
     uint64_t rows = m_recordLength && m_dataStart ? m_fileSize / m_recordLength : 0;
     m_fileRowCount = rows > INT32_MAX ? INT32_MAX : static_cast<int>(rows);
     m_liveRowCount = m_fileRowCount;
-    return S_OK;
+    return true;
 }
 
 void CDatabaseFileFixed::Close() {

@@ -31,6 +31,9 @@ public:
     int TerminatorLength() const { return m_terminatorLength; }
     int ColumnOffset(int column) const;
 
+protected:
+    bool LayOutRows() override;
+
 private:
     std::vector<uint16_t> m_widths;
     std::vector<uint16_t> m_offsets;

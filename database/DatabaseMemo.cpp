@@ -324,6 +324,8 @@ bool CDatabaseMemo::WritePrepared() {
         m_preparedSlots.push_back(undo);
         ok = WriteText(slot, e.text);
     }
+    m_plannedSize = m_fileSize;
+    m_plannedFreeHead = m_freeHead;
     m_fileSize = size;
     m_freeHead = freeHead;
     return ok;
@@ -355,6 +357,14 @@ HRESULT CDatabaseMemo::PrepareInPlace(commitjournal::PatchedFile& out) {
         out.writes.back().bytes.insert(out.writes.back().bytes.end(), bytes, bytes + kBlockSize);
     }
     return S_OK;
+}
+
+void CDatabaseMemo::CommittedInPlace() {
+    m_fileSize = m_plannedSize;
+    m_freeHead = m_plannedFreeHead;
+    m_cache.clear();
+    m_preparedSlots.clear();
+    m_written = false;  // the commit flushed the file
 }
 
 void CDatabaseMemo::UndoPreparedSlots() {

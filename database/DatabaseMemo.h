@@ -80,6 +80,11 @@ public:
     // The rows' block numbers as they were before PrepareCommit, when the new
     // files did not get in.
     void UndoPreparedSlots();
+    // The blocks PrepareInPlace planned are in the file now: its length and
+    // free list are theirs, and the cache is written.
+    void CommittedInPlace();
+    // The open file, for a commit that writes it in place through this handle.
+    HANDLE Handle() const { return m_file.Get(); }
     // Closes the file for the files' replacement, keeping the cache.
     void ReleaseFile();
     // Takes over the pending cache of the memo object that was released.
@@ -133,6 +138,9 @@ private:
     uint64_t m_fileSize = 0;
     uint32_t m_freeHead = 0;
     std::vector<CacheEntry> m_cache;
+    // The file's length and free list once the planned in-place blocks are written.
+    uint64_t m_plannedSize = 0;
+    uint32_t m_plannedFreeHead = 0;
     // Set by a write to the file, cleared by its flush: a file only read is never flushed.
     bool m_written = false;
     // While set, block writes land here instead of in the file, and reads see them.

@@ -277,23 +277,31 @@ void Rename(CDatabaseFileDBF& t, int generation) {
 struct InPlaceCase {
     const char* name;
     uint64_t floor;
+    uint64_t readWhole;  // files up to this size are read whole, larger ones mapped
     void (*edit)(Set& set);
     size_t replaced, patched;  // files the commit replaces whole and writes in place
 };
 
+void EditAndShrink(Set& set) {
+    for (auto& t : set.tables) {
+        EditGeneration(*t, 4);
+        ASSERT_EQ(1, t->DeleteRecord(1));
+        ASSERT_EQ(1, t->DeleteRecord(2));
+    }
+}
+
+constexpr uint64_t kMapped = 0;
+
 const InPlaceCase kInPlaceCases[] = {
     // Rows changed, appended and removed with their memos: every file written in place, the tables shrink.
-    {"in place", CDatabaseFileFixedBase::s_inPlaceFloor,
-     [](Set& set) {
-         for (auto& t : set.tables) {
-             EditGeneration(*t, 4);
-             ASSERT_EQ(1, t->DeleteRecord(1));
-             ASSERT_EQ(1, t->DeleteRecord(2));
-         }
-     },
-     0, 6},
+    {"in place", CDatabaseFileFixedBase::s_inPlaceFloor, CDatabaseFile::kReadWholeLimit, EditAndShrink, 0, 6},
+    // The same over mapped files, whose views cannot stay while the files are cut shorter.
+    {"in place, mapped", CDatabaseFileFixedBase::s_inPlaceFloor, kMapped, EditAndShrink, 0, 6},
+    // Mapped files that grow: the rows appended lie past the views.
+    {"in place, mapped, grown", CDatabaseFileFixedBase::s_inPlaceFloor, kMapped, [](Set& set) { set.Edit(4); }, 0,
+     6},
     // With a low floor a table changed in large part is replaced whole, the others written in place.
-    {"mixed", 0,
+    {"mixed", 0, CDatabaseFile::kReadWholeLimit,
      [](Set& set) {
          Rename(*set.tables[0], 4);
          Rename(*set.tables[1], 4);
@@ -303,6 +311,35 @@ const InPlaceCase kInPlaceCases[] = {
      },
      2, 4},
 };
+
+// The limit under which files are read whole, for one test.
+class ReadWholeLimit {
+public:
+    explicit ReadWholeLimit(uint64_t bytes) : m_saved(CDatabaseFile::s_readWholeLimit) {
+        CDatabaseFile::s_readWholeLimit = bytes;
+    }
+    ~ReadWholeLimit() { CDatabaseFile::s_readWholeLimit = m_saved; }
+
+private:
+    uint64_t m_saved;
+};
+
+// What the tables show: every live row's bytes and memo text.
+std::vector<std::string> Shown(Set& set) {
+    std::vector<std::string> rows;
+    for (auto& t : set.tables) {
+        for (int i : t->LiveRowIndexes()) {
+            const BYTE* row = t->GetRecordPtr(i, CDatabaseFile::kRowCurrent);
+            CString memo;
+            EXPECT_TRUE(t->ReadMemo(i, kNote, memo));
+            const std::wstring text = memo.Text();
+            rows.push_back(std::string(reinterpret_cast<const char*>(row), t->RecordLength()) + "|" +
+                           std::string(text.begin(), text.end()));
+        }
+        rows.push_back("--");
+    }
+    return rows;
+}
 
 void PrepareCase(Set& set, const InPlaceCase& c) {
     for (int g = 1; g <= 3; ++g) {
@@ -321,7 +358,9 @@ TEST(TableSetCommit, EveryFailedStepOfAnInPlaceCommitLeavesTheSetWhollyOld) {
     for (const InPlaceCase& c : kInPlaceCases) {
         SCOPED_TRACE(c.name);
         InPlaceFloor floor(c.floor);
+        ReadWholeLimit readWhole(c.readWhole);
         std::vector<std::vector<unsigned char>> reference;
+        std::vector<std::string> shown;  // what the tables show once opened again after the commit
         int steps = 0;
         {
             ScratchDir dir;
@@ -339,6 +378,8 @@ TEST(TableSetCommit, EveryFailedStepOfAnInPlaceCommitLeavesTheSetWhollyOld) {
             int generation = -1;
             ASSERT_EQ("", CheckSet(dir.Path(), &generation));
             ASSERT_EQ(4, generation);
+            for (auto& t : set.tables) ASSERT_EQ(S_OK, t->Open(nullptr, -1));
+            shown = Shown(set);
         }
         ASSERT_GT(steps, 12);
         for (bool discard : {false, true}) {
@@ -368,6 +409,13 @@ TEST(TableSetCommit, EveryFailedStepOfAnInPlaceCommitLeavesTheSetWhollyOld) {
                 ASSERT_EQ(S_OK, set.Commit());
                 EXPECT_EQ(reference, Files(dir.Path()));
                 EXPECT_EQ(6, FileCount(dir.Path()));
+                // The tables, kept open, show what their files hold and commit on from there.
+                EXPECT_EQ(shown, Shown(set));
+                set.Edit(5);
+                ASSERT_EQ(S_OK, set.Commit());
+                int generation = -1;
+                EXPECT_EQ("", CheckSet(dir.Path(), &generation));
+                EXPECT_EQ(5, generation);
             }
         }
     }
@@ -377,33 +425,36 @@ TEST(TableSetCommit, EveryFailedStepOfAnInPlaceCommitLeavesTheSetWhollyOld) {
 // as when the program dies): the journal stays, and the next open of the folder puts the set back.
 TEST(TableSetCommit, AnInPlaceCommitCutOffIsRolledBackByTheNextOpen) {
     FixedClock clock;
-    const InPlaceCase& c = kInPlaceCases[0];
-    int steps = 0;
-    {
-        ScratchDir dir;
-        Set set(dir.Path());
-        PrepareCase(set, c);
-        FailingWrites counting(0);
-        ASSERT_EQ(S_OK, set.Commit());
-        steps = FailingWrites::Count();
-    }
-    const std::wstring journalName = L"commit.journal";
-    for (int n = 1; n <= steps; ++n) {
-        SCOPED_TRACE("failing from step " + std::to_string(n));
-        ScratchDir dir;
-        std::vector<std::vector<unsigned char>> before;
+    for (const InPlaceCase& c : {kInPlaceCases[0], kInPlaceCases[1]}) {
+        SCOPED_TRACE(c.name);
+        ReadWholeLimit readWhole(c.readWhole);
+        int steps = 0;
         {
+            ScratchDir dir;
             Set set(dir.Path());
             PrepareCase(set, c);
-            before = Files(dir.Path());
-            FailingWrites failing(n, true);
-            EXPECT_TRUE(FAILED(set.Commit()));
+            FailingWrites counting(0);
+            ASSERT_EQ(S_OK, set.Commit());
+            steps = FailingWrites::Count();
         }
-        Set reopened(dir.Path());
-        EXPECT_FALSE(Exists(dir.File(journalName.c_str())));
-        EXPECT_EQ(before, Files(dir.Path()));
-        int generation = -1;
-        EXPECT_EQ("", CheckSet(dir.Path(), &generation));
-        EXPECT_EQ(3, generation);
+        const std::wstring journalName = L"commit.journal";
+        for (int n = 1; n <= steps; ++n) {
+            SCOPED_TRACE("failing from step " + std::to_string(n));
+            ScratchDir dir;
+            std::vector<std::vector<unsigned char>> before;
+            {
+                Set set(dir.Path());
+                PrepareCase(set, c);
+                before = Files(dir.Path());
+                FailingWrites failing(n, true);
+                EXPECT_TRUE(FAILED(set.Commit()));
+            }
+            Set reopened(dir.Path());
+            EXPECT_FALSE(Exists(dir.File(journalName.c_str())));
+            EXPECT_EQ(before, Files(dir.Path()));
+            int generation = -1;
+            EXPECT_EQ("", CheckSet(dir.Path(), &generation));
+            EXPECT_EQ(3, generation);
+        }
     }
 }
