@@ -343,15 +343,18 @@ HRESULT CommitAll(const std::vector<ReplacedFile>& files, const std::vector<Patc
         dropTemporaries();
         return hr;
     }
+    // Every file is written before any is flushed: a flush then finds the others' changes of the file
+    // system already on their way to the disk and costs less.
     for (size_t i = 0; i < patched.size() && SUCCEEDED(hr); ++i) {
         HANDLE file = handles[i];
         bool ok = true;
         for (const FileRange& w : patched[i].writes)
             if (ok) ok = fileio::WriteAt(file, w.offset, w.bytes.data(), w.bytes.size());
         if (ok && patched[i].newLength != journal.patched[i].oldLength) ok = SetLength(file, patched[i].newLength);
-        if (ok) ok = seams::FlushFile(file) != FALSE;
         if (!ok) hr = fileio::LastErrorResult();
     }
+    for (size_t i = 0; i < patched.size() && SUCCEEDED(hr); ++i)
+        if (!seams::FlushFile(handles[i])) hr = fileio::LastErrorResult();
     for (size_t i = 0; i < files.size() && SUCCEEDED(hr); ++i) {
         const std::wstring final = files[i].final.Text();
         if ((Exists(final) && !seams::MoveFileTo(final.c_str(), Backup(final).c_str(), kReplace)) ||
