@@ -302,7 +302,9 @@ int CDatabaseFile::CopyFileRows(int first, int count, BYTE* buffer) const {
 bool CDatabaseFile::IsRowRemoved(int index) const {
     if (index < 0) return m_appended.find(index) == m_appended.end();
     if (index >= m_fileRowCount) return true;
-    return index < static_cast<int>(m_privateCopies.size()) && m_privateCopies[index].IsRemoved();
+    if (m_privateCopies.empty()) return false;
+    auto it = m_privateCopies.find(index);
+    return it != m_privateCopies.end() && it->second.IsRemoved();
 }
 
 const BYTE* CDatabaseFile::CurrentRow(int index) const {
@@ -311,8 +313,10 @@ const BYTE* CDatabaseFile::CurrentRow(int index) const {
         return it == m_appended.end() ? nullptr : it->second.Data();
     }
     if (index >= m_fileRowCount) return nullptr;
-    if (index < static_cast<int>(m_privateCopies.size()) && m_privateCopies[index].IsSet())
-        return m_privateCopies[index].Data();
+    if (!m_privateCopies.empty()) {
+        auto it = m_privateCopies.find(index);
+        if (it != m_privateCopies.end() && it->second.IsSet()) return it->second.Data();
+    }
     return FileRow(index);
 }
 
@@ -326,22 +330,20 @@ BYTE* CDatabaseFile::GetRecordPtr(int index, int mode) {
     if (mode == kRowAsInFile) return const_cast<BYTE*>(FileRow(index));
     if (mode == kRowCurrent) return const_cast<BYTE*>(CurrentRow(index));
     // A writable private copy, made on first use.
-    if (index < static_cast<int>(m_privateCopies.size()) && m_privateCopies[index].IsSet())
-        return m_privateCopies[index].Data();
+    auto it = m_privateCopies.find(index);
+    if (it != m_privateCopies.end() && it->second.IsSet()) return it->second.Data();
     const BYTE* row = FileRow(index);
     size_t length = RowLength();
     if (!row || length == 0) return nullptr;
-    if (m_privateCopies.empty()) {
-        try {
-            m_privateCopies.resize(static_cast<size_t>(m_fileRowCount));
-        } catch (const std::bad_alloc&) {
-            return nullptr;
-        }
-    }
-    CPrivateRow& copy = m_privateCopies[index];
+    CPrivateRow copy;
     if (!copy.Copy(row, length)) return nullptr;
+    try {
+        it = m_privateCopies.insert_or_assign(index, std::move(copy)).first;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
     MarkChanged();
-    return copy.Data();
+    return it->second.Data();
 }
 
 BYTE** CDatabaseFile::AppendBlankRow(size_t length) {
@@ -377,14 +379,13 @@ int CDatabaseFile::DeleteRecord(int index) {
         return 1;
     }
     if (index >= m_fileRowCount) return 0;
-    if (m_privateCopies.empty()) {
-        try {
-            m_privateCopies.resize(static_cast<size_t>(m_fileRowCount));
-        } catch (const std::bad_alloc&) {
-            return 0;
-        }
+    CPrivateRow* found;
+    try {
+        found = &m_privateCopies[index];
+    } catch (const std::bad_alloc&) {
+        return 0;
     }
-    CPrivateRow& slot = m_privateCopies[index];
+    CPrivateRow& slot = *found;
     if (!slot.IsRemoved()) {
         if (slot.Data()) ReleaseRecordsetRows(slot.Data());
         slot.Remove();
@@ -397,8 +398,14 @@ int CDatabaseFile::DeleteRecord(int index) {
 std::vector<int> CDatabaseFile::LiveRowIndexes() const {
     std::vector<int> rows;
     rows.reserve(m_liveRowCount > 0 ? m_liveRowCount : 0);
-    for (int i = 0; i < m_fileRowCount; ++i)
-        if (!IsRowRemoved(i)) rows.push_back(i);
+    // The removed rows come in order from the private rows: the file rows between them are all live.
+    int next = 0;
+    for (const auto& [index, copy] : m_privateCopies) {
+        if (!copy.IsRemoved() || index >= m_fileRowCount) continue;
+        for (; next < index; ++next) rows.push_back(next);
+        next = index + 1;
+    }
+    for (; next < m_fileRowCount; ++next) rows.push_back(next);
     for (auto it = m_appended.rbegin(); it != m_appended.rend(); ++it) rows.push_back(it->first);
     return rows;
 }
@@ -440,7 +447,7 @@ bool CDatabaseFile::IsReferenced(const BYTE* record) {
     return false;
 }
 
-void CDatabaseFile::FreePrivateCopies(std::vector<CPrivateRow>& copies) { std::vector<CPrivateRow>().swap(copies); }
+void CDatabaseFile::FreePrivateCopies(PrivateRows& copies) { copies.clear(); }
 
 void CDatabaseFile::DropChanges() {
     ++m_changeCount;
@@ -495,28 +502,32 @@ void CDatabaseFileFixedBase::Close() {
     m_dataStart = nullptr;
 }
 
-std::vector<int> CDatabaseFileFixedBase::CompactionOrder() const {
+CDatabaseFileFixedBase::Compaction CDatabaseFileFixedBase::PlanCompaction() const {
     // Rows keep their places; each removed place below the kept count takes
     // the last row that is not removed, searched down from the end.
-    int n = m_fileRowCount;
-    int k = n;
-    for (int j = 0; j < k; ++j) {
-        if (!IsRowRemoved(j)) continue;
-        do {
-            --k;
-        } while (k > j && IsRowRemoved(k));
-    }
-    std::vector<int> order;
-    order.reserve(k);
-    int source = n - 1;
-    for (int j = 0; j < k; ++j) {
-        if (!IsRowRemoved(j)) {
-            order.push_back(j);
+    std::vector<int> removed;  // ascending
+    for (const auto& [index, copy] : m_privateCopies)
+        if (copy.IsRemoved() && index < m_fileRowCount) removed.push_back(index);
+    Compaction c;
+    c.kept = m_fileRowCount - static_cast<int>(removed.size());
+    size_t hole = 0;
+    auto last = removed.rbegin();  // the removed rows met going down from the end
+    for (int source = m_fileRowCount - 1; source >= c.kept; --source) {
+        if (last != removed.rend() && *last == source) {
+            ++last;
             continue;
         }
-        while (source > j && IsRowRemoved(source)) --source;
-        order.push_back(source--);
+        // Every kept row at or past the kept count fills the next removed place below it.
+        c.moves.emplace_back(removed[hole++], source);
     }
+    return c;
+}
+
+std::vector<int> CDatabaseFileFixedBase::CompactionOrder() const {
+    const Compaction c = PlanCompaction();
+    std::vector<int> order(static_cast<size_t>(c.kept));
+    for (int j = 0; j < c.kept; ++j) order[j] = j;
+    for (const auto& [place, source] : c.moves) order[place] = source;
     return order;
 }
 
@@ -571,7 +582,7 @@ bool CDatabaseFileFixedBase::SuitsInPlace() const {
     // Each changed or removed row overwrites about one row's bytes (a removed
     // place takes a row from the end, whose place is then cut off).
     uint64_t rows = 0;
-    for (const CPrivateRow& copy : m_privateCopies) rows += copy.IsRemoved() ? 2 : copy.IsSet();
+    for (const auto& [index, copy] : m_privateCopies) rows += copy.IsRemoved() ? 2 : copy.IsSet();
     const uint64_t overwritten = rows * m_recordLength;
     return overwritten <= std::max<uint64_t>(s_inPlaceFloor, m_fileSize / 8);
 }
@@ -584,13 +595,16 @@ HRESULT CDatabaseFileFixedBase::PlanRowWrites(commitjournal::PatchedFile& out, b
         if (writes.empty() || writes.back().offset + writes.back().bytes.size() != at) writes.push_back({at, {}});
         writes.back().bytes.insert(writes.back().bytes.end(), bytes, bytes + length);
     };
-    const std::vector<int> order = CompactionOrder();
-    const int kept = static_cast<int>(order.size());
-    const int copies = static_cast<int>(m_privateCopies.size());
-    for (int j = 0; j < kept; ++j) {
-        if (order[j] == j && (j >= copies || !m_privateCopies[j].IsSet())) continue;
-        const BYTE* row = CurrentRow(order[j]);
-        if (row && std::memcmp(row, FileRow(j), length) != 0) put(base + uint64_t(j) * length, row);
+    // Only the places whose row may differ: rows written, and removed places filled from the end.
+    const Compaction compaction = PlanCompaction();
+    const int kept = compaction.kept;
+    std::vector<std::pair<int, int>> places = compaction.moves;
+    for (const auto& [index, copy] : m_privateCopies)
+        if (copy.IsSet() && !copy.IsRemoved() && index < kept) places.emplace_back(index, index);
+    std::sort(places.begin(), places.end());
+    for (const auto& [place, source] : places) {
+        const BYTE* row = CurrentRow(source);
+        if (row && std::memcmp(row, FileRow(place), length) != 0) put(base + uint64_t(place) * length, row);
     }
     uint64_t end = base + uint64_t(kept) * length;
     for (auto it = m_appended.rbegin(); it != m_appended.rend(); ++it, end += length) put(end, it->second.Data());

@@ -186,9 +186,12 @@ private:
     CCollationKeys m_collationKeys;
 
 protected:
+    // The file rows with a version of their own. Kept by index, not one slot per file row: a few edits of
+    // a large table cost memory for those rows only.
+    using PrivateRows = std::map<int, CPrivateRow>;
     // The changes a save must keep when it cannot replace the file.
     struct PendingChanges {
-        std::vector<CPrivateRow> privateCopies;
+        PrivateRows privateCopies;
         std::map<int, CAppendRecord> appended;
         int lastAppended = 0;
         int fileRowCount = 0;
@@ -197,7 +200,7 @@ protected:
     };
     PendingChanges TakeChanges();
     void RestoreChanges(PendingChanges&& changes);
-    static void FreePrivateCopies(std::vector<CPrivateRow>& copies);
+    static void FreePrivateCopies(PrivateRows& copies);
 
     // The bytes of a file row as in the file, and the length of every row; kinds with rows override.
     virtual const BYTE* FileRow(int index) const;
@@ -234,7 +237,7 @@ protected:
     uint64_t m_fileSize = 0;
     int m_fileRowCount = 0;
     int m_liveRowCount = 0;
-    std::vector<CPrivateRow> m_privateCopies;  // empty until the first write or removal
+    PrivateRows m_privateCopies;  // only the rows written or removed, by file row index
     std::vector<_FOREIGN_KEY> m_foreignKeys;
     int m_lastAppended = 0;
     std::map<int, CAppendRecord> m_appended;  // keyed by the negative index
@@ -265,6 +268,13 @@ public:
     const BYTE* DataStart() const { return m_dataStart; }
     // The source row of each position of the file a save writes (before the appended rows).
     std::vector<int> CompactionOrder() const;
+    // The places of removed rows that a save fills, each with the row moved there (in CompactionOrder's
+    // way), and the count of file rows it keeps.
+    struct Compaction {
+        std::vector<std::pair<int, int>> moves;  // (place, source row)
+        int kept = 0;
+    };
+    Compaction PlanCompaction() const;
 
 protected:
     const BYTE* FileRow(int index) const override;

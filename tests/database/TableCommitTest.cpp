@@ -256,15 +256,17 @@ TEST(TableSetCommit, AnUnchangedTableIsNotWritten) {
 
 namespace {
 
-// The floor under which a table's changes are written in place, for one test.
-class InPlaceFloor {
+// An engine limit set for one test: the floor under which a table's changes are written in place, or
+// the size up to which files are read whole rather than mapped.
+class ScopedLimit {
 public:
-    explicit InPlaceFloor(uint64_t bytes) : m_saved(CDatabaseFileFixedBase::s_inPlaceFloor) {
-        CDatabaseFileFixedBase::s_inPlaceFloor = bytes;
-    }
-    ~InPlaceFloor() { CDatabaseFileFixedBase::s_inPlaceFloor = m_saved; }
+    ScopedLimit(uint64_t& limit, uint64_t value) : m_limit(limit), m_saved(limit) { limit = value; }
+    ~ScopedLimit() { m_limit = m_saved; }
+    ScopedLimit(const ScopedLimit&) = delete;
+    ScopedLimit& operator=(const ScopedLimit&) = delete;
 
 private:
+    uint64_t& m_limit;
     uint64_t m_saved;
 };
 
@@ -312,18 +314,6 @@ const InPlaceCase kInPlaceCases[] = {
      2, 4},
 };
 
-// The limit under which files are read whole, for one test.
-class ReadWholeLimit {
-public:
-    explicit ReadWholeLimit(uint64_t bytes) : m_saved(CDatabaseFile::s_readWholeLimit) {
-        CDatabaseFile::s_readWholeLimit = bytes;
-    }
-    ~ReadWholeLimit() { CDatabaseFile::s_readWholeLimit = m_saved; }
-
-private:
-    uint64_t m_saved;
-};
-
 // What the tables show: every live row's bytes and memo text.
 std::vector<std::string> Shown(Set& set) {
     std::vector<std::string> rows;
@@ -357,8 +347,8 @@ TEST(TableSetCommit, EveryFailedStepOfAnInPlaceCommitLeavesTheSetWhollyOld) {
     FixedClock clock;
     for (const InPlaceCase& c : kInPlaceCases) {
         SCOPED_TRACE(c.name);
-        InPlaceFloor floor(c.floor);
-        ReadWholeLimit readWhole(c.readWhole);
+        ScopedLimit floor(CDatabaseFileFixedBase::s_inPlaceFloor, c.floor);
+        ScopedLimit readWhole(CDatabaseFile::s_readWholeLimit, c.readWhole);
         std::vector<std::vector<unsigned char>> reference;
         std::vector<std::string> shown;  // what the tables show once opened again after the commit
         int steps = 0;
@@ -427,7 +417,7 @@ TEST(TableSetCommit, AnInPlaceCommitCutOffIsRolledBackByTheNextOpen) {
     FixedClock clock;
     for (const InPlaceCase& c : {kInPlaceCases[0], kInPlaceCases[1]}) {
         SCOPED_TRACE(c.name);
-        ReadWholeLimit readWhole(c.readWhole);
+        ScopedLimit readWhole(CDatabaseFile::s_readWholeLimit, c.readWhole);
         int steps = 0;
         {
             ScratchDir dir;
