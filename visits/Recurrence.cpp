@@ -170,6 +170,12 @@ bool NeverFalls(const RecurrenceRule& rule) {
 
 }  // namespace
 
+int DayKey(const CDateTime& value) {
+    if (!value.IsValid()) return 0;
+    const SYSTEMTIME& t = value.Time();
+    return t.wYear * 10000 + t.wMonth * 100 + t.wDay;
+}
+
 RecurrenceRule ParseRecurrence(const wchar_t* pattern, const wchar_t* options) {
     RecurrenceRule rule;
     int preset = 0;

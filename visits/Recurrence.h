@@ -27,6 +27,10 @@ struct RecurrenceRule {
     bool emptySet = true;
 };
 
+// A day as one comparable number, year * 10000 + month * 100 + day; 0 (before every day) for a
+// value that is not a date.
+int DayKey(const CDateTime& value);
+
 // Reads a route's letter (its first character counts) and options.
 RecurrenceRule ParseRecurrence(const wchar_t* pattern, const wchar_t* options);
 

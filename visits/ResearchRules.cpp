@@ -6,17 +6,11 @@
 #include "database/Criteria.h"
 #include "database/RecordsetMaster.h"
 #include "tables/MarketingTables.h"
+#include "visits/Recurrence.h"
 
 namespace research {
 
 namespace {
-
-// A day as one comparable number; 0 (before every day) for a value that is not a date.
-int DayKey(const CDateTime& value) {
-    if (!value.IsValid()) return 0;
-    const SYSTEMTIME& t = value.Time();
-    return t.wYear * 10000 + t.wMonth * 100 + t.wDay;
-}
 
 bool Same(const CString& a, const wchar_t* b) { return a.Equals(b ? b : L""); }
 

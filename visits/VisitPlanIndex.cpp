@@ -14,13 +14,6 @@ namespace {
 
 CDatabaseFile* const kPlanTables[3] = {&g_dbfVisitPlan, &g_dbfVisitPlanDetail, &g_dbfVisitPlanCalendar};
 
-// A day as one comparable number; 0 for a value that is not a date.
-int DayKey(const CDateTime& value) {
-    if (!value.IsValid()) return 0;
-    const SYSTEMTIME& t = value.Time();
-    return t.wYear * 10000 + t.wMonth * 100 + t.wDay;
-}
-
 CDateTime DateOfKey(int key) {
     SYSTEMTIME t = {};
     t.wYear = static_cast<WORD>(key / 10000);
