@@ -88,7 +88,8 @@ public:
 
     // While it lives, the module's item selections test only the rows of the product asked for: the
     // item table's file rows are indexed by IDProduct once, and the appended rows are always tested.
-    // For the span of a posting, which never changes the product or stock of a file row.
+    // For the span of a posting: neither the posting nor the item entry it may ask for changes the
+    // product or stock of a row already in the file (new rows are appended, gone ones removed).
     class ItemIndexScope {
     public:
         explicit ItemIndexScope(CModStock& module);

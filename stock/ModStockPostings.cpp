@@ -434,7 +434,7 @@ double CModStock::PostItemRows(ItemVariant variant, CModStock& target, const CSt
 }
 
 void CModStock::PostStockOut(CModStock& target, StockPostingParams& params) {
-    const ItemIndexScope indexed(target);
+    const ItemIndexScope indexed(target), documentIndexed(*this);
     const std::vector<int32_t> lines = DocumentLineRows();
     RowsByKey stockRows = ProductRows(target.DetailCursor);
     CRecordsetMaster line(DetailCursor.Table()), row(target.DetailCursor.Table());
@@ -497,7 +497,7 @@ void CModStock::PostStockOut(CModStock& target, StockPostingParams& params) {
 }
 
 void CModStock::PostStockIn(HWND owner, CModStock& target, StockPostingParams& params, int createMissing) {
-    const ItemIndexScope indexed(target);
+    const ItemIndexScope indexed(target), documentIndexed(*this);
     const std::vector<int32_t> lines = DocumentLineRows();
     RowsByKey stockRows = ProductRows(target.DetailCursor);
     const bool inventory = params.ZeroLinesOrInventory != 0;
