@@ -136,14 +136,36 @@ int PalvorProcess::CloseAnsweringYes(std::wstring* boxes) {
     return WaitForExit();
 }
 
-bool PalvorProcess::Ask(HWND window, UINT message, WPARAM wParam, void* block, size_t size) const {
+LRESULT PalvorProcess::Ask(HWND window, UINT message, WPARAM wParam, void* block, size_t size) const {
     void* remote = VirtualAllocEx(m_info.hProcess, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
-    if (!remote) return false;
-    const bool ok = WriteProcessMemory(m_info.hProcess, remote, block, size, nullptr) &&
-                    SendMessageW(window, message, wParam, reinterpret_cast<LPARAM>(remote)) != 0 &&
-                    ReadProcessMemory(m_info.hProcess, remote, block, size, nullptr);
+    if (!remote) return 0;
+    LRESULT answer = 0;
+    if (WriteProcessMemory(m_info.hProcess, remote, block, size, nullptr)) {
+        answer = SendMessageW(window, message, wParam, reinterpret_cast<LPARAM>(remote));
+        if (!ReadProcessMemory(m_info.hProcess, remote, block, size, nullptr)) answer = 0;
+    }
     VirtualFreeEx(m_info.hProcess, remote, 0, MEM_RELEASE);
-    return ok;
+    return answer;
+}
+
+std::wstring PalvorProcess::ListColumnText(HWND list, int column) const {
+    struct Block {
+        LVCOLUMNW lv;
+        wchar_t text[128];
+    };
+    void* remote = VirtualAllocEx(m_info.hProcess, nullptr, sizeof(Block), MEM_COMMIT, PAGE_READWRITE);
+    if (!remote) return L"";
+    Block local = {};
+    local.lv.mask = LVCF_TEXT;
+    local.lv.cchTextMax = 128;
+    local.lv.pszText = static_cast<Block*>(remote)->text;
+    const bool ok = WriteProcessMemory(m_info.hProcess, remote, &local, sizeof local, nullptr) &&
+                    SendMessageW(list, LVM_GETCOLUMNW, column, reinterpret_cast<LPARAM>(remote)) &&
+                    ReadProcessMemory(m_info.hProcess, remote, &local, sizeof local, nullptr);
+    VirtualFreeEx(m_info.hProcess, remote, 0, MEM_RELEASE);
+    if (!ok) return L"";
+    local.text[127] = 0;
+    return local.text;
 }
 
 std::wstring PalvorProcess::ListItemText(HWND list, int item, int column) const {

@@ -70,8 +70,10 @@ public:
     std::wstring ListItemText(HWND list, int item, int column = 0) const;
     // Sends the message to a window of the process with lParam pointing to a copy of the block in the
     // process's memory, and reads the block back (a control's messages that fill a structure: item
-    // rectangles, a button's image). False when the copy failed or the message answered 0.
-    bool Ask(HWND window, UINT message, WPARAM wParam, void* block, size_t size) const;
+    // rectangles, a button's image, a text's width). The message's answer; 0 when the copy failed.
+    LRESULT Ask(HWND window, UINT message, WPARAM wParam, void* block, size_t size) const;
+    // The caption of a list view's column.
+    std::wstring ListColumnText(HWND list, int column) const;
     // The captions of a tab control of the process, in order.
     std::vector<std::wstring> TabTexts(HWND tabs) const;
     // The row of the list view whose text is this one; -1 when none.

@@ -374,6 +374,38 @@ bool DressClients() {
     return i == 0 || SUCCEEDED(clients->Save());
 }
 
+// The widths of the first lists a new user opens (today's activities, the clients, the products,
+// the price lists), wide enough for their captions and the demo's texts, which the lists' own
+// first widths cut. Each user gets them in his own rows, so widths he sets later replace them.
+bool WriteColumnWidths(CRecordsetMaster& setting) {
+    const struct {
+        const wchar_t* form;
+        std::vector<int> widths;
+    } lists[] = {
+        {L"form_activity_list_start", {96, 108, 232, 108, 84, 74, 74, 74, 60, 136, 66}},
+        {L"form_client_list", {70, 180, 150, 120, 98, 98, 98, 98}},
+        {L"form_product_list", {80, 180, 90, 90, 90, 90, 90}},
+        {L"form_price_list", {80, 92, 84, 92, 232}},
+    };
+    for (const DemoUser& user : kUsers) {
+        for (const auto& list : lists) {
+            std::wstring hex;  // 16-bit widths, low byte first, as the lists store them
+            for (int width : list.widths) {
+                wchar_t pair[9];
+                swprintf(pair, 9, L"%02x%02x", width & 0xFF, (width >> 8) & 0xFF);
+                hex += pair;
+            }
+            if (!setting.AddNew()) return false;
+            setting.GetField(3).SetText(user.aid);
+            setting.GetField(7).SetText((std::wstring(L"Forms\\") + list.form + L"\\Cols").c_str());
+            setting.GetField(8).SetText(user.uid);
+            setting.GetField(9).SetText(hex.c_str());
+            if (!setting.Update()) return false;
+        }
+    }
+    return true;
+}
+
 // The activities: the first is open with its reminder today, the others remind on earlier
 // days and are partly done; their types are the demo's activity types, offered at every visit.
 // The company shows today's activities after a login.
@@ -411,6 +443,7 @@ bool DressActivities() {
     setting.GetField(8).SetText(L"");
     setting.GetField(9).SetText(L"1");
     if (!setting.Update()) return false;
+    if (!WriteColumnWidths(setting)) return false;
     return SUCCEEDED(activities->Save()) && SUCCEEDED(types->Save()) && SUCCEEDED(settings->Save());
 }
 
