@@ -11,6 +11,7 @@
 #include "clients/FormActivityList.h"
 #include "clients/FormClientDetail.h"
 #include "database/RegKey.h"
+#include "documents/FormReceivableList.h"
 #include "platform/ScopedWin.h"
 #include "products/FormProductDetail.h"
 #include "database/RegValue.h"
@@ -270,6 +271,8 @@ void CFormLogin::ShowFirstForm() {
         if (CFormWnd* exchange = DataExchangeForm()) frame.Navigate(exchange, 0, nullptr);
         return;
     }
+    // The overdue receivables, unless the user turned them off; today's activities come on top.
+    if (HasReceivablesToShowAtLogin()) frame.Navigate(&g_formReceivableFrame, 0, nullptr);
     // The activities whose reminder falls on today, unless the user turned them off.
     if (RefreshStartActivities()) frame.Navigate(&g_formActivityListStart, 0, nullptr);
 }

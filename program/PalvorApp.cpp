@@ -14,6 +14,7 @@
 #include "app/ShellServices.h"
 #include "app/TouchKeyboard.h"
 #include "clients/GpsManager.h"
+#include "documents/DocumentCardPages.h"
 #include "database/SettingValue.h"
 #include "exchange/FormDataXchg.h"
 #include "exchange/XchgProgramHooks.h"
@@ -125,6 +126,8 @@ int CPalvorApp::InitInstance(HINSTANCE instance, const wchar_t* commandLine, int
     RegisterStockModuleOfStock();
     // The client lists and the day plan show the next planned visit from the routes and the calendar.
     RegisterVisitPlanQueries();
+    // The client card's receivables and deliveries.
+    RegisterDocumentCardPages();
     if (!LoadAccessTable(instance)) return 0;
 
     // One running copy: a second start brings the first one forward and ends.

@@ -29,6 +29,10 @@ public:
 class CDbfReceivable : public CDatabaseFileDBF {
     DECLARE_CLASS_RECORD()
 public:
+    enum Column : int {
+        kIdVisit = 7, kIdClient = 8, kIdOrder = 9, kTotal = 10, kDateIssue = 11, kDateDue = 12, kComment = 13,
+        kNotPaid = 14, kDatePaid = 15, kIdPaymentType = 16, kNotAcked = 17,
+    };
     static const TABLE_DEFINITION s_definition;
     CDbfReceivable() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }
 };
@@ -36,6 +40,10 @@ public:
 class CDbfDelivery : public CDatabaseFileDBF {
     DECLARE_CLASS_RECORD()
 public:
+    enum Column : int {
+        kIdDelivery = 7, kIdOrder = 8, kIdInvoice = 9, kIdClient = 10, kDateShipped = 11, kState = 12,
+        kDateState = 13, kDateDelivery = 14, kCod = 15, kCarrier = 16, kComment = 17,
+    };
     static const TABLE_DEFINITION s_definition;
     CDbfDelivery() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }
 };

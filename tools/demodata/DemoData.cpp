@@ -86,8 +86,8 @@ int RowCount(const wchar_t* code, bool large) {
     if (!large) {
         if (c == L"CLI" || c == L"PROD") return 24;
         if (c == L"PRLD" || c == L"ORDD") return 40;
-        // Enough receivables and visits that the client list shows them for most clients.
-        if (c == L"RECV") return 60;
+        // The receivables and deliveries are a few fixed rows (WriteReceivablesAndDeliveries).
+        if (c == L"RECV" || c == L"DLVR" || c == L"DLVS") return 0;
         if (c == L"VIST") return 80;
         return 4;
     }
@@ -205,7 +205,7 @@ bool FillTable(CDatabaseFile& table, int rows) {
 }
 
 // The tables the demo server sends (each as <code in lower case>.txt), and the tables it takes from the device.
-const wchar_t* const kServerTables[] = {L"CLI", L"PROD", L"PRLI", L"PRLD"};
+const wchar_t* const kServerTables[] = {L"CLI", L"PROD", L"PRLI", L"PRLD", L"RECV", L"DLVR", L"DLVS"};
 const wchar_t* const kDeviceTables[] = {L"ORDR", L"ORDD", L"JRNY", L"RECL", L"RECI"};
 
 bool IsServerTable(const wchar_t* code) {
@@ -343,6 +343,89 @@ bool DressFirstClient() {
     }
     return SUCCEEDED(clients->Save()) && SUCCEEDED(persons->Save()) && SUCCEEDED(listing->Save()) &&
            SUCCEEDED(blocked->Save());
+}
+
+// What the first client owes and what is on its way to it: receivables paid on time, paid late,
+// unpaid and not yet due, and overdue (one of them its branch's), and the two shipments of one
+// order in different states, with the delivery states they name.
+bool WriteReceivablesAndDeliveries() {
+    CDatabaseFile* receivables = FindTableByName(L"RECV");
+    CDatabaseFile* deliveries = FindTableByName(L"DLVR");
+    CDatabaseFile* states = FindTableByName(L"DLVS");
+    if (!receivables || !deliveries || !states) return true;
+    auto day = [](int offset) {
+        CDateTime date = CDateTime::Now();
+        date.AddDays(offset);
+        date.SetKind(CDateTime::kDate);
+        return date;
+    };
+    struct Receivable {
+        int client;
+        const wchar_t* invoice;
+        double total;
+        double notPaid;
+        int issued, due, paid;  // days from today; paid 0: not paid
+        int notAcked;
+        const wchar_t* comment;
+    };
+    const Receivable kReceivables[] = {
+        {0, L"FA26000101", 1200.00, 0, -44, -30, -32, 0, L"Zaplaceno včas"},
+        {0, L"FA26000102", 850.50, 0, -31, -17, -14, 0, L"Zaplaceno se zpožděním"},
+        {0, L"FA26000103", 640.00, 640.00, -4, 10, 0, 1, L"Splatnost za deset dní"},
+        {0, L"FA26000104", 2300.00, 1500.00, -19, -5, 0, 1, L"Zaplacena jen záloha"},
+        {1, L"FA26000105", 310.00, 310.00, -12, -2, 0, 0, L"Pobočka"},
+    };
+    const int paymentTypes = g_written[FindTableByName(L"PMTT")];
+    CRecordsetMaster r(receivables);
+    for (const Receivable& demo : kReceivables) {
+        if (!r.AddNew()) return false;
+        r.GetField(8).SetText(KeyText(L"CLI", demo.client).c_str());
+        r.GetField(9).SetText(demo.invoice);
+        r.GetField(10).SetDouble(demo.total);
+        r.GetField(11).SetDateTime(day(demo.issued));
+        r.GetField(12).SetDateTime(day(demo.due));
+        r.GetField(13).SetText(demo.comment);
+        r.GetField(14).SetDouble(demo.notPaid);
+        if (demo.paid) r.GetField(15).SetDateTime(day(demo.paid));
+        r.GetField(16).SetText(paymentTypes > 0 ? KeyText(L"PMTT", 0).c_str() : L"");
+        r.GetField(17).SetInt(demo.notAcked);
+        if (!r.Update()) return false;
+    }
+    const wchar_t* const kStates[][2] = {{L"P", L"Připraveno"}, {L"E", L"Expedováno"}, {L"D", L"Doručeno"},
+                                         {L"DV", L"Doručeno s výhradou"}};
+    CRecordsetMaster st(states);
+    for (const auto& state : kStates) {
+        if (!st.AddNew()) return false;
+        st.GetField(7).SetText(state[0]);
+        st.GetField(8).SetText(state[1]);
+        if (!st.Update()) return false;
+    }
+    struct Shipment {
+        const wchar_t* id;
+        const wchar_t* state;
+        int shipped, changed, delivered;  // delivered 0: not yet
+        double cod;
+        const wchar_t* carrier;
+    };
+    const Shipment kShipments[] = {{L"ZAS-2026-0417", L"D", -6, -4, -4, 0, L"PPL"},
+                                   {L"ZAS-2026-0418", L"E", -1, -1, 0, 1850.00, L"Česká pošta"}};
+    CRecordsetMaster d(deliveries);
+    for (const Shipment& demo : kShipments) {
+        if (!d.AddNew()) return false;
+        d.GetField(7).SetText(demo.id);
+        d.GetField(8).SetText(KeyText(L"ORDR", 0).c_str());
+        d.GetField(9).SetText(L"FA26000104");
+        d.GetField(10).SetText(KeyText(L"CLI", 0).c_str());
+        d.GetField(11).SetDateTime(day(demo.shipped));
+        d.GetField(12).SetText(demo.state);
+        d.GetField(13).SetDateTime(day(demo.changed));
+        if (demo.delivered) d.GetField(14).SetDateTime(day(demo.delivered));
+        d.GetField(15).SetDouble(demo.cod);
+        d.GetField(16).SetText(demo.carrier);
+        d.GetField(17).SetText(L"");
+        if (!d.Update()) return false;
+    }
+    return SUCCEEDED(receivables->Save()) && SUCCEEDED(states->Save()) && SUCCEEDED(deliveries->Save());
 }
 
 // The first client is an organisation with the next two as its branches; the others are
@@ -649,8 +732,8 @@ int wmain(int argc, wchar_t** argv) {
             if (!ok) break;
             ok = FillTable(*entry.table, RowCount(entry.table->Definition()->code, large));
         }
-        ok = ok && DressProducts() && DressPriceLists() && DressClients() && DressFirstClient() && WriteDirectory() &&
-             ExportServerFiles(server);
+        ok = ok && DressProducts() && DressPriceLists() && DressClients() && DressFirstClient() &&
+             WriteReceivablesAndDeliveries() && WriteDirectory() && ExportServerFiles(server);
         if (!CloseAllTables()) ok = false;
         // Only the text files stay: the tables they came from are no part of the demo.
         if (DeleteFilesByMask((serverTables + L"*.*").c_str()) >= 0) RemoveDirectoryW(serverTables.c_str());
@@ -678,6 +761,10 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (ok && (!DressProducts() || !DressFirstClient() || (!large && !DressPriceLists()))) {
         fwprintf(stderr, L"cannot dress the products, the price lists and the first client\n");
+        ok = false;
+    }
+    if (ok && !large && afterExchange && !WriteReceivablesAndDeliveries()) {
+        fwprintf(stderr, L"cannot write the receivables and deliveries\n");
         ok = false;
     }
     if (ok && (!DressClients() || !DressActivities())) {
