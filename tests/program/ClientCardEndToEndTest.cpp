@@ -127,7 +127,9 @@ TEST(ClientCardEndToEnd, ACardOnlyLookedAtAsksNothingAndWritesNothing) {
             const int pages = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
             ASSERT_GT(pages, 5);
             const std::vector<std::wstring> captions = palvor.TabTexts(tabs);
-            for (int page = 0; page < pages; ++page) {
+            // Last page first: the card has more tabs than its width shows, and the strip ends
+            // scrolled back to the first tab, which is clicked below.
+            for (int page = pages - 1; page >= 0; --page) {
                 SendMessageW(card, kMsgSelectPage, page, 0);
                 EXPECT_TRUE(WaitFor([&] { return SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == page; }));
                 if (static_cast<size_t>(page) >= captions.size() || captions[page] != L"Organizace") continue;
