@@ -164,6 +164,8 @@ TEST_F(Receivables, TheLoginAsksForTheOverdueRowsOnlyWhenTheListIsSetToShowThem)
     list.SetBoxes(paidOnly, receivables::kAckAll);
     CSettingValue showNext(L"Forms\\form_receivable_listM", L"ShowNext");
 
+    // A row of the user's own with 0: the value never comes from the program's registry key.
+    ASSERT_TRUE(showNext.SetInt(1));
     ASSERT_TRUE(showNext.SetInt(0));
     g_rsReceivable.SetCriteria(-1, nullptr, 0, true);
     EXPECT_FALSE(HasReceivablesToShowAtLogin());

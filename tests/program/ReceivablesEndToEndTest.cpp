@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Context.h"
+#include "database/RecordsetMaster.h"
+#include "tables/TableCatalogue.h"
 #include "tests/support/DemoSession.h"
 #include "tests/support/WindowDriver.h"
 
@@ -51,16 +52,29 @@ HWND TodaysActivities(HWND frame) {
     });
 }
 
-void RunLogin(DWORD showNext, bool frameExpected) {
+// The device's setting of the receivables list, as a global row of its settings table (the
+// program's registry key is shared by the tests that run beside this one).
+bool SetShowNext(const std::wstring& dataFolder, int value) {
+    if (!OpenAllTables(dataFolder.c_str())) return false;
+    bool ok = false;
+    if (CDatabaseFile* settings = FindTableByName(L"SETT")) {
+        CRecordsetMaster row(settings);
+        ok = row.AddNew();
+        if (ok) {
+            row.GetField(3).SetText(L"*");  // every representative
+            row.GetField(7).SetText(L"Forms\\form_receivable_listM\\ShowNext");
+            row.GetField(8).SetText(L"");
+            row.GetField(9).SetText(value ? L"1" : L"0");
+            ok = row.Update() && SUCCEEDED(settings->Save());
+        }
+    }
+    return CloseAllTables() && ok;
+}
+
+void RunLogin(int showNext, bool frameExpected) {
     DemoSession demo;
     ASSERT_TRUE(demo.Ready());
-    const std::wstring formKey = std::wstring(kProgramRegistryKey) + L"\\Forms\\form_receivable_listM";
-    struct KeyRemover {
-        std::wstring key;
-        ~KeyRemover() { RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str()); }
-    } remover{formKey};
-    ASSERT_EQ(ERROR_SUCCESS,
-              RegSetKeyValueW(HKEY_CURRENT_USER, formKey.c_str(), L"ShowNext", REG_DWORD, &showNext, sizeof showNext));
+    ASSERT_TRUE(SetShowNext(demo.DataFolder(), showNext));
     HWND frame = demo.StartLoggedIn();
     ASSERT_TRUE(frame) << demo.Boxes();
     HWND activities = TodaysActivities(frame);
