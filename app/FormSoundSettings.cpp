@@ -189,3 +189,12 @@ LRESULT CFormSoundSettings::OnCommand(WPARAM wParam, LPARAM lParam) {
     }
     return CFormWnd::OnCommand(wParam, lParam);
 }
+
+void PlayProgramSound(const wchar_t* resource) {
+    if (!resource) {
+        (void)g_playSound(nullptr, nullptr, 0);
+        return;
+    }
+    HMODULE module = g_hInstance ? g_hInstance : GetModuleHandleW(nullptr);
+    (void)g_playSound(resource, module, SND_RESOURCE | SND_ASYNC | SND_NODEFAULT);
+}

@@ -59,3 +59,7 @@ void PlaySoundSetting(CFormSoundSettings* form, const wchar_t* valueName, const 
 // the system's back.
 using PlaySoundCall = BOOL (*)(const wchar_t* sound, HMODULE module, DWORD flags);
 void SetPlaySoundCall(PlaySoundCall call);
+
+// Plays a WAVE resource of the program without waiting (null stops any sound playing), through
+// the same call as the event sounds.
+void PlayProgramSound(const wchar_t* resource);

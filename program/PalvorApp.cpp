@@ -31,6 +31,7 @@
 #include "resources/StringIds.h"
 #include "database/SystemTables.h"
 #include "stock/ModStock.h"
+#include "stock/StockItemForms.h"
 #include "tables/TableCatalogue.h"
 #include "visits/VisitPlanIndex.h"
 
@@ -128,6 +129,7 @@ int CPalvorApp::InitInstance(HINSTANCE instance, const wchar_t* commandLine, int
     RegisterVisitPlanQueries();
     // The client card's receivables and deliveries.
     RegisterDocumentCardPages();
+    RegisterStockItemForms();
     if (!LoadAccessTable(instance)) return 0;
 
     // One running copy: a second start brings the first one forward and ends.

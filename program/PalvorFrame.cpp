@@ -19,6 +19,7 @@
 #include "products/FormPriceListFrame.h"
 #include "products/FormProductList.h"
 #include "resources/ShellIds.h"
+#include "stock/FormStockPane.h"
 
 DEFINE_CLASS_RECORD(CPalvorFrame, CFormIconPane);
 
@@ -40,7 +41,7 @@ SwitchPage g_modulePages[] = {
     {601, IDS_MODULE_DOCUMENTS, nullptr, nullptr, nullptr, 0},      // 9 Doklady
     {550, IDS_MODULE_PRICE_LISTS, &g_formPriceListFrame, nullptr, nullptr, 0},     // 10 Ceníky: price-list frame
     {100, IDS_MODULE_PRODUCTS, &g_formProductList, nullptr, nullptr, 0},      // 11 Produkty
-    {904, IDS_MODULE_STOCK, nullptr, nullptr, nullptr, 0},      // 12 Sklady
+    {904, IDS_MODULE_STOCK, &g_formStockPane, nullptr, nullptr, 0},      // 12 Sklady: stock pane
     {202, IDS_MODULE_CLIENTS, &g_formClientList, nullptr, nullptr, 0},      // 13 Zákazníci
     {1712, IDS_MODULE_MAPS, &g_formMap, nullptr, nullptr, 15},   // 14 Mapy
     {0, 0, nullptr, nullptr, nullptr, -1},         // 15 unused

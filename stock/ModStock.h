@@ -133,7 +133,8 @@ public:
     // (requested and earlier quantity = the stock quantity, nothing taken yet), and with items a row
     // for every serial number and batch on it. 1.
     int FillDocumentFromStock(int withItems);
-    // Every line and item row of the current document takes its requested quantity. 1.
+    // Every line with a requirement and every item row of the current document takes its requested
+    // quantity; a line without one keeps its quantity. 1.
     int TakeAllItems();
     // Every line of the current document goes to 0 and its item rows are deleted. 1.
     int ZeroAllItems();

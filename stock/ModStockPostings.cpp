@@ -218,6 +218,8 @@ int CModStock::TakeAllItems() {
     CRecordsetMaster line(DetailCursor.Table());
     for (int32_t index : DocumentLineRows()) {
         if (!StandOn(line, index)) continue;
+        // A line without a requirement (picked or scanned) keeps what was entered.
+        if (TextOf(line, Line::kReqPcs).IsEmpty()) continue;
         line.GetField(Line::kStockPcs).SetDouble(NumberOf(line, Line::kReqPcs));
         (void)line.Update();
     }

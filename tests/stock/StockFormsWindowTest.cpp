@@ -1,0 +1,231 @@
+// The stock document forms in their windows: the lists' state choices, a new
+// stock-in from its list through the header, the lines grid with the picker,
+// scanned codes, take all and the close that raises the stock; a new stock-out
+// filled from the stock, a line booked in the item entry form, and a short
+// close that fails, offers to limit the lines and keeps the grid open.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "database/LookupTable.h"
+#include "foundation/AppName.h"
+#include "framework/App.h"
+#include "framework/FormHistory.h"
+#include "framework/FrameworkState.h"
+#include "products/FormProductSelect.h"
+#include "resources/StockFormIds.h"
+#include "stock/FormStockDocDetail.h"
+#include "stock/FormStockDocHeader.h"
+#include "stock/FormStockDocList.h"
+#include "stock/FormStockItem.h"
+#include "stock/ModStock.h"
+#include "stock/StockDocRules.h"
+#include "tables/ListLookups.h"
+#include "tables/StockTables.h"
+#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/SalesData.h"
+#include "tests/support/WindowDriver.h"
+
+namespace {
+
+using Line = CDbfStockIODetail;
+
+bool g_pickerSeen = false;
+
+// Runs inside the picker's modal loop: types the quantities as a person would into the quantity
+// cells and confirms.
+void CALLBACK PickTwoProducts(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    auto* picker = g_activeForm && g_activeForm->IsKindOf("CFormProductSelect") ? static_cast<CFormProductSelect*>(g_activeForm) : nullptr;
+    if (!picker || !picker->m_hWnd) return;
+    g_pickerSeen = true;
+    const int quantity = picker->m_columns.FindPosition(20);
+    picker->SetCellText(0, quantity, L"2,5");
+    picker->SetCellText(1, quantity, L"3");
+    PostMessageW(picker->m_hWnd, WM_COMMAND, IDOK, 0);
+}
+
+class StockFormsWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetApplicationName(L"Palvor");
+        data.Row(g_dbfStock, {{"IDStock", L"A"}, {"Type", L"L"}, {"Label", L"Auto"}});
+        data.Row(g_dbfStock, {{"IDStock", L"B"}, {"Type", L"S"}, {"Label", L"Centrála"}});
+        for (auto [p, code] : {std::pair{L"P1", L"8594001234567"}, {L"P2", L"8594001234574"}})
+            data.Row(g_dbfProduct, {{"IDProduct", p}, {"Name", (std::wstring(L"Výrobek ") + p).c_str()}, {"Code", code}});
+        data.Row(g_dbfStockDetail, {{"IDStock", L"A"}, {"IDProduct", L"P1"}, {"StockPcs", L"10"}});
+        data.Row(g_dbfStockDetail, {{"IDStock", L"A"}, {"IDProduct", L"P2"}, {"StockPcs", L"4"}});
+        data.Commit();
+        RegisterListLookups();
+        INITCOMMONCONTROLSEX controls = {sizeof(controls), 0x5FF};
+        InitCommonControlsEx(&controls);
+        ASSERT_TRUE(app.InitInstance(GetModuleHandleW(nullptr), L"", SW_SHOW));
+        ASSERT_TRUE(frame.CreateMainWindow(L"Palvor"));
+        SetWindowPos(frame.m_hWnd, nullptr, 0, 0, 800, 600, SWP_NOZORDER | SWP_SHOWWINDOW);
+        g_mainFrameForm = &frame;
+        g_activeForm = &frame;
+    }
+    void TearDown() override {
+        std::vector<CFormWnd*> forms = {&g_formStockInItem, &g_formStockOutItem, &g_formStockInDetail,
+                                        &g_formStockOutDetail, &g_formStockInHeader, &g_formStockOutHeader,
+                                        &g_formStockInList, &g_formStockOutList, &frame};
+        for (CFormWnd* form : forms)
+            if (form->m_hWnd) DestroyWindow(form->m_hWnd);
+        DiscardPendingMessages();
+        ClearFormHistory();
+        g_activeForm = g_mainFrameForm = nullptr;
+        app.ExitInstance(0);
+        ClearLookupRecordsets();
+    }
+    // Opens the list in the state of the item (the lists keep their choice between openings).
+    void Open(CFormWnd* list, int stateItem = 0) {
+        ASSERT_EQ(1, frame.Navigate(list, 0, nullptr));
+        PumpPendingMessages();
+        HWND states = GetDlgItem(list->m_hWnd, IDC_STOCK_LIST_STATE);
+        SendMessageW(states, CB_SETCURSEL, static_cast<WPARAM>(stateItem), 0);
+        Command(list, MAKEWPARAM(IDC_STOCK_LIST_STATE, CBN_SELENDOK), reinterpret_cast<LPARAM>(states));
+    }
+    static void Command(CFormWnd* form, WPARAM command, LPARAM value = 0) {
+        SendMessageW(form->m_hWnd, WM_COMMAND, command, value);
+        PumpPendingMessages();
+    }
+    static std::vector<std::wstring> ComboTexts(HWND combo) {
+        std::vector<std::wstring> texts;
+        const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            wchar_t text[128] = {};
+            SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            texts.emplace_back(text);
+        }
+        return texts;
+    }
+    static double Value(CDatabaseFile& table, std::vector<std::pair<int, const wchar_t*>> keys, int column) {
+        CRecordsetMaster rs(&table);
+        for (const auto& [key, text] : keys)
+            rs.SetCriteria(key, std::make_unique<CCriteriaString>(text, CCriteria::kEqual), 0, false);
+        return rs.MoveFirst(true) ? rs.GetField(column).GetDouble() : -999;
+    }
+    static double Stock(const wchar_t* product) {
+        return Value(g_dbfStockDetail, {{7, L"A"}, {9, product}}, CDbfStockDetail::kStockPcs);
+    }
+    // The document the header stands on.
+    static std::wstring CurrentDoc() {
+        CRecordsetMaster& header = StockDocumentsModule().HeaderCursor;
+        return header.IsOnRow() ? header.GetField(CDbfStockIO::kIdDoc).GetText().Text() : L"";
+    }
+    static std::wstring StateOf(const std::wstring& doc) {
+        CRecordsetMaster rs(&g_dbfStockIO);
+        rs.SetCriteria(CDbfStockIO::kIdDoc, std::make_unique<CCriteriaString>(doc.c_str(), CCriteria::kEqual), 0, true);
+        return rs.MoveFirst(true) ? rs.GetField(CDbfStockIO::kState).GetText().Text() : L"<none>";
+    }
+    // A new document of the list's kind in its chosen state: the header's OK opens the lines.
+    void NewDocument(CFormStockDocList& list, CFormStockDocHeader& header, CFormStockDocDetail& detail) {
+        Command(&list, CFormRecordsetFilter::kCmdAdd);
+        ASSERT_EQ(&header, g_activeForm);
+        ASSERT_TRUE(IsWindowVisible(header.m_hWnd));
+        EXPECT_GE(driver.SaveScreenshot(frame.m_hWnd, L"stock_header.bmp").DistinctColours(), 3u);
+        Command(&header, IDOK);
+        ASSERT_EQ(&detail, g_activeForm);
+    }
+
+    SalesData data;
+    MessageBoxRecorder boxes;
+    CApp app;
+    CFormWnd frame;
+    WindowDriver driver;
+};
+
+TEST_F(StockFormsWindows, ListsOfferTheirStatesAndUzavrenoIsReadOnly) {
+    Open(&g_formStockInList);
+    HWND states = GetDlgItem(g_formStockInList.m_hWnd, IDC_STOCK_LIST_STATE);
+    EXPECT_EQ((std::vector<std::wstring>{L"Nezpracováno", L"Uzavřeno", L"Návrh"}), ComboTexts(states));
+    EXPECT_EQ(2u, ComboTexts(GetDlgItem(g_formStockInList.m_hWnd, IDC_STOCK_LIST_STOCK)).size());
+    EXPECT_EQ(CFormWnd::kModeAdd | CFormWnd::kModeDelete | CFormWnd::kModeChange, g_formStockInList.Mode() & 7);
+    SendMessageW(states, CB_SETCURSEL, 1, 0);
+    Command(&g_formStockInList, MAKEWPARAM(IDC_STOCK_LIST_STATE, CBN_SELENDOK), reinterpret_cast<LPARAM>(states));
+    EXPECT_EQ(0u, g_formStockInList.Mode() & 7);
+    EXPECT_EQ(stockdoc::kClosed, CurrentStockDocState);
+    EXPECT_GE(driver.SaveScreenshot(frame.m_hWnd, L"stock_in_list.bmp").DistinctColours(), 3u);
+    Open(&g_formStockOutList);
+    EXPECT_EQ((std::vector<std::wstring>{L"Nezpracováno", L"Uzavřeno"}),
+              ComboTexts(GetDlgItem(g_formStockOutList.m_hWnd, IDC_STOCK_LIST_STATE)));
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(StockFormsWindows, ANewStockInTakenAllAndClosedRaisesTheStock) {
+    Open(&g_formStockInList);
+    // The new grid opens the picker at once: 2,5 of P1 and 3 of P2 are typed, then OK.
+    g_pickerSeen = false;
+    SetTimer(nullptr, 0, 300, PickTwoProducts);
+    NewDocument(g_formStockInList, g_formStockInHeader, g_formStockInDetail);
+    PumpPendingMessages();
+    EXPECT_TRUE(g_pickerSeen);
+    const std::wstring doc = CurrentDoc();
+    EXPECT_EQ(0u, doc.rfind(L"SI", 0)) << doc;
+    EXPECT_EQ(2, g_formStockInDetail.GetRowCount());
+    EXPECT_DOUBLE_EQ(2.5, Value(g_dbfStockIODetail, {{8, doc.c_str()}, {9, L"P1"}}, Line::kStockPcs));
+    EXPECT_DOUBLE_EQ(3, Value(g_dbfStockIODetail, {{8, doc.c_str()}, {9, L"P2"}}, Line::kStockPcs));
+    EXPECT_GE(driver.SaveScreenshot(frame.m_hWnd, L"stock_in_detail.bmp").DistinctColours(), 3u);
+    boxes.Script({IDYES, IDYES});
+    Command(&g_formStockInDetail, IDC_STOCK_TAKE_ALL);
+    Command(&g_formStockInDetail, IDC_STOCK_CLOSE);
+    ASSERT_EQ(2u, boxes.Shown().size());
+    EXPECT_EQ(L"Opravdu si přejete uzavřít naskladnění? Tento krok nelze vzít zpět.", boxes.Shown()[1].text);
+    EXPECT_DOUBLE_EQ(12.5, Stock(L"P1"));
+    EXPECT_DOUBLE_EQ(7, Stock(L"P2"));
+    EXPECT_EQ(L"C", StateOf(doc));
+    EXPECT_NE(&g_formStockInDetail, g_activeForm);
+}
+
+TEST_F(StockFormsWindows, AShortStockOutFailsOffersTheLimitAndStaysOpen) {
+    Open(&g_formStockOutList);
+    NewDocument(g_formStockOutList, g_formStockOutHeader, g_formStockOutDetail);
+    const std::wstring doc = CurrentDoc();
+    // Filled from the stock: every product with its quantity required, nothing taken yet.
+    ASSERT_EQ(2, g_formStockOutDetail.GetRowCount());
+    EXPECT_DOUBLE_EQ(4, Value(g_dbfStockIODetail, {{8, doc.c_str()}, {9, L"P2"}}, Line::kReqPcs));
+    EXPECT_DOUBLE_EQ(4, Value(g_dbfStockIODetail, {{8, doc.c_str()}, {9, L"P2"}}, Line::kOldStockPcs));
+    EXPECT_DOUBLE_EQ(0, Value(g_dbfStockIODetail, {{8, doc.c_str()}, {9, L"P2"}}, Line::kStockPcs));
+    // P2's line opens the item entry; 6 are booked, more than required and than there are.
+    CRecordset rows(&StockDocumentsModule().DetailCursor);
+    int p2 = -1;
+    for (int row = 0; row < 2; ++row)
+        if (g_formStockOutDetail.MoveToRow(&rows, row) && rows.GetField(Line::kIdProduct).GetText().Equals(L"P2")) p2 = row;
+    ASSERT_GE(p2, 0);
+    g_formStockOutDetail.ActivateCell(p2, 1, 0);
+    PumpPendingMessages();
+    ASSERT_EQ(&g_formStockOutItem, g_activeForm);
+    HWND item = g_formStockOutItem.m_hWnd;
+    EXPECT_EQ(L"Výrobek P2", driver.Text(item, IDC_STOCK_ITEM_NAME));
+    EXPECT_EQ(L"4.00", driver.Text(item, IDC_STOCK_ITEM_REQUIRED));
+    EXPECT_EQ(L"Zbývá:", driver.Text(item, IDC_STOCK_ITEM_REST_LABEL));
+    EXPECT_GE(driver.SaveScreenshot(frame.m_hWnd, L"stock_out_item.bmp").DistinctColours(), 3u);
+    driver.SetText(GetDlgItem(item, IDC_STOCK_ITEM_AMOUNT), L"6");
+    Command(&g_formStockOutItem, IDC_STOCK_ITEM_APPLY);
+    ASSERT_EQ(&g_formStockOutDetail, g_activeForm);
+    EXPECT_DOUBLE_EQ(6, Value(g_dbfStockIODetail, {{8, doc.c_str()}, {9, L"P2"}}, Line::kStockPcs));
+
+    // The close fails (only 4 there), tells so and offers the limit; Yes lowers the line to 4.
+    boxes.Script({IDYES, IDOK, IDYES});
+    Command(&g_formStockOutDetail, IDC_STOCK_CLOSE);
+    ASSERT_EQ(3u, boxes.Shown().size());
+    EXPECT_EQ(L"Operace selhala.", boxes.Shown()[1].text);
+    EXPECT_EQ(L"Přejete si omezit počty položek v předpisu podle aktuálního stavu skladu?", boxes.Shown()[2].text);
+    EXPECT_EQ(&g_formStockOutDetail, g_activeForm);
+    EXPECT_DOUBLE_EQ(4, Stock(L"P2"));
+    EXPECT_EQ(L"P", StateOf(doc));
+    EXPECT_DOUBLE_EQ(4, Value(g_dbfStockIODetail, {{8, doc.c_str()}, {9, L"P2"}}, Line::kStockPcs));
+    // Closed again it goes through.
+    boxes.Clear();
+    boxes.Script({IDYES});
+    Command(&g_formStockOutDetail, IDC_STOCK_CLOSE);
+    EXPECT_DOUBLE_EQ(0, Stock(L"P2"));
+    EXPECT_EQ(L"C", StateOf(doc));
+    boxes.Forget();
+}
+
+}  // namespace
