@@ -45,14 +45,7 @@ void* const* CFormStockDocHeader::GetDependentTable(int kind) {
 
 int CFormStockDocHeader::Activate(CFormWnd* previous, unsigned flags) {
     m_activation = flags;
-    if (m_kind == stockdoc::kMove && m_hWnd) {
-        CRecordsetMaster all(StockModule().HeaderCursor.Table());
-        CDX dx(m_hWnd, 0);
-        SendDlgItemMessageW(m_hWnd, IDC_STOCK_MOVE_TARGET, CB_RESETCONTENT, 0, 0);
-        static const int16_t kColumns[] = {CDbfStock::kIdStock, CDbfStock::kLabel, CDbfStock::kComment, -1};
-        static const int kWidths[] = {10, 20, 10};
-        (void)all.FillComboColumns(dx, IDC_STOCK_MOVE_TARGET, kColumns, kWidths);
-    }
+    if (m_kind == stockdoc::kMove && m_hWnd) FillStockCombo(m_hWnd, IDC_STOCK_MOVE_TARGET);
     return CFormWnd::Activate(previous, flags);
 }
 

@@ -129,14 +129,13 @@ INT_PTR CFormStockDocList::OnInitDialog(WPARAM wParam, DialogCreation* creation)
     return result;
 }
 
-void CFormStockDocList::FillStockCombo() {
-    CModStock& stocks = StockModule();
-    CRecordsetMaster all(stocks.HeaderCursor.Table());
-    CDX dx(m_hWnd, 0);
-    SendDlgItemMessageW(m_hWnd, IDC_STOCK_LIST_STOCK, CB_RESETCONTENT, 0, 0);
+void FillStockCombo(HWND dialog, int controlId) {
+    CRecordsetMaster all(StockModule().HeaderCursor.Table());
+    CDX dx(dialog, 0);
+    SendDlgItemMessageW(dialog, controlId, CB_RESETCONTENT, 0, 0);
     static const int16_t kColumns[] = {CDbfStock::kIdStock, CDbfStock::kLabel, CDbfStock::kComment, -1};
     static const int kWidths[] = {10, 20, 10};
-    (void)all.FillComboColumns(dx, IDC_STOCK_LIST_STOCK, kColumns, kWidths);
+    (void)all.FillComboColumns(dx, controlId, kColumns, kWidths);
 }
 
 int CFormStockDocList::Activate(CFormWnd* previous, unsigned flags) {
@@ -146,7 +145,7 @@ int CFormStockDocList::Activate(CFormWnd* previous, unsigned flags) {
     const CString path = SettingsStorePath();
     if (!path.IsEmpty() && CSettingValue(path.Text(), L"AddNewProducts").ReadInt(addAny, 1))
         m_addAnyProduct = addAny;
-    if (m_hWnd) FillStockCombo();
+    if (m_hWnd) FillStockCombo(m_hWnd, IDC_STOCK_LIST_STOCK);
     // The detail forms leave the module on one document: the list shows the stock's documents again.
     (void)StockDocumentsModule().SelectDocument(nullptr);
     const int shown = CFormRecordsetFilter::Activate(previous, flags);

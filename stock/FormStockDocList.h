@@ -30,7 +30,6 @@ public:
 
 private:
     void BindModule();
-    void FillStockCombo();
 
     int m_kind;
     int m_state = 0;
@@ -43,6 +42,8 @@ extern CFormStockDocList g_formStockInList;
 extern CFormStockDocList g_formStockOutList;
 extern CFormStockDocList g_formStockMoveList;
 extern CFormStockDocList g_formInventoryList;
+// Fills a combo with every stock: IDStock, Label and Comment in columns.
+void FillStockCombo(HWND dialog, int controlId);
 // The list of a kind (1 to 4); null for others.
 CFormStockDocList* StockDocList(int kind);
 // The header, detail, item and document cursors of both stock modules, null-ended: what every
