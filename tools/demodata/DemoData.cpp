@@ -83,7 +83,12 @@ int RowCount(const wchar_t* code, bool large) {
     const std::wstring c = code ? code : L"";
     if (c == L"OBJ" || c == L"IDG" || c == L"TBL" || c == L"SETT" || c == L"USR") return 0;  // written below or by the program
     if (c == L"JRNY") return 0;  // the representative starts his journey book himself
+    if (c == L"STIO" || c == L"SIDE" || c == L"SIIT") return 0;  // and his stock documents
     if (!large) {
+        // The stocks are fixed rows (DressStocks).
+        if (c == L"STCK") return 2;
+        if (c == L"STDE") return 9;
+        if (c == L"STIT") return 6;
         if (c == L"CLI" || c == L"PROD") return 24;
         if (c == L"PRLD" || c == L"ORDD") return 40;
         // The receivables and deliveries are a few fixed rows (WriteReceivablesAndDeliveries).
@@ -205,8 +210,9 @@ bool FillTable(CDatabaseFile& table, int rows) {
 }
 
 // The tables the demo server sends (each as <code in lower case>.txt), and the tables it takes from the device.
-const wchar_t* const kServerTables[] = {L"CLI", L"PROD", L"PRLI", L"PRLD", L"RECV", L"DLVR", L"DLVS"};
-const wchar_t* const kDeviceTables[] = {L"ORDR", L"ORDD", L"JRNY", L"RECL", L"RECI"};
+const wchar_t* const kServerTables[] = {L"CLI",  L"PROD", L"PRLI", L"PRLD", L"RECV", L"DLVR",
+                                        L"DLVS", L"STCK", L"STDE", L"STIT", L"STBL"};
+const wchar_t* const kDeviceTables[] = {L"ORDR", L"ORDD", L"JRNY", L"RECL", L"RECI", L"STIO", L"SIDE", L"SIIT"};
 
 bool IsServerTable(const wchar_t* code) {
     for (const wchar_t* c : kServerTables)
@@ -283,6 +289,68 @@ bool DressProducts() {
         if (!s.Update()) return false;
     }
     return SUCCEEDED(groups->Save()) && SUCCEEDED(products->Save()) && SUCCEEDED(stockRows->Save());
+}
+
+// The representative's van (his own stock, type "L") and the central store (type "S") with a few
+// goods. The third product is tracked by serial numbers and the fifth by batches (DressProducts):
+// their serial numbers and batches, with expiry dates, lie on the stocks to be chosen.
+bool DressStocks() {
+    CDatabaseFile* stocks = FindTableByName(L"STCK");
+    CDatabaseFile* rows = FindTableByName(L"STDE");
+    CDatabaseFile* items = FindTableByName(L"STIT");
+    if (!stocks || !rows || !items) return true;
+    const struct {
+        const wchar_t* type;
+        const wchar_t* label;
+        const wchar_t* comment;
+    } kStocks[] = {{L"L", L"Dodávka", L"Sklad obchodního zástupce"}, {L"S", L"Centrální sklad", L"Brno"}};
+    CRecordsetMaster s(stocks);
+    int i = 0;
+    for (bool on = s.MoveFirst(); on && i < 2; on = s.MoveNext(), ++i) {
+        s.GetField(7).SetText(KeyText(L"STCK", i).c_str());
+        s.GetField(9).SetText(kStocks[i].type);
+        s.GetField(12).SetText(kStocks[i].label);
+        s.GetField(14).SetText(kStocks[i].comment);
+        if (!s.Update()) return false;
+    }
+    const struct {
+        int stock, product;
+        double pcs;
+    } kRows[] = {{0, 0, 12}, {0, 1, 5}, {0, 2, 3}, {0, 3, 8}, {0, 4, 10}, {1, 0, 100}, {1, 1, 60}, {1, 3, 40}, {1, 4, 20}};
+    CRecordsetMaster r(rows);
+    i = 0;
+    for (bool on = r.MoveFirst(); on && i < 9; on = r.MoveNext(), ++i) {
+        r.GetField(7).SetText(KeyText(L"STCK", kRows[i].stock).c_str());
+        r.GetField(9).SetText(KeyText(L"PROD", kRows[i].product).c_str());
+        r.GetField(10).SetDouble(kRows[i].pcs);
+        for (int column = 11; column <= 14; ++column) r.GetField(column).SetDouble(0);
+        if (!r.Update()) return false;
+    }
+    const struct {
+        int stock, product;
+        const wchar_t* item;
+        double pcs;
+        const wchar_t* expiration;
+    } kItems[] = {{0, 2, L"SN-10041", 1, L""},
+                  {0, 2, L"SN-10042", 1, L""},
+                  {0, 2, L"SN-10043", 1, L""},
+                  {0, 4, L"L2026-11", 6, L"30.11.2026 00:00:00"},
+                  {0, 4, L"L2027-02", 4, L"28.02.2027 00:00:00"},
+                  {1, 4, L"L2027-05", 20, L"31.05.2027 00:00:00"}};
+    CRecordsetMaster t(items);
+    i = 0;
+    for (bool on = t.MoveFirst(); on && i < 6; on = t.MoveNext(), ++i) {
+        t.GetField(7).SetText(KeyText(L"STCK", kItems[i].stock).c_str());
+        t.GetField(8).SetText(L"");
+        t.GetField(9).SetText(KeyText(L"PROD", kItems[i].product).c_str());
+        t.GetField(10).SetText(kItems[i].item);
+        t.GetField(11).SetDouble(kItems[i].pcs);
+        t.GetField(12).SetDouble(0);
+        t.GetField(13).SetDouble(0);
+        t.GetField(15).SetText(kItems[i].expiration);
+        if (!t.Update()) return false;
+    }
+    return SUCCEEDED(stocks->Save()) && SUCCEEDED(rows->Save()) && SUCCEEDED(items->Save());
 }
 
 // The first demo client ("Zelenina Brno 1") is one a representative can try the card's pages on:
@@ -732,7 +800,7 @@ int wmain(int argc, wchar_t** argv) {
             if (!ok) break;
             ok = FillTable(*entry.table, RowCount(entry.table->Definition()->code, large));
         }
-        ok = ok && DressProducts() && DressPriceLists() && DressClients() && DressFirstClient() &&
+        ok = ok && DressProducts() && DressStocks() && DressPriceLists() && DressClients() && DressFirstClient() &&
              WriteReceivablesAndDeliveries() && WriteDirectory() && ExportServerFiles(server);
         if (!CloseAllTables()) ok = false;
         // Only the text files stay: the tables they came from are no part of the demo.
@@ -759,7 +827,7 @@ int wmain(int argc, wchar_t** argv) {
         ok = FillTable(*entry.table, rows);
         if (!ok) fwprintf(stderr, L"cannot fill %hs\n", entry.fileName);
     }
-    if (ok && (!DressProducts() || !DressFirstClient() || (!large && !DressPriceLists()))) {
+    if (ok && (!DressProducts() || !DressStocks() || !DressFirstClient() || (!large && !DressPriceLists()))) {
         fwprintf(stderr, L"cannot dress the products, the price lists and the first client\n");
         ok = false;
     }
