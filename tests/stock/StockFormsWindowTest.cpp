@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "stock/StockDocRules.h"
 #include "tables/ListLookups.h"
 #include "tables/StockTables.h"
+#include "tests/database/TestTables.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/SalesData.h"
 #include "tests/support/WindowDriver.h"
@@ -70,9 +73,10 @@ protected:
         g_activeForm = &frame;
     }
     void TearDown() override {
-        std::vector<CFormWnd*> forms = {&g_formStockInItem, &g_formStockOutItem, &g_formStockInDetail,
-                                        &g_formStockOutDetail, &g_formStockInHeader, &g_formStockOutHeader,
-                                        &g_formStockInList, &g_formStockOutList, &frame};
+        std::vector<CFormWnd*> forms = {&g_formStockInItem,   &g_formStockOutItem,   &g_formStockInDetail,
+                                        &g_formStockOutDetail, &g_formStockMoveDetail, &g_formStockInHeader,
+                                        &g_formStockOutHeader, &g_formStockInList,     &g_formStockOutList,
+                                        &g_formStockMoveList,  &frame};
         for (CFormWnd* form : forms)
             if (form->m_hWnd) DestroyWindow(form->m_hWnd);
         DiscardPendingMessages();
@@ -109,8 +113,8 @@ protected:
             rs.SetCriteria(key, std::make_unique<CCriteriaString>(text, CCriteria::kEqual), 0, false);
         return rs.MoveFirst(true) ? rs.GetField(column).GetDouble() : -999;
     }
-    static double Stock(const wchar_t* product) {
-        return Value(g_dbfStockDetail, {{7, L"A"}, {9, product}}, CDbfStockDetail::kStockPcs);
+    static double Stock(const wchar_t* product, const wchar_t* stock = L"A") {
+        return Value(g_dbfStockDetail, {{7, stock}, {9, product}}, CDbfStockDetail::kStockPcs);
     }
     // The document the header stands on.
     static std::wstring CurrentDoc() {
@@ -226,6 +230,98 @@ TEST_F(StockFormsWindows, AShortStockOutFailsOffersTheLimitAndStaysOpen) {
     EXPECT_DOUBLE_EQ(0, Stock(L"P2"));
     EXPECT_EQ(L"C", StateOf(doc));
     boxes.Forget();
+}
+
+std::vector<char> Bytes(const std::wstring& path) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const wchar_t* const kStockFiles[] = {L"stock.dbf", L"stock_det.dbf", L"stock_item.dbf", L"stockio.dbf", L"stockio_det.dbf",
+                                      L"stockio_item.dbf"};
+CDatabaseFile* const kStockTables[] = {&g_dbfStock, &g_dbfStockDetail, &g_dbfStockItem, &g_dbfStockIO, &g_dbfStockIODetail,
+                                       &g_dbfStockIOItem};
+
+// Move SM0012001 of 4 of P1 from the van A to B, open in its lines grid; its close is saved as one set.
+class MoveCloseFaults : public StockFormsWindows {
+protected:
+    void SetUp() override {
+        StockFormsWindows::SetUp();
+        data.Row(g_dbfStockIO, {{"IDStock", L"A"}, {"IDDoc", L"SM0012001"}, {"Type", L"M"}, {"State", L"P"}, {"Label", L"B"}});
+        data.Row(g_dbfStockIODetail, {{"IDStock", L"A"}, {"IDDoc", L"SM0012001"}, {"IDProduct", L"P1"}, {"StockPcs", L"4"}});
+        data.Commit();
+        for (const wchar_t* f : kStockFiles) before.push_back(Bytes(data.File(f)));
+        Open(&g_formStockMoveList);
+    }
+    void OpenMove() {
+        CModStock& docs = StockDocumentsModule();
+        (void)docs.SelectStock(L"A", 1);
+        ASSERT_EQ(1, docs.SelectDocument(L"SM0012001"));
+        ASSERT_EQ(1, frame.Navigate(&g_formStockMoveDetail, 0, nullptr));
+        PumpPendingMessages();
+        ASSERT_EQ(&g_formStockMoveDetail, g_activeForm);
+    }
+    // Closes the move with the file step failAt failing; true when the commit failed (reported).
+    bool CloseFailingAt(int failAt, int* steps = nullptr) {
+        boxes.Clear();
+        boxes.Script({IDYES, IDOK});
+        testtables::FailingWrites failing(failAt);
+        Command(&g_formStockMoveDetail, IDC_STOCK_CLOSE);
+        if (steps) *steps = testtables::FailingWrites::Count();
+        return boxes.Shown().size() == 2;  // the question, then the failure
+    }
+    void ExpectFilesUnchanged() {
+        for (size_t i = 0; i < std::size(kStockFiles); ++i) EXPECT_EQ(before[i], Bytes(data.File(kStockFiles[i]))) << i;
+    }
+    // The move closed, the receipt made and both stocks moved once.
+    void ExpectClosed() {
+        EXPECT_EQ(L"C", StateOf(L"SM0012001"));
+        EXPECT_EQ(L"C", StateOf(L"SC0012001"));
+        EXPECT_DOUBLE_EQ(4, Value(g_dbfStockIODetail, {{7, L"B"}, {8, L"SC0012001"}, {9, L"P1"}}, Line::kStockPcs));
+        EXPECT_DOUBLE_EQ(6, Stock(L"P1"));
+        EXPECT_DOUBLE_EQ(4, Stock(L"P1", L"B"));
+    }
+    void Reopen() {
+        ASSERT_TRUE(CloseAllTables());
+        ASSERT_TRUE(OpenAllTables((data.Dir().Path() + L"\\").c_str()));
+    }
+
+    std::vector<std::vector<char>> before;
+};
+
+// A fault at any file step of the commit leaves every file as it was and the grid open with the
+// close pending.
+TEST_F(MoveCloseFaults, EveryFailedStepKeepsTheFilesAndTheCloseStaysPending) {
+    int failAt = 1;
+    for (;; ++failAt) {
+        SCOPED_TRACE("failing step " + std::to_string(failAt));
+        OpenMove();
+        int steps = 0;
+        if (!CloseFailingAt(failAt, &steps)) break;  // the commit went through
+        ASSERT_LE(failAt, steps);
+        ExpectFilesUnchanged();
+        EXPECT_EQ(&g_formStockMoveDetail, g_activeForm);
+        ExpectClosed();  // pending
+        for (CDatabaseFile* t : kStockTables) ASSERT_EQ(S_OK, t->DiscardChanges());
+        ASSERT_LT(failAt, 200);
+    }
+    EXPECT_GT(failAt, 4);  // the journal and the changed tables each took steps
+    Reopen();
+    ExpectClosed();
+    boxes.Forget();
+}
+
+// OK in the grid after a failed save saves the pending close: once.
+TEST_F(MoveCloseFaults, AFailedSaveIsSavedAgainWithOk) {
+    OpenMove();
+    ASSERT_TRUE(CloseFailingAt(1));
+    ExpectFilesUnchanged();
+    ASSERT_EQ(&g_formStockMoveDetail, g_activeForm);
+    boxes.Clear();
+    Command(&g_formStockMoveDetail, IDOK);
+    EXPECT_TRUE(boxes.Shown().empty());  // no failure to report
+    Reopen();
+    ExpectClosed();
 }
 
 }  // namespace
