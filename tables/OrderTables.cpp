@@ -1,7 +1,13 @@
 #include "tables/OrderTables.h"
 
+#include <initializer_list>
 #include <iterator>
+#include <memory>
+#include <utility>
 
+#include "database/Criteria.h"
+#include "database/RecordsetMaster.h"
+#include "database/Replication.h"
 #include "tables/ClientTables.h"
 #include "tables/PriceListTables.h"
 #include "tables/ProductTables.h"
@@ -9,6 +15,22 @@
 #include "tables/VisitTables.h"
 
 namespace {
+
+CString TextOf(CRecordset* recordset, int column) { return recordset->GetField(column).GetText(); }
+
+// A cursor over the rows of the table whose columns hold the texts (each compared whole).
+void SelectWhere(CRecordsetMaster& rows, std::initializer_list<std::pair<int, CString>> keys) {
+    for (const auto& [column, text] : keys)
+        rows.SetCriteria(column, std::make_unique<CCriteriaString>(text.Text(), CCriteria::kEqual), 0, false);
+}
+
+// Deletes every row of the table whose columns hold the texts; each deletion runs the table's own
+// hook, so a row the server knows leaves its deletion record. A row the engine refuses stays.
+void DeleteRowsWhere(CDatabaseFile& table, std::initializer_list<std::pair<int, CString>> keys) {
+    CRecordsetMaster rows(&table);
+    SelectWhere(rows, keys);
+    for (bool on = rows.MoveFirst(true); on; on = rows.MoveNext(true)) (void)rows.Delete();
+}
 
 const FIELD_DESCRIPTOR kDeliveryTypeFields[] = {
     REPLICATION_HEADER_FIELDS,  // 0-6
@@ -283,3 +305,34 @@ const TABLE_DEFINITION CDbfOrderProposal::s_definition = {
     14, OPEN_ALWAYS, -1, L"ORDP", kOrderProposalTypes, 0, FT_ALIGN_RIGHT, nullptr, {kOrderProposalFields}, 1};
 
 DEFINE_CLASS_RECORD(CDbfOrderProposal, CDatabaseFileDBF);
+
+int CDbfOrder::OnRecordChange(CRecordset* recordset, int action) {
+    if (recordset && action == replication::kDelete) {
+        const CString order = TextOf(recordset, kIdOrder);
+        DeleteRowsWhere(g_dbfOrderDetail, {{CDbfOrderDetail::kIdOrder, order}});
+        DeleteRowsWhere(g_dbfOrderDetailItem, {{CDbfOrderDetailItem::kIdOrder, order}});
+    }
+    return CDatabaseFileDBF::OnRecordChange(recordset, action);
+}
+
+int CDbfOrderDetail::OnRecordChange(CRecordset* recordset, int action) {
+    if (recordset && action == replication::kDelete) {
+        const CString rowId = TextOf(recordset, replication::kRowId);
+        const CString order = TextOf(recordset, kIdOrder);
+        const CString product = TextOf(recordset, kIdProduct);
+        DeleteRowsWhere(*this, {{kIdRelated, rowId}});
+        if (g_dbfOrderDetailItem.LiveRowCount() > 0) {
+            // The serial and batch rows carry no line key: they belong to the product's lines of the
+            // document together, and go only with the last of them.
+            CRecordsetMaster others(this);
+            SelectWhere(others, {{kIdOrder, order}, {kIdProduct, product}});
+            bool another = false;
+            for (bool on = others.MoveFirst(true); on && !another; on = others.MoveNext(true))
+                another = others.GetField(replication::kRowId).GetText().DiffersFrom(rowId.Text());
+            if (!another)
+                DeleteRowsWhere(g_dbfOrderDetailItem,
+                                {{CDbfOrderDetailItem::kIdOrder, order}, {CDbfOrderDetailItem::kIdProduct, product}});
+        }
+    }
+    return CDatabaseFileDBF::OnRecordChange(recordset, action);
+}
