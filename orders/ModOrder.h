@@ -9,27 +9,157 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
+
 #include "database/RecordsetMaster.h"
 #include "documents/AmountRounding.h"
 #include "foundation/Context.h"
+#include "foundation/DateTime.h"
 #include "foundation/Object.h"
 #include "foundation/String.h"
+#include "products/OrderDocumentLink.h"
+#include "products/OrderTypeOptions.h"
+#include "documents/CashPaymentQuery.h"
 
-class CModOrder : public CObject, public IContextModule {
+class CModOrder : public CObject,
+                  public IContextModule,
+                  public IOrderTypeOptions,
+                  public IOrderDocumentContext,
+                  public ICashPaymentQuery {
     DECLARE_CLASS_RECORD()
 public:
-    // Cursors over the order tables; settings read from the settings store.
+    // Option bits of OrderTypeFlags: the stock kind in bits 0-2, the cash kind in bits 3-4, then
+    // one bit per option letter (the last five in the high word).
+    enum : uint64_t {
+        kStockKindMask = 0x7, kCashKindMask = 0x18,
+        kOptionP = 1ull << 5, kOptionS = 1ull << 6, kOptionX = 1ull << 7, kOptionV = 1ull << 8,
+        kOptionN = 1ull << 9, kOptionL = 1ull << 10, kOptionK = 1ull << 11, kOptionR = 1ull << 12,
+        kOptionZ = 1ull << 13, kOptionE = 1ull << 14, kOptionI = 1ull << 15, kOptionA = 1ull << 16,
+        kOptionU = 1ull << 17, kOptionD = 1ull << 18, kOptionC = 1ull << 19, kOptionB = 1ull << 20,
+        kOptionO = 1ull << 21, kOptionG = 1ull << 22, kOptionH = 1ull << 23, kOptionT = 1ull << 24,
+        kOptionM = 1ull << 25, kOptionW = 1ull << 26, kOptionF = 1ull << 27, kOptionLowerF = 1ull << 28,
+        kOptionLowerP = 1ull << 29, kOptionLowerD = 1ull << 30, kOptionQ = 1ull << 31,
+        kOptionLowerS = 1ull << 32, kOptionLowerT = 1ull << 33, kOptionLowerV = 1ull << 34,
+        kOptionLowerU = 1ull << 35, kOptionJ = 1ull << 36,
+    };
+    enum StockKind : int { kStockNone = 0, kStockIn = 1, kStockOut = 2, kStockToStock = 3, kStockFromStock = 4 };
+    enum CashKind : int { kCashNone = 0, kCashReceipt = 1, kCashIssue = 2 };
+    // Lookup modes of GetOrderRecord and the line operations.
+    enum : int {
+        kLookupRowId = 0x1, kLookupProduct = 0x2, kLookupCurrent = 0x4, kLookupQuantityText = 0x10,
+        kLookupAddQuantity = 0x40, kLookupNewLine = 0x100, kLookupSubtract = 0x800,
+    };
+
+    // Cursors over the order tables; settings read from the settings store; totals zero.
     CModOrder();
     ~CModOrder() override;
     CModOrder(const CModOrder&) = delete;
     CModOrder& operator=(const CModOrder&) = delete;
 
+    // ---- Document context ----
+    // Makes a document current (null texts count as empty; a null price list keeps the list and its
+    // date; the zero date stands for now). With a document number the cursors go onto it and the
+    // running totals take the stored ones.
+    void SetContext(const wchar_t* idVisit, const wchar_t* idClient, const wchar_t* idParent, const wchar_t* idOrder,
+                    const wchar_t* idPriceList, const wchar_t* idDiscount, CDateTime date);
+    // Puts the three cursors onto the context's document; the header rows found when the header
+    // cursor was rebuilt, else 0 (nothing is rebuilt while the document stays the same).
+    int SelectDocumentRows();
+    // Sort slot 1 of the item cursor: the document's serial and batch rows of one product by IDItem.
+    void SelectProductItems(const wchar_t* idProduct);
+    // Takes an order type into the context: its options into OrderTypeFlags, its stock, its price list.
+    void ApplyOrderType(const wchar_t* options, const wchar_t* idStock, const wchar_t* stockType,
+                        const wchar_t* idPriceList);
+    // 1 when the payment type exists and its priority is within the document's limit, then stored.
+    int SetPaymentType(const wchar_t* idPayType);
+    // 1 when the choice of the combo (bound to the shared price-list cursor) may be given to the
+    // current client, or when nothing is chosen.
+    int CheckDiscountListForClient(HWND window, int comboId);
+    // The same for a discount list of the given coefficient.
+    int CheckDiscountCoefficientForClient(double coefficient);
+    // Makes the stock module work on the document's stock; false (told with a window) when the
+    // order type's stock kind needs a client stock that is missing.
+    bool SelectDocumentStock(HWND window);
+
+    // ---- Lines and client checks ----
+    // 1 with the line cursor on the line the mode names (creating it where the mode allows), else 0.
+    int GetOrderRecord(int mode, const wchar_t* text, const wchar_t* relatedRowId, double relatedPcs);
+    bool IsProductValid(const wchar_t* idProduct);
+    int NextLineNumber();
+    int RenumberLines();
+    // 1 when the document must be refused because the client is blocked (told with the window).
+    int CheckClientBlocked(HWND window);
+    // 1 passed, 0 refused (or the answer to the question with ask).
+    int CheckClientCredit(HWND window, int show, int ask, int store, int reverse);
+    bool IsCashPayment() const override;
+    bool IsOrderTypeValid();
+
+    // ---- Line pricing ----
+    void RecalcLine(HWND window, int updateTotals);
+    // The unit price the product gets in the open document; every output may be null.
+    double GetProductPrice(const wchar_t* idProduct, double quantity, const CDateTime& priceDate, double* basePrice,
+                           double* actionPrice, int* inclVat, CString* actionId);
+    bool FindQualifyingPackage(const wchar_t* idProduct, double& quantity, CString& packageId,
+                               const CDateTime& priceDate);
+    bool IsPackageFulfilled(const wchar_t* idProduct, const wchar_t* actionListId, const wchar_t* packageId,
+                            double& quantity);
+    void RepriceLine(HWND window, int updateTotals);
+    void RepriceAllLines(HWND window, int updateTotals);
+    bool SetLinePrice(HWND window, int mode, const wchar_t* priceText, int inclVat, int recalc,
+                      const wchar_t* idProduct);
+    void SetLineDiscount(HWND window, int mode, const wchar_t* idDiscountList, int recalc, const wchar_t* lineKey);
+    int SetDocumentDiscount(HWND window, const wchar_t* idDiscountList);
+
+    // ---- Rounding and totals ----
     // The value rounded by the group's mode and step of this module's settings (see RoundAmount).
     double Round(double value, int group, bool fallback) const;
+    // The VAT class (1-3) of an IDVAT text; 0 for none (0, negative, empty or not a number).
+    static int VatClassOf(const wchar_t* idVat);
+    void ResetTotals();
+    void RecalcTotals();
+    void UpdateTotalsForLine(HWND window);
+    void CalcDeliveryAndDistribution();
+    int CalcPaymentDiscount();
+    void FinishTotals(int complete);
+    void StoreTotals();
+    void GetVatClassRateTexts(CString& class1, CString& class2, CString& class3, const CDateTime& date);
+
+    // ---- What the lower subsystems ask ----
+    uint32_t OrderTypeFlags() const override { return static_cast<uint32_t>(OrderTypeFlagsWord); }
+    // The open document's price list; empty while no document is open.
+    CString DocumentPriceList() override { return IDOrder.IsEmpty() ? CString() : IDPriceList; }
+
+    int StockKind() const { return static_cast<int>(OrderTypeFlagsWord & kStockKindMask); }
+    int CashKind() const { return static_cast<int>((OrderTypeFlagsWord & kCashKindMask) >> 3); }
+    bool HasOption(uint64_t bit) const { return (OrderTypeFlagsWord & bit) != 0; }
+    // The header cursor on the context's document; false when it has no such row.
+    bool PositionHeader();
+    // The header stands on an open document (ROWSTAT "N").
+    bool IsDocumentOpen();
 
     CRecordsetMaster HeaderCursor;  // ORDR
     CRecordsetMaster LineCursor;    // ORDD
     CRecordsetMaster ItemCursor;    // ORDI
+    uint64_t OrderTypeFlagsWord = 0;
+    CString IDPaymentType;
+    int OrderTypePayPriority = -1;
+    int ClientPayPriority = -1;
+
+    // Running totals.
+    double BaseVAT1 = 0, TotalVAT1 = 0, BaseVAT2 = 0, TotalVAT2 = 0, BaseVAT3 = 0, TotalVAT3 = 0;
+    double TotalDiscount = 0, TotalAction = 0, TotalRounding = 0, SumBase = 0, SumTotal = 0;
+    double TotalDetail = 0, TotalVATDetail = 0;
+    double DeliveryBase = 0;
+    CString DeliveryIDVAT;
+    double DeliveryVAT = 0, DistrBase = 0;
+    CString DistrIDVAT;
+    double DistrVAT = 0;
+    int PaymentDiscount = 0;
+
+    CDateTime PriceDate;
+    CString IDVisit, IDClient, IDParent, IDOrder;
+    CString NumberTemplate;
+    CString IDPriceList, IDDiscount, IDStock, StockType;
 
     // ---- Settings (Forms\form_order_detail, rounding under its subkey Rounding) ----
     CString IDClientOwn;
@@ -55,10 +185,51 @@ public:
     int CreateVisit = 1;
     CString DefVisitType;
     RoundingSettings Rounding;  // RoundingParams (six characters), RoundingOptions and the six steps
+    int VATDateEditable = 0;
 
 private:
     void ReadSettings();
+    // Hands the document's price list and price date to the price engine.
+    void SetEnginePriceContext();
+    // The priced quantity of a line: delivered under option D, else ordered.
+    double LineQuantity(CRecordset& line);
+    // Adds an amount with its VAT into its class as the totals do, warning about amounts without
+    // VAT mixed with class-1 VAT.
+    void AddToClass(const CString& idVat, double base, double vat);
+    // One charge (delivery or distribution) from its type row into its class; nothing without one.
+    void CalcCharge(CDatabaseFile& table, const CString& idType, bool distribution, double& base, double& vat,
+                    CString& idVat);
+    // The rate of a VAT ID as a fraction (0 when unknown).
+    static double VatRate(const wchar_t* idVat);
+    void WarnVatMix();
+    // The product row in the private product cursor; false when missing.
+    bool FindProduct(const wchar_t* idProduct);
+    bool FindClient(const wchar_t* idClient);
+
+    CRecordsetMaster m_products;
+    CRecordsetMaster m_clients;
+    CRecordsetMaster m_payTypes;
+    CRecordsetMaster m_orderTypes;
+    CRecordsetMaster m_priceLists;
+    HWND m_totalsWindow = nullptr;
+    // What each cursor was last built for: the document, and the table's live rows then (rows that
+    // came or went through other cursors make it build again).
+    CString m_headerClient, m_headerOrder, m_linesOrder, m_itemsOrder;
+    int m_headerRows = -1, m_lineRows = -1, m_itemRows = -1;  // owner of the warnings of the running recalculation
 };
 
 // The one order module, built on first use (after the tables it reads).
 CModOrder& OrderModule();
+// Stands for the order module towards the lower subsystems from start-up on: the module itself is
+// built (reading its settings) on the first question, once the tables are open.
+class COrderModuleLink : public IOrderTypeOptions, public IOrderDocumentContext, public ICashPaymentQuery {
+public:
+    uint32_t OrderTypeFlags() const override { return OrderModule().OrderTypeFlags(); }
+    CString DocumentPriceList() override { return OrderModule().DocumentPriceList(); }
+    bool IsCashPayment() const override { return OrderModule().IsCashPayment(); }
+};
+COrderModuleLink& OrderModuleLink();
+// The priority of a payment type (PMTT Priority) in out; 1 when found, else 0 and -1.
+int GetPaymentTypePriority(const wchar_t* idPayType, int& priority);
+// "Kredit : " and the client's credit (or "neni aktivní"); the bare label for an unknown client.
+CString GetClientCreditText(const wchar_t* idClient);

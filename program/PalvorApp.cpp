@@ -22,6 +22,7 @@
 #include "foundation/FileUtil.h"
 #include "foundation/Seams.h"
 #include "framework/FrameworkState.h"
+#include "orders/ModOrder.h"
 #include "platform/HtmlControl.h"
 #include "products/ClientPriceQueries.h"
 #include "products/ActivityProductPicker.h"
@@ -125,6 +126,11 @@ int CPalvorApp::InitInstance(HINSTANCE instance, const wchar_t* commandLine, int
     RegisterProgramUserFieldLinks();
     // The product picker, the product list and the client card ask the stock module for stocks.
     RegisterStockModuleOfStock();
+    // The product pickers, the product criteria and the printouts ask the order module about the
+    // open document (its order type's options, its price list, whether it is paid in cash).
+    RegisterOrderTypeOptions(&OrderModuleLink());
+    RegisterOrderDocumentContext(&OrderModuleLink());
+    RegisterCashPaymentQuery(&OrderModuleLink());
     // The client lists and the day plan show the next planned visit from the routes and the calendar.
     RegisterVisitPlanQueries();
     // The client card's receivables and deliveries.
