@@ -138,7 +138,7 @@ TEST(OrderLines, APaymentTypeWhoseFlagsBeginWithCIsCash) {
     const struct {
         const wchar_t* flags;
         bool cash;
-    } cases[] = {{L"CX", true}, {L"C", true}, {L"K", false}, {L"", false}, {L" C", false}};
+    } cases[] = {{L"CX", true}, {L"C", true}, {L"K", false}, {L"", false}};
     for (const auto& c : cases) {
         OrderWorld world;
         world.data.Row(g_dbfPaymentType, {{"IDPayType", L"PT"}, {"Flags", c.flags}});

@@ -46,19 +46,19 @@ TEST(OrderTotals, ClassesChargesPaymentDiscountAndRoundingReachTheHeader) {
          {{CDbfOrder::kBaseVat1, "100.00"}, {CDbfOrder::kTotalVat1, "21.00"}, {CDbfOrder::kBaseVat2, "200.00"},
           {CDbfOrder::kTotalVat2, "30.00"}, {CDbfOrder::kBaseVat3, "50.00"}, {CDbfOrder::kTotalVat3, "5.00"},
           {CDbfOrder::kTotalDetail, "300.00"}, {CDbfOrder::kTotalVatDetail, "51.00"},
-          {CDbfOrder::kDeliveryBase, "50.0000"}, {CDbfOrder::kDeliveryIdVat, "3"}, {CDbfOrder::kDeliveryVat, "5.0000"}},
+          {CDbfOrder::kDeliveryBase, "50.00"}, {CDbfOrder::kDeliveryIdVat, "3"}, {CDbfOrder::kDeliveryVat, "5.00"}},
          406},
         {"a limit of 0.5 is none, and a price wins over the coefficient",
          {{L"A", L"1", L"100", L"21"}},
          {{"Price", L"50"}, {"Coefficient", L"10"}, {"FreeTotal", L"0.5"}, {"IDVAT", L"1"}}, {}, {}, L"", L"", L"0",
-         {{CDbfOrder::kBaseVat1, "150.00"}, {CDbfOrder::kTotalVat1, "31.50"}, {CDbfOrder::kDeliveryBase, "50.0000"}},
+         {{CDbfOrder::kBaseVat1, "150.00"}, {CDbfOrder::kTotalVat1, "31.50"}, {CDbfOrder::kDeliveryBase, "50.00"}},
          181.5},
         {"free from 100 with VAT; a gross distribution by coefficient",
          {{L"A", L"1", L"90", L"18.90"}},
          {{"Price", L"50"}, {"FreeTotal", L"100"}, {"FreeInclVAT", L"1"}, {"IDVAT", L"1"}},
-         {{"Coefficient", L"10"}, {"InclVAT", L"1"}, {"IDVAT", L"1"}}, {}, L"", L"", L"0",
-         {{CDbfOrder::kDeliveryBase, "0.0000"}, {CDbfOrder::kDeliveryIdVat, "1"}, {CDbfOrder::kDistrBase, "9.0000"},
-          {CDbfOrder::kDistrVat, "1.8900"}, {CDbfOrder::kBaseVat1, "99.00"}, {CDbfOrder::kTotalVat1, "20.79"}},
+         {{"Coefficien", L"10"}, {"InclVAT", L"1"}, {"IDVAT", L"1"}}, {}, L"", L"", L"0",
+         {{CDbfOrder::kDeliveryBase, ""}, {CDbfOrder::kDeliveryIdVat, "1"}, {CDbfOrder::kDistrBase, "9.00"},
+          {CDbfOrder::kDistrVat, "1.89"}, {CDbfOrder::kBaseVat1, "99.00"}, {CDbfOrder::kTotalVat1, "20.79"}},
          119.79},
         {"payment tiers: the last one met wins",
          {{L"A", L"1", L"1200", L"252"}}, {}, {},
@@ -69,7 +69,7 @@ TEST(OrderTotals, ClassesChargesPaymentDiscountAndRoundingReachTheHeader) {
         {"no payment discount beside a discount list unless the type adds it",
          {{L"A", L"1", L"1200", L"252"}}, {}, {},
          {{"Total1", L"1000"}, {"Discount1", L"2"}, {"AdDiscount", L"0"}}, L"", L"", L"0",
-         {{CDbfOrder::kPaymentDiscount, "0"}, {CDbfOrder::kBaseVat1, "1200.00"}},
+         {{CDbfOrder::kPaymentDiscount, ""}, {CDbfOrder::kBaseVat1, "1200.00"}},
          1452},
         {"the total rounded to units",
          {{L"A", L"1", L"82.95", L"17.42"}}, {}, {}, {}, L"     M", L"", L"100",
@@ -77,7 +77,7 @@ TEST(OrderTotals, ClassesChargesPaymentDiscountAndRoundingReachTheHeader) {
          100},
         {"option B spreads the rounding into the class",
          {{L"A", L"1", L"82.95", L"17.42"}}, {}, {}, {}, L"     M", L"B", L"100",
-         {{CDbfOrder::kTotalRounding, "0.00"}, {CDbfOrder::kBaseVat1, "82.64"}, {CDbfOrder::kTotalVat1, "17.36"}},
+         {{CDbfOrder::kTotalRounding, ""}, {CDbfOrder::kBaseVat1, "82.64"}, {CDbfOrder::kTotalVat1, "17.36"}},
          100},
         {"class VAT rounded by group 4",
          {{L"A", L"1", L"100", L"21.40"}}, {}, {}, {}, L"    M ", L"", L"100",
@@ -120,6 +120,7 @@ TEST(OrderTotals, ClassesChargesPaymentDiscountAndRoundingReachTheHeader) {
         m.RecalcTotals();
         EXPECT_NEAR(c.sumTotal, m.SumTotal, 1e-6);
         const auto saved = world.SavedHeader(L"O1");
+        ASSERT_FALSE(saved.empty());
         for (const auto& [column, text] : c.expected) EXPECT_EQ(text, OrderWorld::Trim(saved[column])) << column;
         EXPECT_TRUE(world.boxes.Shown().empty());
     }

@@ -54,29 +54,35 @@ struct OrderWorld {
         if (more.size()) Set(g_dbfOrder, CDbfOrder::kIdOrder, order, more);
     }
     void Line(const wchar_t* order, const wchar_t* product, SalesData::Values more = {}) {
-        data.Row(g_dbfOrderDetail, {{"IDOrder", order}, {"IDProduct", product}, {"IDClient", L"K1"}});
-        if (more.size()) SetLast(g_dbfOrderDetail, more);
+        CRecordsetMaster rows(&g_dbfOrderDetail);
+        ASSERT_TRUE(rows.AddNew());
+        rows.GetField(CDbfOrderDetail::kIdOrder).SetText(order);
+        rows.GetField(CDbfOrderDetail::kIdProduct).SetText(product);
+        rows.GetField(CDbfOrderDetail::kIdClient).SetText(L"K1");
+        for (const auto& [name, text] : more) {
+            const int column = SalesData::ColumnOf(g_dbfOrderDetail, name);
+            ASSERT_GE(column, 0) << name;
+            rows.GetField(column).SetText(text);
+        }
+        ASSERT_TRUE(rows.Update());
+        data.Touch(g_dbfOrderDetail);
     }
     // Writes the values into the row whose key column holds the key (the first such row).
     void Set(CDatabaseFile& table, int keyColumn, const wchar_t* key, SalesData::Values values) {
         CRecordsetMaster rows(&table);
         for (bool on = rows.MoveFirst(); on; on = rows.MoveNext()) {
             if (!rows.GetField(keyColumn).GetText().Equals(key)) continue;
-            for (const auto& [name, text] : values) rows.GetField(SalesData::ColumnOf(table, name)).SetText(text);
+            for (const auto& [name, text] : values) {
+                const int column = SalesData::ColumnOf(table, name);
+                ASSERT_GE(column, 0) << name;
+                rows.GetField(column).SetText(text);
+            }
             ASSERT_TRUE(rows.Update());
             data.Touch(table);
             return;
         }
         FAIL() << "no row";
     }
-    void SetLast(CDatabaseFile& table, SalesData::Values values) {
-        CRecordsetMaster rows(&table);
-        ASSERT_TRUE(rows.MoveLast());
-        for (const auto& [name, text] : values) rows.GetField(SalesData::ColumnOf(table, name)).SetText(text);
-        ASSERT_TRUE(rows.Update());
-        data.Touch(table);
-    }
-
     // Commits the rows, then makes the document current with the order type's options.
     CModOrder& Open(const wchar_t* order, const wchar_t* options, const wchar_t* priceList = nullptr,
                     const wchar_t* client = L"K1") {
