@@ -20,6 +20,7 @@
 #include "tests/framework/FrameworkTestObjects.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/SalesData.h"
+#include "tools/bench/BenchData.h"
 #include "tools/bench/BenchKit.h"
 
 namespace {
@@ -29,16 +30,6 @@ constexpr int kSmallLines = 1000;
 constexpr int kRuns = 5;
 
 using namespace bench;
-
-struct Writer {
-    CRecordsetMaster rs;
-    explicit Writer(CDatabaseFile& table) : rs(&table) {}
-    void Row(std::initializer_list<std::pair<int, std::wstring>> values) {
-        ASSERT_TRUE(rs.AddNew());
-        for (const auto& [column, text] : values) rs.GetField(column).SetText(text.c_str());
-        ASSERT_TRUE(rs.Update());
-    }
-};
 
 std::wstring Number(double value) {
     wchar_t text[32];
@@ -63,8 +54,8 @@ TEST(OrderTotalsBench, TotalsRepricingAndOneLineChange) {
     SetFormSettings(&settings);
     SalesData data;
     {
-        Writer rates(g_dbfVAT), products(g_dbfProduct), prices(g_dbfPriceList), rows(g_dbfPriceListDetail);
-        Writer headers(g_dbfOrder), lines(g_dbfOrderDetail);
+        benchkit::RowWriter rates(g_dbfVAT), products(g_dbfProduct), prices(g_dbfPriceList), rows(g_dbfPriceListDetail);
+        benchkit::RowWriter headers(g_dbfOrder), lines(g_dbfOrderDetail);
         const wchar_t* const percents[] = {L"21", L"15", L"10", L"12", L"0"};
         for (int v = 1; v <= 5; ++v)
             rates.Row({{CDbfVAT::kIdVat, std::to_wstring(v)}, {CDbfVAT::kPercentVat, percents[v - 1]}});
@@ -84,6 +75,7 @@ TEST(OrderTotalsBench, TotalsRepricingAndOneLineChange) {
                            {CDbfOrderDetail::kIdProduct, Id(L"P%05d", i)}, {CDbfOrderDetail::kLine, std::to_wstring(i + 1)},
                            {CDbfOrderDetail::kOrderPcs, std::to_wstring(1 + i % 7)}});
         }
+        for (const benchkit::RowWriter* w : {&rates, &products, &prices, &rows, &headers, &lines}) ASSERT_EQ(0, w->failed);
     }
     for (CDatabaseFile* table :
          {static_cast<CDatabaseFile*>(&g_dbfVAT), static_cast<CDatabaseFile*>(&g_dbfProduct),
