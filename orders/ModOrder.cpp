@@ -298,8 +298,11 @@ void CModOrder::ApplyOrderType(const wchar_t* options, const wchar_t* idStock, c
             HeaderCursor.GetField(CDbfOrder::kIdDiscount).SetText(IDDiscount.Text());
             (void)HeaderCursor.Update();
             if (!IDPriceList.IsEmpty()) {
-                PriceDate = HeaderCursor.GetField(CDbfOrder::kPriceDate).GetDateTime();
-                SetEnginePriceContext();
+                // The document's own price date when it has one; the context's date stays the module's.
+                const CDateTime& stored = HeaderCursor.GetField(CDbfOrder::kPriceDate).GetDateTime();
+                CModPriceList& engine = ModPriceList();
+                engine.PreparePriceListCursors();
+                engine.SetPriceContext(IDPriceList.Text(), stored.IsValid() ? stored : PriceDate);
             }
         }
     }

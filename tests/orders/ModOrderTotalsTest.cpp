@@ -139,8 +139,9 @@ TEST(OrderTotals, AClosedDocumentKeepsItsStoredTotals) {
     m.StoreTotals();
     EXPECT_NEAR(6, m.SumTotal, 1e-9);
     const auto saved = world.SavedHeader(L"O1");
-    EXPECT_EQ("5.00", OrderWorld::Trim(saved[CDbfOrder::kBaseVat1]));
-    EXPECT_EQ("1.00", OrderWorld::Trim(saved[CDbfOrder::kTotalVat1]));
+    // Untouched: the texts the fixture wrote.
+    EXPECT_EQ("5", OrderWorld::Trim(saved[CDbfOrder::kBaseVat1]));
+    EXPECT_EQ("1", OrderWorld::Trim(saved[CDbfOrder::kTotalVat1]));
 }
 
 TEST(OrderTotals, ClassOneVatAfterAnAmountWithoutVatIsWarnedAbout) {
