@@ -11,6 +11,7 @@
 #include "database/Replication.h"
 #include "framework/FormSettings.h"
 #include "orders/ModOrder.h"
+#include "products/ModPriceList.h"
 #include "tables/OrderTables.h"
 #include "tables/PriceListTables.h"
 #include "tables/ProductTables.h"
@@ -37,6 +38,9 @@ struct OrderWorld {
     std::unique_ptr<CModOrder> module;
 
     OrderWorld() {
+        // The price engine lives for the whole program: it must not answer from the last test's tables.
+        ModPriceList().ContextDate = CDateTime();
+        ModPriceList().ContextPriceList.Empty();
         const wchar_t* const rates[] = {L"21", L"15", L"10"};
         for (int id = 1; id <= 9; ++id)
             data.Row(g_dbfVAT, {{"IDVAT", std::to_wstring(id).c_str()}, {"PercentVAT", rates[(id - 1) % 3]}});
