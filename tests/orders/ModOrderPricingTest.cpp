@@ -95,13 +95,21 @@ TEST(OrderPricing, ItemRoundingAppliesToTheLinesBaseAndVat) {
 TEST(OrderPricing, RepricingAfterAnActionEndedTakesTheBasePrice) {
     OrderWorld world;
     world.data.Product(L"P");
+    world.data.Row(g_dbfProduct, {{"IDProduct", L"Q"}, {"IDVAT", L"1"}});
     world.data.Row(g_dbfPriceList, {{"IDType", L"P"}, {"IDPriceList", L"C1"}});
-    world.data.Row(g_dbfPriceList, {{"IDType", L"A"}, {"IDPriceList", L"A1"}, {"DateStart", L"1.11.2026"},
-                                    {"DateEnd", L"30.11.2026"}});
+    // Actions for documents of C1: one ended in November, one running through December.
+    world.data.Row(g_dbfPriceList, {{"IDType", L"A"}, {"IDPriceList", L"A1"}, {"IDPriceListBase", L"C1"},
+                                    {"DateStart", L"1.11.2026"}, {"DateEnd", L"30.11.2026"}});
+    world.data.Row(g_dbfPriceList, {{"IDType", L"A"}, {"IDPriceList", L"A2"}, {"IDPriceListBase", L"C1"},
+                                    {"DateStart", L"1.12.2026"}, {"DateEnd", L"31.12.2026"}});
+    world.data.Row(g_dbfPriceListDetail, {{"IDPriceList", L"C1"}, {"IDProduct", L"Q"}, {"PriceUnit", L"100"}});
+    world.data.Row(g_dbfPriceListDetail, {{"IDPriceList", L"A2"}, {"IDProduct", L"Q"}, {"PriceUnit", L"110"},
+                                          {"InclVAT", L"1"}});
     world.data.Row(g_dbfPriceListDetail, {{"IDPriceList", L"C1"}, {"IDProduct", L"P"}, {"PriceUnit", L"10"}});
     world.data.Row(g_dbfPriceListDetail, {{"IDPriceList", L"A1"}, {"IDProduct", L"P"}, {"PriceUnit", L"8"}});
     world.Header(L"O1");
     world.Line(L"O1", L"P", {{"OrderPcs", L"2"}, {"UnitPrice", L"10"}, {"IDAction", L"A1"}, {"ActionPrice", L"8"}});
+    world.Line(L"O1", L"Q", {{"OrderPcs", L"1"}, {"UnitPrice", L"1"}});
     CModOrder& m = world.Open(L"O1", L"NNA", L"C1");
     m.RepriceAllLines(nullptr, 0);
     ASSERT_TRUE(m.LineCursor.MoveFirst());
@@ -109,6 +117,13 @@ TEST(OrderPricing, RepricingAfterAnActionEndedTakesTheBasePrice) {
     EXPECT_STREQ(L"", m.LineCursor.GetField(CDbfOrderDetail::kIdAction).GetText().Text());
     EXPECT_NEAR(0, Amounts(m).action, 1e-9);
     EXPECT_NEAR(20, Amounts(m).base, 1e-9);
+    // A gross action against a net base price: both compared gross.
+    ASSERT_TRUE(m.LineCursor.MoveNext());
+    EXPECT_STREQ(L"A2", m.LineCursor.GetField(CDbfOrderDetail::kIdAction).GetText().Text());
+    EXPECT_NEAR(121, m.LineCursor.GetField(CDbfOrderDetail::kUnitPrice).GetDouble(), 1e-9);
+    EXPECT_NEAR(110, m.LineCursor.GetField(CDbfOrderDetail::kActionPrice).GetDouble(), 1e-9);
+    EXPECT_EQ(1, m.LineCursor.GetField(CDbfOrderDetail::kInclVat).GetInt());
+    EXPECT_NEAR(11, Amounts(m).action, 1e-9);
 }
 
 TEST(OrderPricing, ATypedPriceIsRefusedOnPriceListLinesAndDropsTheDiscountList) {
