@@ -72,10 +72,11 @@ TEST(OrderTotalsBench, TotalsRepricingAndOneLineChange) {
             const int count = std::wstring(order) == L"BIG" ? kLines : kSmallLines;
             for (int i = 0; i < count; ++i)
                 lines.Row({{CDbfOrderDetail::kIdOrder, order}, {CDbfOrderDetail::kIdClient, L"K1"},
-                           {CDbfOrderDetail::kIdProduct, Id(L"P%05d", i)}, {CDbfOrderDetail::kLine, std::to_wstring(i + 1)},
+                           {CDbfOrderDetail::kIdProduct, Id(L"P%05d", i)}, {CDbfOrderDetail::kLine, std::to_wstring(i % 9999 + 1)},  // N 4
                            {CDbfOrderDetail::kOrderPcs, std::to_wstring(1 + i % 7)}});
         }
-        for (const benchkit::RowWriter* w : {&rates, &products, &prices, &rows, &headers, &lines}) ASSERT_EQ(0, w->failed);
+        const benchkit::RowWriter* writers[] = {&rates, &products, &prices, &rows, &headers, &lines};
+        for (size_t i = 0; i < std::size(writers); ++i) ASSERT_EQ(0, writers[i]->failed) << "writer " << i;
     }
     for (CDatabaseFile* table :
          {static_cast<CDatabaseFile*>(&g_dbfVAT), static_cast<CDatabaseFile*>(&g_dbfProduct),
