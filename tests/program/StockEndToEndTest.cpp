@@ -28,6 +28,24 @@ std::wstring Text(HWND window) {
     return text;
 }
 
+// What a person sees: the control's text shows in a picture of the window, not a form
+// shown before it and left painting over it.
+bool ShowsItsText(const WindowDriver& driver, HWND frame, HWND control, const wchar_t* name) {
+    return WaitFor([&] { return driver.SaveScreenshot(frame, name).DarkPixelsIn(control) > 5; }, 3000);
+}
+
+// Each entry of the pane has a picture of its own (an entry whose icon is missing gets none).
+void ExpectEveryEntryHasAPicture(const PalvorProcess& palvor, HWND pane) {
+    const int items = static_cast<int>(SendMessageW(pane, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < items; ++i) {
+        LVITEMW item = {};
+        item.mask = LVIF_IMAGE;
+        item.iItem = i;
+        ASSERT_TRUE(palvor.Ask(pane, LVM_GETITEMW, 0, &item, sizeof item));
+        EXPECT_GE(item.iImage, 0) << "entry " << i << " has no picture";
+    }
+}
+
 TEST(StockEndToEnd, ANewStockInFromTheStockPaneOpensItsHeaderLinesAndPicker) {
     DemoSession demo;
     ASSERT_TRUE(demo.Ready());
@@ -44,6 +62,7 @@ TEST(StockEndToEnd, ANewStockInFromTheStockPaneOpensItsHeaderLinesAndPicker) {
     ASSERT_TRUE(pane) << "the stock pane did not show its entries";
     for (const wchar_t* entry : {L"Převody", L"Vyskladnění", L"Inventura"})
         EXPECT_GE(palvor.FindListItem(pane, entry), 0) << "missing entry";
+    ExpectEveryEntryHasAPicture(palvor, pane);
     driver.SaveScreenshot(frame, L"stock_pane_e2e.bmp");
 
     PostMessageW(GetParent(pane), kMsgSelectPage, static_cast<WPARAM>(palvor.FindListItem(pane, L"Naskladnění")), 0);
@@ -53,13 +72,15 @@ TEST(StockEndToEnd, ANewStockInFromTheStockPaneOpensItsHeaderLinesAndPicker) {
     HWND stocks = FindVisibleControl(frame, L"ComboBox", kStockCombo);
     ASSERT_TRUE(stocks);
     EXPECT_NE(std::wstring::npos, Text(stocks).find(L"Dodávka")) << "the van is the stock chosen first";
-    driver.SaveScreenshot(frame, L"stock_in_list_e2e.bmp");
+    EXPECT_TRUE(ShowsItsText(driver, frame, states, L"stock_in_list_e2e.bmp")) << "the list is not seen";
 
     PostMessageW(GetParent(states), WM_COMMAND, 61, 0);
     HWND id = WaitUntilFound([&] { return FindVisibleControl(frame, L"Edit", kDocumentId); });
     ASSERT_TRUE(id) << "the new document's header did not open";
     EXPECT_EQ(0u, Text(id).rfind(L"SI", 0)) << "numbered from the stock-in template";
-    driver.SaveScreenshot(frame, L"stock_in_header_e2e.bmp");
+    HWND date = FindWindowExW(GetParent(id), nullptr, L"SysDateTimePick32", nullptr);
+    ASSERT_TRUE(date);
+    EXPECT_TRUE(ShowsItsText(driver, frame, date, L"stock_in_header_e2e.bmp")) << "the header is hidden under the pane";
 
     PostMessageW(GetParent(id), WM_COMMAND, IDOK, 0);
     HWND picker = WaitUntilFound([] { return FindWindowW(nullptr, L"Výběr produktu"); });

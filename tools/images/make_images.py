@@ -325,6 +325,16 @@ PANE_ICONS = {
                         poly([(4, 10), (7, 11), (7.5, 15), (5, 15)], INK)]),
     904: ("stock", [rect(1.5, 6, 14.5, 15, BROWN), poly([(0.5, 6.5), (8, 1.5), (15.5, 6.5)], RED),
                     rect(4, 9, 12, 15, YELLOW), rect(4, 11.5, 12, 12.3, BROWN)]),
+    901: ("stock_out", [rect(1, 7, 9, 15, BROWN), rect(2.5, 9, 7.5, 15, YELLOW),
+                        poly([(7, 3), (11.5, 3), (11.5, 0.5), (15.5, 4.5), (11.5, 8.5), (11.5, 6), (7, 6)], RED)]),
+    902: ("stock_in", [rect(7, 7, 15, 15, BROWN), rect(8.5, 9, 13.5, 15, YELLOW),
+                       poly([(0.5, 3), (5, 3), (5, 0.5), (9, 4.5), (5, 8.5), (5, 6), (0.5, 6)], GREEN)]),
+    903: ("inventory", [rect(2, 2, 14, 15.5, BROWN), rect(3, 3.5, 13, 14.5, WHITE), rect(5.5, 0.5, 10.5, 3.5, INK)]
+          + [line(4, y, 5.5, y + 1.5, 1.2, GREEN) for y in (6, 10)]
+          + [line(5.5, y + 1.5, 7.5, y - 1.2, 1.2, GREEN) for y in (6, 10)]
+          + [rect(8.5, y - 0.3, 12, y + 0.9, INK) for y in (6.5, 10.5)]),
+    905: ("stock_move", [rect(0.5, 9, 6, 15, BROWN), rect(10, 9, 15.5, 15, BROWN),
+                         poly([(3, 4), (10, 4), (10, 1.5), (14, 5), (10, 8.5), (10, 6), (3, 6)], BLUE)]),
     1600: ("cash", [circle(6, 10, 4.8, YELLOW), circle(6, 10, 4.8, BROWN, 0.8), circle(10, 6, 4.8, YELLOW),
                     circle(10, 6, 4.8, BROWN, 0.8), rect(9.3, 3.5, 10.7, 8.5, BROWN)]),
     1700: ("settings", gear()),
