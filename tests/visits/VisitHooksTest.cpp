@@ -1,7 +1,8 @@
 // The record hooks of the visit, research definition and research result tables
 // on the sales test database: the start of a new visit, what a deleted visit
-// takes with it, the refused delete of a visit that rows refer to, and the
-// research hooks that keep definitions and results in step with the server.
+// takes with it (its open orders with their lines), the refused delete of a
+// visit that rows refer to, and the research hooks that keep definitions and
+// results in step with the server.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,6 +64,9 @@ TEST_F(VisitHooks, ADeletedVisitTakesItsOpenOrdersResultsAnswersReclamationsAndR
         Add(g_dbfOrder, {{"IDVisit", id}, {"IDOrder", (tag + L"1").c_str()}});
         Add(g_dbfOrder, {{"IDVisit", id}, {"IDOrder", (tag + L"2").c_str()}});
         Add(g_dbfOrder, {{"IDVisit", id}, {"IDOrder", (tag + L"3").c_str()}, {"ROWSTAT", L"B"}});  // closed
+        for (const wchar_t* order : {L"1", L"2", L"3"})
+            for (const wchar_t* product : {L"A", L"B"})
+                Add(g_dbfOrderDetail, {{"IDOrder", (tag + order).c_str()}, {"IDProduct", product}});
         Add(g_dbfResearch, {{"IDVisit", id}, {"IDProductMarketing", (tag + L"P1").c_str()}});
         Add(g_dbfResearch, {{"IDVisit", id}, {"IDProductMarketing", (tag + L"P2").c_str()}});
         Add(g_dbfQuestionaire, {{"IDVisit", id}, {"IDQuestion", (tag + L"Q").c_str()}});
@@ -78,6 +82,10 @@ TEST_F(VisitHooks, ADeletedVisitTakesItsOpenOrdersResultsAnswersReclamationsAndR
     EXPECT_EQ(0, g_dbfVisit.OnRecordChange(&visits, replication::kDelete));
 
     EXPECT_EQ(std::vector<std::wstring>{L"V3"}, Texts(g_dbfOrder, "IDVisit", visit, "IDOrder"));
+    // The open orders' lines go with them; the closed order keeps its lines.
+    EXPECT_TRUE(Texts(g_dbfOrderDetail, "IDOrder", L"V1", "IDProduct").empty());
+    EXPECT_TRUE(Texts(g_dbfOrderDetail, "IDOrder", L"V2", "IDProduct").empty());
+    EXPECT_EQ((std::vector<std::wstring>{L"A", L"B"}), Texts(g_dbfOrderDetail, "IDOrder", L"V3", "IDProduct"));
     EXPECT_TRUE(Texts(g_dbfResearch, "IDVisit", visit, "IDProductMarketing").empty());
     EXPECT_TRUE(Texts(g_dbfQuestionaire, "IDVisit", visit, "IDQuestion").empty());
     EXPECT_TRUE(Texts(g_dbfReclaim, "IDVisit", visit, "IDReclaim").empty());
@@ -86,6 +94,7 @@ TEST_F(VisitHooks, ADeletedVisitTakesItsOpenOrdersResultsAnswersReclamationsAndR
     EXPECT_EQ(std::vector<std::wstring>{L"VP"}, Texts(g_dbfVisitPerson, "IDVisit", visit, "IDContactPerson"));
     // The other visit's rows all stay.
     EXPECT_EQ((std::vector<std::wstring>{L"W1", L"W2", L"W3"}), Texts(g_dbfOrder, "IDVisit", other, "IDOrder"));
+    EXPECT_EQ((std::vector<std::wstring>{L"A", L"B"}), Texts(g_dbfOrderDetail, "IDOrder", L"W1", "IDProduct"));
     EXPECT_EQ((std::vector<std::wstring>{L"WP1", L"WP2"}),
               Texts(g_dbfResearch, "IDVisit", other, "IDProductMarketing"));
     EXPECT_EQ(1u, Texts(g_dbfQuestionaire, "IDVisit", other, "IDQuestion").size());
