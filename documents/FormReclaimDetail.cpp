@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cwchar>
 #include <string>
 
 #include "app/CommandBarButtons.h"
@@ -16,6 +17,7 @@
 #include "foundation/Seams.h"
 #include "framework/DetailCommand.h"
 #include "framework/FrameworkState.h"
+#include "framework/Subclass.h"
 #include "framework/UpdateOrTell.h"
 #include "products/FormProductSelect.h"
 #include "products/ProductServices.h"
@@ -27,6 +29,7 @@
 
 DEFINE_CLASS_RECORD_NAMED(CFormReclaimList::CFormDetail, CFormSwitchWnd, "CFormReclaimList::CFormDetail");
 DEFINE_CLASS_RECORD_NAMED(CFormReclaimList::CFormReclaim, CFormWnd, "CFormReclaimList::CFormReclaim");
+DEFINE_CLASS_RECORD_NAMED(CFormReclaimList::CFormDetail::CFormReval, CFormWnd, "CFormReclaimList::CFormDetail::CFormReval");
 
 namespace {
 
@@ -70,11 +73,49 @@ CString ClientBlock(const CString& idClient) {
 }
 
 // The tabs of each flavour's detail.
-SwitchPage g_pages[2][1] = {};
+SwitchPage g_pages[2][2] = {};
 SwitchPageTable g_tables[2] = {
-    {kDetailStyle, IDD_RECLAIM_DETAIL, kMenuId, IDC_RECLAIM_TABS, IDS_RECLAIM_TABS, 0, 0, 1, g_pages[0]},
-    {kDetailStyle, IDD_RECLAIM_DETAIL, kMenuId, IDC_RECLAIM_TABS, IDS_RECLAIM_TABS, 0, 0, 1, g_pages[1]},
+    {kDetailStyle, IDD_RECLAIM_DETAIL, kMenuId, IDC_RECLAIM_TABS, IDS_RECLAIM_TABS, 0, 0, 2, g_pages[0]},
+    {kDetailStyle, IDD_RECLAIM_DETAIL, kMenuId, IDC_RECLAIM_TABS, IDS_RECLAIM_TABS, 0, 0, 2, g_pages[1]},
 };
+
+// The product columns of the revaluation page with their controls and price columns.
+struct ProductBox {
+    int box, idEdit, nameEdit, productColumn, priceColumn;
+};
+const ProductBox kProductBoxes[] = {
+    {IDC_REVAL_HAS_PRODUCT, IDC_REVAL_PRODUCT_ID, IDC_REVAL_PRODUCT_NAME, Recl::kIdProduct, Recl::kPriceOriginal},
+    {IDC_REVAL_HAS_SUPPLY, IDC_REVAL_SUPPLY_ID, IDC_REVAL_SUPPLY_NAME, Recl::kIdProductSupply, Recl::kPriceSupply},
+    {IDC_REVAL_HAS_SUPPLY2, IDC_REVAL_SUPPLY2_ID, IDC_REVAL_SUPPLY2_NAME, Recl::kIdProductSupply2, Recl::kPriceSupply2},
+};
+
+const ControlColumn kRevalEdits[] = {
+    {IDC_REVAL_PCS, Recl::kPcsRevalue},          {IDC_REVAL_PRICE_ORIGINAL, Recl::kPriceOriginal},
+    {IDC_REVAL_PRICE_REVALUE, Recl::kPriceRevalue}, {IDC_REVAL_PCS_SUPPLY, Recl::kPcsSupply},
+    {IDC_REVAL_PRICE_SUPPLY, Recl::kPriceSupply},   {IDC_REVAL_PCS_SUPPLY2, Recl::kPcsSupply2},
+    {IDC_REVAL_PRICE_SUPPLY2, Recl::kPriceSupply2},
+};
+
+// The program clock in milliseconds, so that a test can step the totals' delay.
+ULONGLONG ClockMs() {
+    SYSTEMTIME now = {};
+    seams::GetLocalTimeNow(&now);
+    FILETIME file = {};
+    if (!SystemTimeToFileTime(&now, &file)) return 0;
+    return ((static_cast<ULONGLONG>(file.dwHighDateTime) << 32) | file.dwLowDateTime) / 10000;
+}
+
+// A typed number, "," or "." as the decimal point; 0 for none.
+double TypedNumber(HWND dialog, int id) {
+    std::wstring text = GetDlgItemString(dialog, id);
+    return text.empty() ? 0 : ParseDouble(text.data());
+}
+
+std::wstring TwoDecimals(double value) {
+    wchar_t text[64];
+    swprintf(text, 64, L"%.2f", value);
+    return text;
+}
 
 }  // namespace
 
@@ -85,9 +126,10 @@ CFormReclaimList::CFormDetail::CFormDetail(CFormReclaimList* list, int flavour)
     StampClassRecord();
     m_contextName = "form_reclaim_detail";
     Table()->pages[0].form = &m_general;
+    Table()->pages[1].form = &m_reval;
 }
 
-CFormReclaimList::CFormDetail::~CFormDetail() { Table()->pages[0].form = nullptr; }
+CFormReclaimList::CFormDetail::~CFormDetail() { Table()->pages[0].form = Table()->pages[1].form = nullptr; }
 
 INT_PTR CFormReclaimList::CFormDetail::OnInitDialog(WPARAM wParam, DialogCreation* creation) {
     const INT_PTR result = CFormSwitchWnd::OnInitDialog(wParam, creation);
@@ -218,6 +260,116 @@ LRESULT CFormReclaimList::CFormReclaim::OnCommand(WPARAM wParam, LPARAM lParam) 
             case IDC_RECLAIM_COMPLETE: return 0;
             default: break;
         }
+    }
+    return CFormWnd::OnCommand(wParam, lParam);
+}
+
+// ---- Revaluation page ---------------------------------------------------------------------
+
+CFormReclaimList::CFormDetail::CFormReval::CFormReval() : CFormWnd(IDD_RECLAIM_REVAL, 0, 0) {
+    StampClassRecord();
+    m_mode |= kModeFollowParent;
+    m_contextName = "form_reclaim_detail_reval";
+}
+
+INT_PTR CFormReclaimList::CFormDetail::CFormReval::OnInitDialog(WPARAM wParam, DialogCreation* creation) {
+    for (int spin : {IDC_REVAL_PCS_SPIN, IDC_REVAL_PCS_SUPPLY_SPIN, IDC_REVAL_PCS_SUPPLY2_SPIN})
+        SendDlgItemMessageW(m_hWnd, spin, UDM_SETRANGE32, 0, 300);
+    for (int price : {IDC_REVAL_PRICE_ORIGINAL, IDC_REVAL_PRICE_REVALUE, IDC_REVAL_PRICE_SUPPLY, IDC_REVAL_PRICE_SUPPLY2})
+        (void)SubclassControl(GetDlgItem(m_hWnd, price), DigitsOnlyEditProc);
+    return CFormWnd::OnInitDialog(wParam, creation);
+}
+
+int CFormReclaimList::CFormDetail::CFormReval::ExchangeData(int direction) {
+    if (!m_hWnd) return 0;
+    CDX dx(m_hWnd, direction);
+    for (const ProductBox& box : kProductBoxes) g_rsReclaim.ExchangeCheckNotEmpty(dx, box.box, box.productColumn);
+    const int edits = static_cast<int>(sizeof(kRevalEdits) / sizeof(kRevalEdits[0]));
+    g_rsReclaim.ExchangeControls(dx, kRevalEdits, edits, 255);
+    if (dx.IsSaving()) return !g_rsReclaim.IsOnRow() || g_rsReclaim.UpdateIfExchanged(dx) ? 1 : 0;
+    g_rsReclaim.LimitEditLengths(dx, kRevalEdits, edits);
+    for (const ProductBox& box : kProductBoxes) {
+        const CString id = FieldText(box.productColumn);
+        SetDlgItemTextW(m_hWnd, box.idEdit, id.Text());
+        SetDlgItemTextW(m_hWnd, box.nameEdit, id.IsEmpty() ? L"" : GetProductName(id.Text()).Text());
+    }
+    RecalculateTotals();
+    return 1;
+}
+
+void CFormReclaimList::CFormDetail::CFormReval::RecalculateTotals() {
+    m_totalsDue = 0;
+    // The quantities are decimals like the prices: 2,5 pieces are not 2.
+    const double revalued = reclaim::RevaluationTotal(TypedNumber(m_hWnd, IDC_REVAL_PRICE_ORIGINAL),
+                                                      TypedNumber(m_hWnd, IDC_REVAL_PRICE_REVALUE),
+                                                      TypedNumber(m_hWnd, IDC_REVAL_PCS));
+    const double replaced = reclaim::ReplacementTotal(
+        TypedNumber(m_hWnd, IDC_REVAL_PRICE_SUPPLY), TypedNumber(m_hWnd, IDC_REVAL_PCS_SUPPLY),
+        TypedNumber(m_hWnd, IDC_REVAL_PRICE_SUPPLY2), TypedNumber(m_hWnd, IDC_REVAL_PCS_SUPPLY2));
+    SetDlgItemTextW(m_hWnd, IDC_REVAL_TOTAL, TwoDecimals(revalued).c_str());
+    SetDlgItemTextW(m_hWnd, IDC_REVAL_SUPPLY_TOTAL, TwoDecimals(replaced).c_str());
+}
+
+void CFormReclaimList::CFormDetail::CFormReval::OnTimer(UINT_PTR id) {
+    if (id != kTotalsTimer) {
+        CFormWnd::OnTimer(id);
+        return;
+    }
+    // The window timer only wakes the page; the clock decides whether the half second is over.
+    if (!m_totalsDue) {
+        KillTimer(m_hWnd, kTotalsTimer);
+        return;
+    }
+    const ULONGLONG now = ClockMs();
+    if (now < m_totalsDue) {
+        SetTimer(m_hWnd, kTotalsTimer, static_cast<UINT>(m_totalsDue - now), nullptr);
+        return;
+    }
+    KillTimer(m_hWnd, kTotalsTimer);
+    RecalculateTotals();
+}
+
+void CFormReclaimList::CFormDetail::CFormReval::SetProduct(int productColumn, int priceColumn, const wchar_t* idProduct) {
+    if (!g_rsReclaim.IsOnRow()) return;
+    g_rsReclaim.GetField(productColumn).SetText(idProduct);
+    double price = 0;
+    if (reclaim::FetchReclaimPrice(idProduct, FieldText(Recl::kIdClient).Text(), &price))
+        g_rsReclaim.GetField(priceColumn).SetDouble(price);
+    UpdateOrTell(g_rsReclaim, m_hWnd);
+}
+
+void CFormReclaimList::CFormDetail::CFormReval::OnProductBox(int productColumn, int priceColumn) {
+    if (!FieldText(productColumn).IsEmpty()) {
+        (void)ExchangeData(1);  // the unticked box clears the product; its price and quantity stay
+        (void)ExchangeData(0);
+        return;
+    }
+    static const wchar_t kNoClient[] = L"";
+    CFormProductSelect picker(kNoClient, 1, L"", 0, 0, 1, 0);
+    if (picker.RunModalOverMainWindowFor(this) == 1 && picker.Products().IsOnRow()) {
+        (void)ExchangeData(1);
+        SetProduct(productColumn, priceColumn, picker.Products().GetField(CDbfProduct::kIdProduct).GetText().Text());
+    }
+    (void)ExchangeData(0);
+}
+
+LRESULT CFormReclaimList::CFormDetail::CFormReval::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const int id = LOWORD(wParam);
+    const int code = HIWORD(wParam);
+    if (code == EN_CHANGE) {
+        for (const ControlColumn& edit : kRevalEdits) {
+            if (edit.controlId != id) continue;
+            m_totalsDue = ClockMs() + kTotalsDelayMs;
+            KillTimer(m_hWnd, kTotalsTimer);
+            SetTimer(m_hWnd, kTotalsTimer, kTotalsDelayMs, nullptr);
+            break;
+        }
+    } else if (code <= 1) {
+        for (const ProductBox& box : kProductBoxes)
+            if (box.box == id) {
+                OnProductBox(box.productColumn, box.priceColumn);
+                return 1;
+            }
     }
     return CFormWnd::OnCommand(wParam, lParam);
 }

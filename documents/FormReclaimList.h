@@ -29,10 +29,36 @@ public:
         CFormReclaimList* m_list;
     };
 
-    // The detail: the general page as a tab.
+    // The detail: the general page and the revaluation page as tabs.
     class CFormDetail : public CFormSwitchWnd {
         DECLARE_CLASS_RECORD()
     public:
+        // The revaluation page: the reclaimed pieces sold at a new price, and up to two
+        // replacements with their prices and quantities. Its totals follow half a second after
+        // the last keystroke, timed by the program's clock.
+        class CFormReval : public CFormWnd {
+            DECLARE_CLASS_RECORD()
+        public:
+            static constexpr UINT_PTR kTotalsTimer = 100;
+            static constexpr int kTotalsDelayMs = 500;
+
+            CFormReval();
+            INT_PTR OnInitDialog(WPARAM wParam, DialogCreation* creation) override;
+            LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
+            void OnTimer(UINT_PTR id) override;
+            int ExchangeData(int direction) override;
+
+            // Shows both totals from the edits as typed.
+            void RecalculateTotals();
+            // A product check box: unticked clears its product, ticked on none picks one and its price.
+            void OnProductBox(int productColumn, int priceColumn);
+            // Takes a chosen product for a product column, with its price for the client.
+            void SetProduct(int productColumn, int priceColumn, const wchar_t* idProduct);
+
+        private:
+            ULONGLONG m_totalsDue = 0;  // the clock's milliseconds when the totals are next due; 0 none
+        };
+
         // flavour 0: the global list's detail, 1: a visit's.
         CFormDetail(CFormReclaimList* list, int flavour);
         ~CFormDetail() override;
@@ -41,6 +67,7 @@ public:
         int Validate() override;
 
         CFormReclaim m_general;
+        CFormReval m_reval;
     };
 
     // styleFlags are or-ed into the list's style; oneClient 1 leaves the client columns out.

@@ -175,4 +175,80 @@ TEST_F(ReclaimWindows, BatchesThatDoNotAddUpKeepTheDetailOpen) {
     EXPECT_FALSE(g_dbfReclaimItem.IsChanged());
 }
 
+// The revaluation page of a new reclamation.
+class ReclaimRevaluation : public ReclaimWindows {
+protected:
+    void SetUp() override {
+        ReclaimWindows::SetUp();
+        OpenList();
+        AddReclamation();
+        ASSERT_EQ(1, list().m_detail.SelectPage(1, 0));
+        PumpPendingMessages();
+        ASSERT_TRUE(Reval() && IsWindowVisible(Reval()));
+    }
+    HWND Reval() const { return list().m_detail.m_reval.m_hWnd; }
+    void Put(int id, const wchar_t* text) { ASSERT_TRUE(driver.SetText(GetDlgItem(Reval(), id), text)); }
+    // The program clock moved on; the page's timer then fires as Windows would send it.
+    void After(int ms, bool fire = true) {
+        SalesData::AdvanceClock(ms);
+        if (fire) SendMessageW(Reval(), WM_TIMER, CFormReclaimList::CFormDetail::CFormReval::kTotalsTimer, 0);
+    }
+    std::wstring Total() const { return driver.Text(Reval(), IDC_REVAL_TOTAL); }
+};
+
+TEST_F(ReclaimRevaluation, TotalsFollowHalfASecondAfterTheLastKey) {
+    Put(IDC_REVAL_PRICE_ORIGINAL, L"100.5");
+    Put(IDC_REVAL_PRICE_REVALUE, L"80");
+    SetDlgItemTextW(Reval(), IDC_REVAL_TOTAL, L"");
+    Put(IDC_REVAL_PCS, L"3");
+    After(499);
+    EXPECT_EQ(L"", Total());
+    Put(IDC_REVAL_PCS, L"2");  // another key: the half second starts again
+    After(499);
+    EXPECT_EQ(L"", Total());
+    After(1);
+    EXPECT_EQ(L"41.00", Total());
+
+    // Pieces are decimals, a comma as good as a point.
+    Put(IDC_REVAL_PCS, L"2,5");
+    After(500);
+    EXPECT_EQ(L"51.25", Total());
+
+    Put(IDC_REVAL_PCS_SUPPLY, L"3");
+    Put(IDC_REVAL_PRICE_SUPPLY, L"10");
+    Put(IDC_REVAL_PCS_SUPPLY2, L"2");
+    Put(IDC_REVAL_PRICE_SUPPLY2, L"5.5");
+    After(500);
+    EXPECT_EQ(L"41.00", driver.Text(Reval(), IDC_REVAL_SUPPLY_TOTAL));
+
+    // With the window's own timer: the total appears once the clock has moved on.
+    Put(IDC_REVAL_PCS, L"1");
+    After(500, false);
+    EXPECT_TRUE(WaitFor([&] {
+        PumpPendingMessages();
+        return Total() == L"20.50";
+    }));
+}
+
+TEST_F(ReclaimRevaluation, UntickingAReplacementClearsOnlyItsProduct) {
+    list().m_detail.m_reval.SetProduct(CDbfReclaim::kIdProductSupply, CDbfReclaim::kPriceSupply, L"PLAIN");
+    list().m_detail.m_reval.ExchangeData(0);
+    Put(IDC_REVAL_PRICE_SUPPLY, L"10");
+    Put(IDC_REVAL_PCS_SUPPLY, L"3");
+    list().m_detail.m_reval.ExchangeData(1);
+    list().m_detail.m_reval.ExchangeData(0);
+    EXPECT_EQ(BST_CHECKED, SendDlgItemMessageW(Reval(), IDC_REVAL_HAS_SUPPLY, BM_GETCHECK, 0, 0));
+    EXPECT_EQ(L"PLAIN", driver.Text(Reval(), IDC_REVAL_SUPPLY_ID));
+    ASSERT_TRUE(driver.Click(Reval(), IDC_REVAL_HAS_SUPPLY));
+    PumpPendingMessages();
+    EXPECT_EQ(BST_UNCHECKED, SendDlgItemMessageW(Reval(), IDC_REVAL_HAS_SUPPLY, BM_GETCHECK, 0, 0));
+    EXPECT_EQ(L"", driver.Text(Reval(), IDC_REVAL_SUPPLY_ID));
+    ASSERT_TRUE(g_rsReclaim.IsOnRow());
+    EXPECT_TRUE(g_rsReclaim.GetField(CDbfReclaim::kIdProductSupply).GetText().IsEmpty());
+    EXPECT_DOUBLE_EQ(10, g_rsReclaim.GetField(CDbfReclaim::kPriceSupply).GetDouble());
+    EXPECT_DOUBLE_EQ(3, g_rsReclaim.GetField(CDbfReclaim::kPcsSupply).GetDouble());
+    EXPECT_GE(driver.SaveScreenshot(frame.m_hWnd, L"reclaim_reval.bmp").DistinctColours(), 3u);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
 }  // namespace

@@ -63,6 +63,18 @@ public:
         Now().wYear = static_cast<WORD>(year);
         Now().wHour = 10;
     }
+    // Moves the clock on by ms milliseconds.
+    static void AdvanceClock(int ms) {
+        FILETIME file = {};
+        SystemTimeToFileTime(&Now(), &file);
+        ULARGE_INTEGER at = {};
+        at.LowPart = file.dwLowDateTime;
+        at.HighPart = file.dwHighDateTime;
+        at.QuadPart += static_cast<ULONGLONG>(ms) * 10000;
+        file.dwLowDateTime = at.LowPart;
+        file.dwHighDateTime = at.HighPart;
+        FileTimeToSystemTime(&file, &Now());
+    }
 
     // Appends one row; the columns not named keep what the table's trigger and stamping give them.
     // A column named "AID" overrides the owner; a date column takes "d.m.yyyy" with or without a time.
