@@ -8,6 +8,7 @@
 #include "clients/FormClientList.h"
 #include "clients/FormMap.h"
 #include "database/SettingValue.h"
+#include "documents/FormCash.h"
 #include "documents/FormJourneyList.h"
 #include "exchange/FormBackup.h"
 #include "exchange/FormDataXchg.h"
@@ -37,7 +38,7 @@ SwitchPage g_modulePages[] = {
     {3751, IDS_MODULE_JOURNEYS, &g_formJourneyList, nullptr, nullptr, 0},    // 5 Kniha jízd: journey book
     {151, IDS_MODULE_VISITS, nullptr, nullptr, nullptr, 0},      // 6 Návštěvy
     {500, IDS_MODULE_VISIT_PLAN, nullptr, nullptr, nullptr, 0},      // 7 Plán návštěv
-    {1600, IDS_MODULE_CASH, nullptr, nullptr, nullptr, 0},    // 8 Pokladna
+    {1600, IDS_MODULE_CASH, &g_formCash, nullptr, nullptr, 0},    // 8 Pokladna: cash desk
     {601, IDS_MODULE_DOCUMENTS, nullptr, nullptr, nullptr, 0},      // 9 Doklady
     {550, IDS_MODULE_PRICE_LISTS, &g_formPriceListFrame, nullptr, nullptr, 0},     // 10 Ceníky: price-list frame
     {100, IDS_MODULE_PRODUCTS, &g_formProductList, nullptr, nullptr, 0},      // 11 Produkty
