@@ -81,9 +81,11 @@ protected:
     }
     void TearDown() override {
         RegisterUserFieldLinks(nullptr);
+        // Through Destroy, as the program closes them: the global list lets go of its list
+        // control, which the next test's window would otherwise find still named.
         for (CFormWnd* form : {static_cast<CFormWnd*>(&g_formCashDetail), static_cast<CFormWnd*>(&g_formCash),
                                static_cast<CFormWnd*>(&frame)})
-            if (form->m_hWnd) DestroyWindow(form->m_hWnd);
+            if (form->m_hWnd) form->Destroy();
         DiscardPendingMessages();
         ClearFormHistory();
         g_activeForm = g_mainFrameForm = nullptr;
@@ -204,6 +206,8 @@ TEST_F(CashWindows, AnIncomeMayRaiseTheClientsCredit) {
         NewDocument();
         g_rsCashDetail.GetField(CDbfCashDetail::kIdClient).SetText(c.client);
         ASSERT_TRUE(g_rsCashDetail.Update());
+        // A desk with money defaults to an expense: both are incomes.
+        Click(IDC_CASH_INCOME);
         TypeAmount(L"100");
         boxes.Script({IDYES, IDYES});
         Command(Detail(), IDOK);
