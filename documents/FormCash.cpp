@@ -8,6 +8,7 @@
 #include "database/Replication.h"
 #include "documents/Cash.h"
 #include "documents/FormCashDetail.h"
+#include "documents/FormReclaimList.h"
 #include "framework/UpdateOrTell.h"
 #include "products/Currency.h"
 #include "resources/CashDeskIds.h"
@@ -193,7 +194,7 @@ void CFormCash::OpenColumnLink(int row, int position) {
         return;
     }
     if (type.Equals(L"RE")) {
-        // RECLAMATION-LINK: the reclamation's detail opens here once the reclamation list exists.
+        (void)g_formReclaimList.ShowRecord(reference.Text());
         return;
     }
     // "PL" and any other type: a payment has nothing to open.

@@ -16,6 +16,7 @@
 #include "documents/Cash.h"
 #include "documents/FormCash.h"
 #include "documents/FormCashDetail.h"
+#include "documents/FormReclaimList.h"
 #include "foundation/AppName.h"
 #include "foundation/GarbageCollector.h"
 #include "framework/App.h"
@@ -83,14 +84,14 @@ protected:
         RegisterUserFieldLinks(nullptr);
         // Through Destroy, as the program closes them: the global list lets go of its list
         // control, which the next test's window would otherwise find still named.
-        for (CFormWnd* form : {static_cast<CFormWnd*>(&g_formCashDetail), static_cast<CFormWnd*>(&g_formCash),
-                               static_cast<CFormWnd*>(&frame)})
+        for (CFormWnd* form : {static_cast<CFormWnd*>(&g_formReclaimList), static_cast<CFormWnd*>(&g_formCashDetail),
+                               static_cast<CFormWnd*>(&g_formCash), static_cast<CFormWnd*>(&frame)})
             if (form->m_hWnd) form->Destroy();
         DiscardPendingMessages();
         ClearFormHistory();
         g_activeForm = g_mainFrameForm = nullptr;
         app.ExitInstance(0);
-        for (CRecordsetMaster* rows : {&g_rsCash, &g_rsCashDetail}) {
+        for (CRecordsetMaster* rows : {&g_rsCash, &g_rsCashDetail, &g_rsReclaim}) {
             rows->SetCriteria(-1, nullptr, 0, true);
             rows->FreeSortSlot(-1);
         }
@@ -255,22 +256,31 @@ TEST_F(CashWindows, ABookedDocumentPrintsAtOnceAnOpenOneAsksFirst) {
 TEST_F(CashWindows, ReferenceLinksAndDeletion) {
     OrderLinks links;
     RegisterUserFieldLinks(&links);
+    data.Row(g_dbfReclaim, {{"IDReclaim", L"RE0007"}, {"IDClient", L"K1"}, {"ReclaimPcs", L"1"}});
     OpenDesk(L"100", {{L"CDIM0001", L"I", L"BI", L"OBJ0042", L"100", L"B"},
-                      {L"CDIM0002", L"I", L"PL", L"VS77", L"5", L"N"}});
-    ASSERT_EQ(2, g_formCash.GetRowCount());
+                      {L"CDIM0002", L"I", L"PL", L"VS77", L"5", L"N"}, {L"CDOM0003", L"O", L"RE", L"RE0007", L"5", L"B"}});
+    ASSERT_EQ(3, g_formCash.GetRowCount());
     constexpr int kReference = 8;
     g_formCash.OpenColumnLink(0, kReference);
     g_formCash.OpenColumnLink(1, kReference);
     EXPECT_EQ(std::vector<std::wstring>{L"OBJ0042"}, links.opened);
     EXPECT_EQ(&g_formCash, g_activeForm);  // nothing else opened
+    // A reclamation's document opens the reclamation list on that reclamation's client.
+    g_formCash.OpenColumnLink(2, kReference);
+    PumpPendingMessages();
+    EXPECT_EQ(&g_formReclaimList, g_activeForm);
+    EXPECT_EQ(L"K1", std::wstring(g_formReclaimList.m_idClient.Text()));
+    ASSERT_EQ(1, frame.Navigate(&g_formCash, 0, nullptr));
+    PumpPendingMessages();
 
-    // Both selected and deleted: the open one goes, the booked one stays, the balance too.
+    // All selected and deleted: the open one goes, the booked ones stay, the balance too.
     ListView_SetItemState(g_formCash.m_list.m_hWnd, -1, LVIS_SELECTED, LVIS_SELECTED);
     boxes.Script({IDYES});
     Command(g_formCash.m_hWnd, CFormRecordsetFilter::kCmdDelete);
     boxes.Forget();
-    ASSERT_EQ(1, g_formCash.GetRowCount());
+    ASSERT_EQ(2, g_formCash.GetRowCount());
     EXPECT_EQ(L"CDIM0001", ListCellText(g_formCash.m_list.m_hWnd, 0, 0));
+    EXPECT_EQ(L"CDOM0003", ListCellText(g_formCash.m_list.m_hWnd, 1, 0));
     EXPECT_DOUBLE_EQ(100.0, Credit());
 }
 
