@@ -18,29 +18,20 @@ int KillLoop(int kills, uint32_t seed) {
     FixedClock clock;
     ScratchDir dir;
     TABLE_DEFINITION def = ClientDefinition();
-    uint32_t rng = seed;
-    int inconsistent = 0, lastGeneration = 0;
     KilledHelper helper(L"database_commit_loop.exe");
-    for (int kill = 0; kill < kills; ++kill) {
-        if (!helper.RunAndKill(dir.Path(), rng)) return kills;
-
-        // Opening puts back a set that was cut off.
-        bool opened = true;
-        for (const wchar_t* name : kNames) {
-            CDatabaseFileDBF t(&def);
-            opened = opened && SUCCEEDED(t.Open(dir.File(name).c_str(), -1));
-        }
-        int generation = -1;
-        std::string fault = opened ? CheckSet(dir.Path(), &generation) : "a table does not open";
-        if (fault.empty() && generation < lastGeneration)
-            fault = "generation " + std::to_string(generation) + " after " + std::to_string(lastGeneration);
-        if (!fault.empty()) {
-            ++inconsistent;
-            ADD_FAILURE() << "kill " << kill << ": " << fault;
-        } else {
-            lastGeneration = generation;
-        }
-    }
+    int lastGeneration = 0;
+    const int inconsistent = helper.CountUnsoundKills(
+        dir.Path(), kills, seed,
+        [&](int* generation) -> std::string {
+            // Opening puts back a set that was cut off.
+            bool opened = true;
+            for (const wchar_t* name : kNames) {
+                CDatabaseFileDBF t(&def);
+                opened = opened && SUCCEEDED(t.Open(dir.File(name).c_str(), -1));
+            }
+            return opened ? CheckSet(dir.Path(), generation) : "a table does not open";
+        },
+        &lastGeneration);
     EXPECT_GT(lastGeneration, 0);  // the helper got some commits done
     return inconsistent;
 }

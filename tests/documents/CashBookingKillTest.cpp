@@ -62,22 +62,10 @@ int KillLoop(int kills, uint32_t seed) {
     ScratchDir dir;
     TestUser user(L"R1", L"U1");
     CurrentUserGuard login(&user);
-    uint32_t rng = seed;
-    int inconsistent = 0, lastBooked = 0;
     KilledHelper helper(L"documents_cash_booking_loop.exe");
-    for (int kill = 0; kill < kills; ++kill) {
-        if (!helper.RunAndKill(dir.Path(), rng)) return kills;
-        int booked = -1;
-        std::string fault = CheckBooks(dir.Path(), &booked);
-        if (fault.empty() && booked < lastBooked)
-            fault = std::to_string(booked) + " documents after " + std::to_string(lastBooked);
-        if (!fault.empty()) {
-            ++inconsistent;
-            ADD_FAILURE() << "kill " << kill << ": " << fault;
-        } else {
-            lastBooked = booked;
-        }
-    }
+    int lastBooked = 0;
+    const int inconsistent = helper.CountUnsoundKills(
+        dir.Path(), kills, seed, [&](int* booked) { return CheckBooks(dir.Path(), booked); }, &lastBooked);
     EXPECT_GT(lastBooked, 0);  // the helper got some documents booked
     std::printf("%d kills, %d documents booked and saved\n", kills, lastBooked);
     return inconsistent;

@@ -21,25 +21,18 @@ int KillLoop(int kills, uint32_t seed) {
     ScratchDir dir;
     TestUser user(L"R1", L"U1");
     CurrentUserGuard login(&user);
-    uint32_t rng = seed;
-    int inconsistent = 0, lastGeneration = 0;
     KilledHelper helper(L"documents_reclaim_commit_loop.exe");
-    for (int kill = 0; kill < kills; ++kill) {
-        if (!helper.RunAndKill(dir.Path(), rng)) return kills;
-        // Opening puts back a set that was cut off.
-        int generation = -1;
-        std::string fault = OpenAllTables((dir.Path() + L"\\").c_str()) ? reclaimgen::Check(&generation)
-                                                                         : "the tables do not open";
-        (void)CloseAllTables();
-        if (fault.empty() && generation < lastGeneration)
-            fault = "generation " + std::to_string(generation) + " after " + std::to_string(lastGeneration);
-        if (!fault.empty()) {
-            ++inconsistent;
-            ADD_FAILURE() << "kill " << kill << ": " << fault;
-        } else {
-            lastGeneration = generation;
-        }
-    }
+    int lastGeneration = 0;
+    const int inconsistent = helper.CountUnsoundKills(
+        dir.Path(), kills, seed,
+        [&](int* generation) {
+            // Opening puts back a set that was cut off.
+            std::string fault = OpenAllTables((dir.Path() + L"\\").c_str()) ? reclaimgen::Check(generation)
+                                                                              : "the tables do not open";
+            (void)CloseAllTables();
+            return fault;
+        },
+        &lastGeneration);
     EXPECT_GT(lastGeneration, 0);  // the helper got some OKs done
     return inconsistent;
 }

@@ -88,24 +88,11 @@ int KillLoop(int kills, uint32_t seed) {
     ScratchDir dir;
     TestUser user(L"R1", L"U1");
     CurrentUserGuard login(&user);
-    uint32_t rng = seed;
-    int inconsistent = 0, lastPosted = 0;
+    // Ended at a random moment of the postings and commits that follow its first commit.
     KilledHelper helper(L"stock_posting_loop.exe");
-    for (int kill = 0; kill < kills; ++kill) {
-        // Ended at a random moment of the postings and commits that follow its first commit.
-        if (!helper.RunAndKill(dir.Path(), rng)) return kills;
-
-        int posted = -1;
-        std::string fault = CheckStock(dir.Path(), &posted);
-        if (fault.empty() && posted < lastPosted)
-            fault = std::to_string(posted) + " documents after " + std::to_string(lastPosted);
-        if (!fault.empty()) {
-            ++inconsistent;
-            ADD_FAILURE() << "kill " << kill << ": " << fault;
-        } else {
-            lastPosted = posted;
-        }
-    }
+    int lastPosted = 0;
+    const int inconsistent = helper.CountUnsoundKills(
+        dir.Path(), kills, seed, [&](int* posted) { return CheckStock(dir.Path(), posted); }, &lastPosted);
     EXPECT_GT(lastPosted, 0);  // the helper got some documents posted
     std::printf("%d kills, %d documents posted and committed\n", kills, lastPosted);
     return inconsistent;

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -52,6 +53,32 @@ public:
         TerminateProcess(pi.hProcess, 9);
         WaitForSingleObject(pi.hProcess, INFINITE);
         return true;
+    }
+
+    // Runs the helper over the folder and ends it, kills times. After each kill, check reads the
+    // folder and names what is wrong ("" when it is sound) with the generation it found (the
+    // commits it shows); a generation below the last sound one is a lost commit. Answers the
+    // count of kills after which the folder was not sound (every kill when the helper cannot be
+    // run), with the last sound generation in *lastGeneration.
+    int CountUnsoundKills(const std::wstring& folder, int kills, uint32_t seed,
+                          const std::function<std::string(int* generation)>& check, int* lastGeneration) {
+        uint32_t rng = seed;
+        int unsound = 0;
+        *lastGeneration = 0;
+        for (int kill = 0; kill < kills; ++kill) {
+            if (!RunAndKill(folder, rng)) return kills;
+            int generation = -1;
+            std::string fault = check(&generation);
+            if (fault.empty() && generation < *lastGeneration)
+                fault = "generation " + std::to_string(generation) + " after " + std::to_string(*lastGeneration);
+            if (!fault.empty()) {
+                ++unsound;
+                ADD_FAILURE() << "kill " << kill << ": " << fault;
+            } else {
+                *lastGeneration = generation;
+            }
+        }
+        return unsound;
     }
 
 private:
