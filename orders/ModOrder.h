@@ -124,6 +124,43 @@ public:
     void StoreTotals();
     void GetVatClassRateTexts(CString& class1, CString& class2, CString& class3, const CDateTime& date);
 
+    // ---- Adding lines, document checks, stock checks ----
+    // Sets the ordered quantity of the line the mode names (creating it where the mode allows) and
+    // its delivered quantity by the stock kind; with price the line takes the product's prices. cut
+    // (may be null) comes back 1 when the ordered quantity had to be cut to the stock. 1, or 0 when
+    // the product cannot be added (told with a window).
+    int AddProduct(HWND window, int mode, double quantity, int* cut, int updateTotals, int price,
+                   const wchar_t* idProduct);
+    // A quantity typed with a decimal comma or point.
+    static double ParseQuantity(const wchar_t* text);
+    // The line of a product taken over from another document: ordered, transferred and delivered
+    // quantities and the prices. 1 when the line was found or created.
+    int AddTransferLine(HWND window, int mode, double quantity, int recalc, const wchar_t* idProduct);
+    // Every row of the recordset listing another document's lines (the shared second line cursor
+    // when none is given) through AddTransferLine. Subtracting touches only lines already there. 0.
+    int TakeOverTransferLines(HWND window, int mode, CRecordset* source = nullptr);
+    // The delivered quantity of a line, rounded to the product's allowed quantities (which may ask
+    // in the window and refuse: 0). 1 when set.
+    int SetLineDeliveredPcs(HWND window, int mode, double quantity, int updateTotals, int reprice,
+                            const wchar_t* idProduct);
+    // Whether the document fits its order type (stock, serial rows, stock cover, prices, validity);
+    // stockType is the letter of the client stock the type needs, or null. 1 passed, 0 refused.
+    int CheckDocumentForType(HWND window, int checkStock, const wchar_t* stockType);
+    // The order type's value limits; refused or declined 0. Without a window nothing is shown and
+    // only a refusal gives 0.
+    int CheckTotalLimits(HWND window, int checkMinimum);
+    // Whether the quantity of the product may be entered against the stock (may ask). 1 allowed.
+    int CheckStockForQuantity(HWND window, const wchar_t* idProduct, double quantity);
+    // 1 when every line's delivered quantity is on the stock; with fix the short lines are lowered
+    // to it (and 1), without it 0 at the first short line.
+    int LimitDeliveredToStock(HWND window, int fix);
+    // Brings the delivered quantities of serial- and batch-tracked lines to their items and tells
+    // (unless silent) where they disagree. 1 when every such line agrees.
+    int SyncDeliveredWithItems(HWND window, int silent);
+    // Spreads the quantity over the products of the unit product in proportion to the central
+    // stock; the quantity added (0 when none could be, told in a box).
+    double AddReplacementProducts(double quantity, HWND window, const wchar_t* idUnitProduct);
+
     // ---- What the lower subsystems ask ----
     uint32_t OrderTypeFlags() const override { return static_cast<uint32_t>(OrderTypeFlagsWord); }
     // The open document's price list; empty while no document is open.
@@ -205,6 +242,12 @@ private:
     // The product row in the private product cursor; false when missing.
     bool FindProduct(const wchar_t* idProduct);
     bool FindClient(const wchar_t* idClient);
+
+    // The line cursor's line takes the product's prices for the quantity (the action price
+    // standing in for a missing base price with the fallback) and is saved.
+    void SetLinePrices(const CString& product, double quantity, bool zeroFallback);
+    // The line cursor on the product's own line (not a set's component); false when none.
+    bool FindOwnLine(const CString& product);
 
     CRecordsetMaster m_products;
     CRecordsetMaster m_clients;

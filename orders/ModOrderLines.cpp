@@ -9,6 +9,7 @@
 #include "foundation/AppName.h"
 #include "foundation/Seams.h"
 #include "orders/ModOrder.h"
+#include "orders/OrderMessages.h"
 #include "resources/OrderIds.h"
 #include "tables/ClientTables.h"
 #include "tables/OrderTables.h"
@@ -24,11 +25,6 @@ constexpr int kProductDateStart = 25;
 constexpr int kProductDateEnd = 26;
 constexpr int kProductNoDiscount = 27;
 constexpr int kProductPriceListOnly = 28;
-
-int ShowText(HWND owner, UINT id, UINT type) {
-    CString* text = LoadTempString(id);
-    return seams::ShowMessageBox(owner, text ? text->Text() : L"", GetApplicationName(), type);
-}
 
 }  // namespace
 
@@ -140,7 +136,7 @@ int CModOrder::CheckClientBlocked(HWND window) {
     if (kind != kStockOut && kind != kStockToStock) return 0;
     if (!FindClient(IDClient.Text())) return 0;
     if (m_clients.GetField(kClientBlocked).GetInt() == 0 || HasOption(kOptionF | kOptionLowerF)) return 0;
-    (void)ShowText(window, IDS_ORDER_CLIENT_BLOCKED, MB_OK | MB_ICONSTOP);
+    (void)ShowOrderText(window, IDS_ORDER_CLIENT_BLOCKED, MB_OK | MB_ICONSTOP);
     return 1;
 }
 
@@ -157,8 +153,8 @@ int CModOrder::CheckClientCredit(HWND window, int show, int ask, int store, int 
     }
     int result;
     if (credit < 0 && show) {
-        if (ask) result = ShowText(window, IDS_ORDER_CREDIT_EXCEEDED_ASK, MB_YESNO | MB_ICONQUESTION) == IDYES ? 1 : 0;
-        else result = (ShowText(window, IDS_ORDER_CREDIT_EXCEEDED, MB_OK | MB_ICONEXCLAMATION), 0);
+        if (ask) result = ShowOrderText(window, IDS_ORDER_CREDIT_EXCEEDED_ASK, MB_YESNO | MB_ICONQUESTION) == IDYES ? 1 : 0;
+        else result = (ShowOrderText(window, IDS_ORDER_CREDIT_EXCEEDED, MB_OK | MB_ICONEXCLAMATION), 0);
     } else {
         result = credit >= 0 ? 1 : 0;
     }
