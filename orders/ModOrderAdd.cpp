@@ -35,15 +35,6 @@ double ModeQuantity(int mode, double current, double quantity) {
     return (mode & CModOrder::kLookupSubtract) ? current - quantity : current + quantity;
 }
 
-// A value limit's number: whole units, no blanks around.
-CString WholeUnits(double value) {
-    CString text;
-    FormatFixed(0, 0, value, text);
-    text.TrimLeft();
-    text.TrimRight();
-    return text;
-}
-
 }  // namespace
 
 double CModOrder::ParseQuantity(const wchar_t* text) {
@@ -296,7 +287,7 @@ int CModOrder::CheckTotalLimits(HWND window, int checkMinimum) {
         if (!action.Equals(L"R") && !action.Equals(L"W")) return;
         refused = refused || action.Equals(L"R");
         CString one;
-        one.Format(OrderText(textId).Text(), WholeUnits(value).Text(), WholeUnits(bound).Text());
+        one.Format(OrderText(textId).Text(), WholeNumberText(value).Text(), WholeNumberText(bound).Text());
         text.AppendString(one);
     };
     if (checkMinimum) limit(kTypeTotalMin, kTypeTotalMinInclVat, kTypeTotalMinAction, IDS_ORDER_BELOW_LIMIT, true);

@@ -25,14 +25,6 @@ namespace {
 
 int Whole(double value) { return static_cast<int>(std::floor(value + 0.5)); }
 
-CString WholeText(double value) {
-    CString text;
-    FormatFixed(0, 0, value, text);
-    text.TrimLeft();
-    text.TrimRight();
-    return text;
-}
-
 // A text with the product's ID and name in its two places.
 CString ProductText(UINT id, const CString& product) {
     CString text;
@@ -187,7 +179,7 @@ double CModOrder::AddReplacementProducts(double quantity, HWND window, const wch
     }
     if (quantity > total) {
         CString text;
-        text.Format(OrderText(IDS_ORDER_REPLACEMENT_SHORT).Text(), WholeText(total).Text(), WholeText(quantity).Text());
+        text.Format(OrderText(IDS_ORDER_REPLACEMENT_SHORT).Text(), WholeNumberText(total).Text(), WholeNumberText(quantity).Text());
         (void)ShowOrderMessage(window, text, MB_OK);
         return 0;
     }

@@ -13,3 +13,11 @@ int ShowOrderMessage(HWND owner, const CString& text, UINT type, const wchar_t* 
 }
 
 int ShowOrderText(HWND owner, UINT id, UINT type) { return ShowOrderMessage(owner, OrderText(id), type); }
+
+CString WholeNumberText(double value) {
+    CString text;
+    FormatFixed(0, 0, value, text);
+    text.TrimLeft();
+    text.TrimRight();
+    return text;
+}

@@ -12,3 +12,5 @@ CString OrderText(UINT id);
 int ShowOrderMessage(HWND owner, const CString& text, UINT type, const wchar_t* caption = nullptr);
 // Shows the string-table text; the box's answer.
 int ShowOrderText(HWND owner, UINT id, UINT type);
+// A number rounded to whole units, without blanks around it, for the messages.
+CString WholeNumberText(double value);

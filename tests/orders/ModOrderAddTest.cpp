@@ -6,46 +6,19 @@
 #include <algorithm>
 
 #include "database/Criteria.h"
-#include "stock/ModStock.h"
-#include "tables/StockTables.h"
-#include "tests/orders/OrderWorld.h"
+#include "tests/orders/OrderStockWorld.h"
 
 namespace {
 
-const HWND kWindow = reinterpret_cast<HWND>(static_cast<intptr_t>(0x4321));
+const HWND kWindow = kOrderWindow;
 
-// The mobile stock "SKL" holding the given pieces of products.
 void Stock(OrderWorld& world, std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> levels) {
-    world.data.Row(g_dbfStock, {{"IDStock", L"SKL"}, {"Type", L"L"}});
-    for (const auto& [product, pcs] : levels)
-        world.data.Row(g_dbfStockDetail, {{"IDStock", L"SKL"}, {"IDProduct", product}, {"StockPcs", pcs}});
-}
-
-// Opens the document with the options and makes the mobile stock the stock module's current one.
-CModOrder& OpenOnStock(OrderWorld& world, const wchar_t* order, const wchar_t* options,
-                       const wchar_t* priceList = nullptr) {
-    CModOrder& m = world.Open(order, options, priceList);
-    (void)StockModule().SelectStock(L"SKL", 1);
-    return m;
+    StockWith(world, L"SKL", L"L", levels);
 }
 
 double Pcs(CModOrder& m, int column) { return m.LineCursor.GetField(column).GetDouble(); }
 
-// "product order/delivered/transferred" for every line, sorted.
-std::vector<std::wstring> Lines(CModOrder& m) {
-    std::vector<std::wstring> out;
-    (void)m.SelectDocumentRows();
-    for (bool on = m.LineCursor.MoveFirst(); on; on = m.LineCursor.MoveNext()) {
-        CString text;
-        text.Format(L"%s %d/%d/%d", m.LineCursor.GetField(CDbfOrderDetail::kIdProduct).GetText().Text(),
-                    static_cast<int>(Pcs(m, CDbfOrderDetail::kOrderPcs)),
-                    static_cast<int>(Pcs(m, CDbfOrderDetail::kDeliveredPcs)),
-                    static_cast<int>(Pcs(m, CDbfOrderDetail::kTransferPcs)));
-        out.push_back(text.Text());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
+std::vector<std::wstring> Lines(CModOrder& m) { return LineTexts(m, true); }
 
 TEST(OrderAdd, AddingTwiceWithTheAddModeSumsOneLine) {
     OrderWorld world;
@@ -292,9 +265,7 @@ TEST(OrderChecks, ADocumentIsCheckedAgainstItsType) {
         CModOrder& m = OpenOnStock(world, L"O1", c.options);
         for (int answer : c.answers) world.boxes.Script({answer});
         EXPECT_EQ(c.result, m.CheckDocumentForType(kWindow, c.checkStock, c.stockType));
-        std::vector<std::wstring> texts;
-        for (const ShownMessageBox& box : world.boxes.Shown()) texts.push_back(box.text);
-        EXPECT_EQ(c.texts, texts);
+        EXPECT_EQ(c.texts, BoxTexts(world));
         if (!world.boxes.Shown().empty() && c.answers.size()) {
             EXPECT_EQ(L"Dotaz", world.boxes.Shown()[0].caption);
         }

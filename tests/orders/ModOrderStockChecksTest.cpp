@@ -6,47 +6,22 @@
 #include <algorithm>
 
 #include "orders/QuickEntryChecks.h"
-#include "stock/ModStock.h"
-#include "tables/StockTables.h"
-#include "tests/orders/OrderWorld.h"
+#include "tests/orders/OrderStockWorld.h"
 
 namespace {
 
-const HWND kWindow = reinterpret_cast<HWND>(static_cast<intptr_t>(0x4321));
+const HWND kWindow = kOrderWindow;
 
 void Stock(OrderWorld& world, const wchar_t* id, const wchar_t* type,
            std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> levels) {
-    world.data.Row(g_dbfStock, {{"IDStock", id}, {"Type", type}});
-    for (const auto& [product, pcs] : levels)
-        world.data.Row(g_dbfStockDetail, {{"IDStock", id}, {"IDProduct", product}, {"StockPcs", pcs}});
+    StockWith(world, id, type, levels);
 }
 
-CModOrder& OpenOnStock(OrderWorld& world, const wchar_t* options) {
-    CModOrder& m = world.Open(L"O1", options);
-    (void)StockModule().SelectStock(L"SKL", 1);
-    return m;
-}
+CModOrder& OpenOnStock(OrderWorld& world, const wchar_t* options) { return ::OpenOnStock(world, L"O1", options); }
 
-std::vector<std::wstring> Texts(OrderWorld& world) {
-    std::vector<std::wstring> texts;
-    for (const ShownMessageBox& box : world.boxes.Shown()) texts.push_back(box.text);
-    return texts;
-}
+std::vector<std::wstring> Texts(OrderWorld& world) { return BoxTexts(world); }
 
-// "product order/delivered" for every line, sorted.
-std::vector<std::wstring> Lines(CModOrder& m) {
-    std::vector<std::wstring> out;
-    (void)m.SelectDocumentRows();
-    for (bool on = m.LineCursor.MoveFirst(); on; on = m.LineCursor.MoveNext()) {
-        CString text;
-        text.Format(L"%s %d/%d", m.LineCursor.GetField(CDbfOrderDetail::kIdProduct).GetText().Text(),
-                    static_cast<int>(m.LineCursor.GetField(CDbfOrderDetail::kOrderPcs).GetDouble()),
-                    static_cast<int>(m.LineCursor.GetField(CDbfOrderDetail::kDeliveredPcs).GetDouble()));
-        out.push_back(text.Text());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
+std::vector<std::wstring> Lines(CModOrder& m) { return LineTexts(m, false); }
 
 // Quick-entry settings that record what they were asked and answer as told.
 struct RecordedChecks : IQuickEntryChecks {
