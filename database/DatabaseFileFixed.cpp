@@ -13,6 +13,7 @@ int CDatabaseFileFixed::BindDefinition(const TABLE_DEFINITION* definition) {
     CDatabaseFile::BindDefinition(definition);
     m_widths.clear();
     m_offsets.clear();
+    m_decimals.clear();
     m_terminatorLength = 0;
     m_recordLength = 0;
     if (!definition) return 0;
@@ -22,6 +23,7 @@ int CDatabaseFileFixed::BindDefinition(const TABLE_DEFINITION* definition) {
         uint16_t width = definition->layout.widths ? definition->layout.widths[i] : 0;
         m_widths.push_back(width);
         m_offsets.push_back(static_cast<uint16_t>(offset));
+        m_decimals.push_back(-1);
         offset += width;
     }
     m_terminatorLength = definition->option == kTerminatorCR ? 1 : definition->option == kTerminatorCRLF ? 2 : 0;
@@ -79,8 +81,14 @@ HRESULT CDatabaseFileFixed::DiscardChanges() {
     return S_OK;
 }
 
+void CDatabaseFileFixed::SetColumnDecimals(int column, int decimals) {
+    if (column >= 0 && column < static_cast<int>(m_decimals.size())) m_decimals[column] = decimals;
+}
+
 intptr_t CDatabaseFileFixed::GetFieldInfo(int column, int attribute) const {
     if (attribute == kInfoLength || attribute == kInfoDisplayWidth)
         return column >= 0 && column < static_cast<int>(m_widths.size()) ? m_widths[column] : 0;
+    if (attribute == kInfoDecimals && column >= 0 && column < static_cast<int>(m_decimals.size()) && m_decimals[column] >= 0)
+        return m_decimals[column];
     return CDatabaseFile::GetFieldInfo(column, attribute);
 }

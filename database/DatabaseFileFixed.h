@@ -28,6 +28,9 @@ public:
     [[nodiscard]] HRESULT DiscardChanges() override;
     intptr_t GetFieldInfo(int column, int attribute) const override;
 
+    // The decimals a number column keeps (the usual ones until set); a new definition forgets them.
+    void SetColumnDecimals(int column, int decimals);
+
     int TerminatorLength() const { return m_terminatorLength; }
     int ColumnOffset(int column) const;
 
@@ -37,5 +40,6 @@ protected:
 private:
     std::vector<uint16_t> m_widths;
     std::vector<uint16_t> m_offsets;
+    std::vector<int> m_decimals;  // per column, -1 for the usual ones
     int m_terminatorLength = 0;
 };

@@ -13,13 +13,17 @@ const uint16_t kSelectTypes[] = {G, T, I, F, D, D, T, T, T, T, T, DT};
 const uint16_t kTransferWidths[] = {15, 15, 15, 15, 15};
 const uint16_t kTransferTypes[] = {T, T, T, T, T};
 
-const uint16_t kOrderDetailWidths[] = {1, 30, 30, 4, 15, 4};
-const uint16_t kOrderDetailTypes[] = {I, T, T, I, T, I};
+// Quantities are decimals of 12 with 3 decimals and money decimals of 14 with 2, client IDs
+// 30 characters as in the tables they come from: these rows are never written to a file.
+const uint16_t kOrderDetailWidths[] = {1, 30, 30, 12, 15, 4};
+const uint16_t kOrderDetailTypes[] = {I, T, T, D, T, I};
+const int kOrderDetailDecimals[][2] = {{3, 3}};
 
-const uint16_t kCategoryCountWidths[] = {30, 30, 4, 4, 8, 8, 8};
-const uint16_t kCategoryCountTypes[] = {T, T, I, I, D, D, D};
+const uint16_t kCategoryCountWidths[] = {30, 30, 12, 12, 14, 14, 14};
+const uint16_t kCategoryCountTypes[] = {T, T, D, D, D, D, D};
+const int kCategoryCountDecimals[][2] = {{2, 3}, {3, 3}, {4, 2}, {5, 2}, {6, 2}};
 
-const uint16_t kDocumentsWidths[] = {20, 15, 15, 15, 15, 15, 6, 1, 50};
+const uint16_t kDocumentsWidths[] = {20, 15, 30, 15, 15, 15, 6, 1, 50};
 const uint16_t kDocumentsTypes[] = {T, T, T, DX, T, T, I, I, T};
 
 // The quantity at the item's place is kept to four decimals: stock quantities have three, so
@@ -45,15 +49,22 @@ constexpr TABLE_DEFINITION WorkDefinition(const uint16_t (&types)[N], const uint
 
 }  // namespace
 
-#define PALVOR_DEFINE_WORK_TABLE(Name, Types, Widths)                        \
+// The report tables have no replication header: their rows are never stamped either.
+#define PALVOR_DEFINE_WORK_TABLE(Name, Types, Widths, Body)                    \
     DEFINE_CLASS_RECORD(Name, CDatabaseFileFixed);                           \
     const TABLE_DEFINITION Name::s_definition = WorkDefinition(Types, Widths); \
-    Name::Name() : CDatabaseFileFixed(&s_definition) { StampClassRecord(); }
+    Name::Name() : CDatabaseFileFixed(&s_definition) {                         \
+        StampClassRecord();                                                  \
+        SetFlags(Flags() & ~kFlagStampRows);                                 \
+        Body                                                                 \
+    }
 
-PALVOR_DEFINE_WORK_TABLE(CDbfReportTransfer, kTransferTypes, kTransferWidths)
-PALVOR_DEFINE_WORK_TABLE(CDbfReportOrderDetail, kOrderDetailTypes, kOrderDetailWidths)
-PALVOR_DEFINE_WORK_TABLE(CDbfReportCategoryCount, kCategoryCountTypes, kCategoryCountWidths)
-PALVOR_DEFINE_WORK_TABLE(CDbfReportDocuments, kDocumentsTypes, kDocumentsWidths)
+PALVOR_DEFINE_WORK_TABLE(CDbfReportTransfer, kTransferTypes, kTransferWidths, )
+PALVOR_DEFINE_WORK_TABLE(CDbfReportOrderDetail, kOrderDetailTypes, kOrderDetailWidths,
+                         for (const auto& d : kOrderDetailDecimals) SetColumnDecimals(d[0], d[1]);)
+PALVOR_DEFINE_WORK_TABLE(CDbfReportCategoryCount, kCategoryCountTypes, kCategoryCountWidths,
+                         for (const auto& d : kCategoryCountDecimals) SetColumnDecimals(d[0], d[1]);)
+PALVOR_DEFINE_WORK_TABLE(CDbfReportDocuments, kDocumentsTypes, kDocumentsWidths, )
 
 // The selections and the stock item list hold no replication header: their rows are never stamped.
 DEFINE_CLASS_RECORD(CDbfStockItemList, CDatabaseFileFixed);

@@ -27,7 +27,7 @@ void CtlHtml::WriteText(const wchar_t* text) {
 void CtlHtml::WriteHead(const wchar_t* title) {
     WriteAnsi("<html>\r\n<head>\r\n\t<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1250\">\r\n"
               "\t<title>");
-    WriteText(title ? title : L"");
+    WriteEscaped(title);
     WriteAnsi("</title>\r\n</head>\r\n");
 }
 
@@ -44,26 +44,29 @@ void CtlHtml::WriteTable(bool open) {
 void CtlHtml::WriteCell(const wchar_t* text) {
     WriteAnsi("\t\t<td ");
     WriteAnsi(">");
-    if (text) {
-        // Runs of plain characters go out as they are; each character that
-        // must not appear literally goes out as its decimal reference.
-        const wchar_t* run = text;
-        for (const wchar_t* p = text;; ++p) {
-            const wchar_t c = *p;
-            const bool special = c >= 256 || c == L'&' || c == L'<' || c == L'>';
-            if (c != 0 && !special) continue;
-            if (p > run) {
-                std::wstring piece(run, p);
-                WriteText(piece.c_str());
-            }
-            if (c == 0) break;
-            wchar_t reference[16];
-            swprintf(reference, 16, L"&#%i;", static_cast<int>(c));
-            WriteText(reference);
-            run = p + 1;
-        }
-    }
+    WriteEscaped(text);
     WriteAnsi("</td>\r\n");
+}
+
+void CtlHtml::WriteEscaped(const wchar_t* text) {
+    if (!text) return;
+    // Runs of plain characters go out as they are; each character that
+    // must not appear literally goes out as its decimal reference.
+    const wchar_t* run = text;
+    for (const wchar_t* p = text;; ++p) {
+        const wchar_t c = *p;
+        const bool special = c >= 256 || c == L'&' || c == L'<' || c == L'>';
+        if (c != 0 && !special) continue;
+        if (p > run) {
+            std::wstring piece(run, p);
+            WriteText(piece.c_str());
+        }
+        if (c == 0) break;
+        wchar_t reference[16];
+        swprintf(reference, 16, L"&#%i;", static_cast<int>(c));
+        WriteText(reference);
+        run = p + 1;
+    }
 }
 
 void CtlHtml::ShowFile() {

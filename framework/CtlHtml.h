@@ -25,13 +25,15 @@ public:
     // A UTF-16 piece: converted to Windows-1250 for the file.
     void WriteText(const wchar_t* text);
 
-    // "<html>", the head with its Windows-1250 content type, and the title.
+    // "<html>", the head with its Windows-1250 content type, and the title (escaped as a cell).
     void WriteHead(const wchar_t* title);
     // Opens (true) or closes the report table.
     void WriteTable(bool open);
     // One cell; characters above 255 become character references, and the
     // markup characters & < > too, so that data never turns into markup.
     void WriteCell(const wchar_t* text);
+    // A text as a cell holds it, without the cell: for titles and headings made of data.
+    void WriteEscaped(const wchar_t* text);
     // Hands the written file to the viewer (when there is one) and ends the
     // document there. The archive must be open for reading as well.
     void ShowFile();

@@ -37,7 +37,7 @@ int CFormRecordsetFilter::CDynamicReportContext::Reserve(int n) {
 }
 
 int CFormRecordsetFilter::CDynamicReportContext::AddColumn(const wchar_t* caption, int width, uint16_t field,
-                                                          uint16_t keyColumn, uint16_t flags, uintptr_t extra, int,
+                                                          uint16_t keyColumn, uint16_t flags, uintptr_t extra, int tableWidth,
                                                           uint16_t internalType) {
     if (m_count >= m_capacity) return 0;
     if (!caption) caption = L"";
@@ -56,7 +56,7 @@ int CFormRecordsetFilter::CDynamicReportContext::AddColumn(const wchar_t* captio
     column.keyColumn = keyColumn;
     column.flags = flags;
     column.extra = extra;
-    m_widths[static_cast<size_t>(m_count)] = kColumnWidth;
+    m_widths[static_cast<size_t>(m_count)] = static_cast<uint16_t>(tableWidth > 0 ? tableWidth : kColumnWidth);
     m_types[static_cast<size_t>(m_count)] = internalType;
     ++m_count;
     return 1;

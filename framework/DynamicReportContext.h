@@ -19,7 +19,7 @@ public:
     static constexpr unsigned kTemplate = 800;
     static constexpr short kMenu = 79;
     static constexpr short kListControl = 1053;
-    static constexpr int kColumnWidth = 15;          // characters of every table column
+    static constexpr int kColumnWidth = 15;          // characters of a table column unless told otherwise
     static constexpr int kColumnListLimit = 2044;          // longest joined column list
 
     // Binds the owning form (constructed without descriptor and master) to this context's.
@@ -31,8 +31,9 @@ public:
     // Room for n columns, none added yet. Always 1.
     int Reserve(int n);
     // 1 added; 0 refused (no room, or a column list that would grow too long: then no later column either).
+    // tableWidth: characters of the column in the table, 0 for the usual kColumnWidth.
     int AddColumn(const wchar_t* caption, int width, uint16_t field, uint16_t keyColumn, uint16_t flags, uintptr_t extra,
-                  int unused, uint16_t internalType);
+                  int tableWidth, uint16_t internalType);
     // Binds the table to the columns, the master to the table and the form's list to the descriptor.
     void Open();
     // Unbinds all of it and forgets the columns.

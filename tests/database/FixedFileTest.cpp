@@ -72,9 +72,9 @@ TEST(FixedFileTest, WorkTableDefinitions) {
     const Case cases[] = {
         {"CDbfSelect", &select, 12, 152},
         {"CDbfReportTransfer", &transfer, 5, 75},
-        {"CDbfReportOrderDetail", &orderDetail, 6, 84},
-        {"CDbfReportCategoryCount", &categoryCount, 7, 92},
-        {"CDbfReportDocuments", &documents, 9, 152},
+        {"CDbfReportOrderDetail", &orderDetail, 6, 92},
+        {"CDbfReportCategoryCount", &categoryCount, 7, 126},
+        {"CDbfReportDocuments", &documents, 9, 167},
         {"CDbfStockItemList", &stockItems, 6, 76},
         {"CDbfVisitToday", &visitToday, 9, 1143},
     };
@@ -89,14 +89,19 @@ TEST(FixedFileTest, WorkTableDefinitions) {
         EXPECT_EQ(FT_ALIGN_LEFT, d->defaultAlignment);
         EXPECT_EQ(0, c.table->TerminatorLength());
         EXPECT_STREQ(c.name, c.table->GetClassRecord()->name);
-        // The selections, the stock item list and the day plan are never stamped.
-        EXPECT_EQ(c.table != &select && c.table != &stockItems && c.table != &visitToday,
-                  (c.table->Flags() & CDatabaseFile::kFlagStampRows) != 0);
+        // No work table has a replication header to stamp.
+        EXPECT_EQ(0u, c.table->Flags() & CDatabaseFile::kFlagStampRows);
     }
     EXPECT_EQ(FT_FLAG, select.GetFieldInfo(kSelectMarkColumn, CDatabaseFile::kInfoType));
     EXPECT_EQ(FT_DATETIME, select.GetFieldInfo(11, CDatabaseFile::kInfoType));
     EXPECT_EQ(2, select.GetFieldInfo(4, CDatabaseFile::kInfoDecimals));
     EXPECT_EQ(FT_DATE_TEXT, documents.GetFieldInfo(3, CDatabaseFile::kInfoType));
+    // Client IDs whole, quantities with their fractions, sums of a hundred thousand and more.
+    EXPECT_EQ(30, documents.GetFieldInfo(2, CDatabaseFile::kInfoLength));
+    EXPECT_EQ(3, orderDetail.GetFieldInfo(3, CDatabaseFile::kInfoDecimals));
+    EXPECT_EQ(3, categoryCount.GetFieldInfo(2, CDatabaseFile::kInfoDecimals));
+    EXPECT_EQ(2, categoryCount.GetFieldInfo(6, CDatabaseFile::kInfoDecimals));
+    EXPECT_EQ(14, categoryCount.GetFieldInfo(6, CDatabaseFile::kInfoLength));
     EXPECT_EQ(1024, visitToday.GetFieldInfo(8, CDatabaseFile::kInfoLength));
 }
 

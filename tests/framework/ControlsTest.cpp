@@ -246,7 +246,7 @@ TEST_F(Controls, HtmlWriterWritesTheDocumentByteForByte) {
     CArchive archive;
     ASSERT_EQ(S_OK, archive.Open(GENERIC_READ | GENERIC_WRITE, file.c_str(), CREATE_ALWAYS));
     CtlHtml html(nullptr, &archive);
-    html.WriteHead(L"Přehled tržeb");
+    html.WriteHead(L"Přehled tržeb <&>");
     html.WriteTable(true);
     html.WriteAnsi("\t<tr>\r\n");
     html.WriteCell(L"A&B <x>");
@@ -259,7 +259,7 @@ TEST_F(Controls, HtmlWriterWritesTheDocumentByteForByte) {
 
     const std::string expected =
         "<html>\r\n<head>\r\n\t<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1250\">\r\n"
-        "\t<title>P\xF8" "ehled tr\x9E" "eb</title>\r\n</head>\r\n"
+        "\t<title>P&#345;ehled tr&#382;eb &#60;&#38;&#62;</title>\r\n</head>\r\n"
         "<table class=\"tabbody\" bordercolor=\"#cccccc\" cellSpacing=\"0\" cellPadding=\"2\" border=\"1\" width=\"100%\">\r\n"
         "\t<tr>\r\n"
         "\t\t<td >A&#38;B &#60;x&#62;</td>\r\n"
@@ -330,7 +330,7 @@ TEST_F(Controls, HtmlWriterFeedsTheViewerAndShowsAWrittenFile) {
     EXPECT_TRUE(log.order.empty());
     toFile.ShowFile();
     EXPECT_EQ((std::vector<char>{'A', 'E'}), log.order);
-    EXPECT_NE(std::string::npos, log.ansi.find("<title>Zbo\x9E\xED</title>"));
+    EXPECT_NE(std::string::npos, log.ansi.find("<title>Zbo&#382;\xED</title>"));
     EXPECT_NE(std::string::npos, log.ansi.find("<td >1 &#60; 2</td>\r\n"));
     EXPECT_EQ('\n', log.ansi.back());
     // Writing goes on after the file was shown.

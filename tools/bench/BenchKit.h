@@ -26,4 +26,17 @@ inline std::wstring Id(const wchar_t* format, int n) {
 inline std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 inline std::string Quoted(const std::wstring& text) { return "'" + Narrow(text) + "'"; }
 
+// The best time of a number of runs of f, in seconds.
+template <typename F>
+double BestOf(int runs, F f) {
+    double best = 1e9;
+    for (int r = 0; r < runs; ++r) {
+        const double start = Now();
+        f();
+        const double time = Now() - start;
+        if (time < best) best = time;
+    }
+    return best;
+}
+
 }  // namespace bench

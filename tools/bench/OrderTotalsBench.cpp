@@ -39,13 +39,7 @@ std::wstring Number(double value) {
 
 template <typename F>
 double Best(F f) {
-    double best = 1e9;
-    for (int r = 0; r < kRuns; ++r) {
-        const double start = Now();
-        f();
-        best = std::min(best, Now() - start);
-    }
-    return best;
+    return BestOf(kRuns, f);
 }
 
 TEST(OrderTotalsBench, TotalsRepricingAndOneLineChange) {
