@@ -9,6 +9,7 @@
 #include "app/PrintContextText.h"
 #include "clients/ClientServices.h"
 #include "clients/FormClientSelect.h"
+#include "documents/FormReclaimItem.h"
 #include "documents/FormReclaimList.h"
 #include "documents/PCReclaim.h"
 #include "documents/ReclaimRules.h"
@@ -117,6 +118,20 @@ std::wstring TwoDecimals(double value) {
     return text;
 }
 
+// The single client chooser standing on the reclamation's client when it opens.
+class ClientChooser : public CFormClientSelect {
+public:
+    explicit ClientChooser(const CString& idClient) : CFormClientSelect(1, 0), m_idClient(idClient) {}
+    INT_PTR OnInitDialog(WPARAM wParam, DialogCreation* creation) override {
+        const INT_PTR result = CFormClientSelect::OnInitDialog(wParam, creation);
+        if (!m_idClient.IsEmpty()) (void)SelectRowHolding(m_cursor, CDbfClient::kIdClient, m_idClient.Text());
+        return result;
+    }
+
+private:
+    CString m_idClient;
+};
+
 }  // namespace
 
 // ---- Detail -----------------------------------------------------------------------------
@@ -159,6 +174,8 @@ int CFormReclaimList::CFormDetail::Validate() {
         HWND edit = GetDlgItem(m_general.m_hWnd, IDC_RECLAIM_PCS);
         SetFocus(edit);
         SendMessageW(edit, EM_SETSEL, 0, -1);
+        // Items that do not add up are put right where they are chosen.
+        if (!noQuantity) PostMessageW(m_general.m_hWnd, WM_COMMAND, IDC_RECLAIM_ITEMS, 0);
     }
     return 0;
 }
@@ -204,11 +221,11 @@ int CFormReclaimList::CFormReclaim::ExchangeData(int direction) {
     g_rsReclaim.ExchangeCheckInt(dx, IDC_RECLAIM_COMPLETE, Recl::kComplete);
     if (loading) {
         g_rsReclaim.LimitEditLengths(dx, kEdits, sizeof(kEdits) / sizeof(kEdits[0]));
-        EnableWindow(GetDlgItem(m_hWnd, IDC_RECLAIM_CHOOSE_CLIENT), m_list->m_idClient.IsEmpty());
-        // The serial numbers and batches are chosen in a grid of their own, not offered here yet.
-        EnableWindow(GetDlgItem(m_hWnd, IDC_RECLAIM_ITEMS), FALSE);
-        SetDlgItemTextW(m_hWnd, IDC_RECLAIM_CLIENT, ClientBlock(FieldText(Recl::kIdClient)).Text());
+        const bool changes = (m_mode & kModeChange) != 0;
+        EnableWindow(GetDlgItem(m_hWnd, IDC_RECLAIM_CHOOSE_CLIENT), m_list->m_idClient.IsEmpty() && changes);
         const CString product = FieldText(Recl::kIdProduct);
+        EnableWindow(GetDlgItem(m_hWnd, IDC_RECLAIM_ITEMS), ProductHasSerialsOrBatches(product.Text()) && changes);
+        SetDlgItemTextW(m_hWnd, IDC_RECLAIM_CLIENT, ClientBlock(FieldText(Recl::kIdClient)).Text());
         const CString name = product.IsEmpty() ? ResourceText(IDS_RECLAIM_CHOOSE_PRODUCT) : GetProductName(product.Text());
         SetDlgItemTextW(m_hWnd, IDC_RECLAIM_PRODUCT, name.Text());
         return 1;
@@ -218,7 +235,7 @@ int CFormReclaimList::CFormReclaim::ExchangeData(int direction) {
 
 void CFormReclaimList::CFormReclaim::ChooseClient() {
     (void)ExchangeData(1);
-    CFormClientSelect chooser(1, 0);
+    ClientChooser chooser(FieldText(Recl::kIdClient));
     if (chooser.RunModalOverMainWindow() == 1 && chooser.m_clients.IsOnRow() && g_rsReclaim.IsOnRow()) {
         const CString chosen = chooser.m_clients.GetField(CDbfClient::kIdClient).GetText();
         g_rsReclaim.GetField(Recl::kIdClient).SetText(chosen.Text());
@@ -240,6 +257,7 @@ void CFormReclaimList::CFormReclaim::ChooseProduct() {
     // Any product, services included: no client, stock, toggles, quantity or category.
     static const wchar_t kNoClient[] = L"";
     CFormProductSelect picker(kNoClient, 1, L"", 0, 0, 1, 0);
+    picker.m_locateText = FieldText(Recl::kIdProduct);
     if (picker.RunModalOverMainWindowFor(this) == 1 && picker.Products().IsOnRow()) {
         SetProduct(picker.Products().GetField(CDbfProduct::kIdProduct).GetText().Text());
         (void)ExchangeData(0);
@@ -251,11 +269,21 @@ void CFormReclaimList::CFormReclaim::ChooseProduct() {
     (void)ExchangeData(0);
 }
 
+void CFormReclaimList::CFormReclaim::ChooseItems() {
+    if (!g_rsReclaim.IsOnRow()) return;
+    (void)ExchangeData(1);
+    CFormReclaimItem items(g_rsReclaim.GetField(Recl::kReclaimPcs).GetDouble(), FieldText(Recl::kIdReclaim).Text(),
+                           FieldText(Recl::kIdProduct).Text());
+    (void)items.RunModal(this);
+    (void)ExchangeData(0);
+}
+
 LRESULT CFormReclaimList::CFormReclaim::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (HIWORD(wParam) <= 1) {
         switch (LOWORD(wParam)) {
             case IDC_RECLAIM_CHOOSE_CLIENT: ChooseClient(); return 1;
             case IDC_RECLAIM_CHOOSE_PRODUCT: ChooseProduct(); return 1;
+            case IDC_RECLAIM_ITEMS: ChooseItems(); return 1;
             case IDC_RECLAIM_WARRANTY:
             case IDC_RECLAIM_COMPLETE: return 0;
             default: break;

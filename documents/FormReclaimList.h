@@ -22,6 +22,8 @@ public:
 
         void ChooseClient();
         void ChooseProduct();
+        // The serial numbers or batches of the reclamation, in their grid.
+        void ChooseItems();
         // Takes a chosen product: the old tracked product's items go when it changes.
         void SetProduct(const wchar_t* idProduct);
 

@@ -1,22 +1,27 @@
 // The reclamations in their windows: the global list, a new reclamation made
-// and saved from it, the checks that keep the detail open, and the opening of
-// one reclamation by its number.
+// and saved from it, the checks that keep the detail open, the opening of one
+// reclamation by its number, the choosers standing on the current client, the
+// items grid and the revaluation page.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "documents/FormReclaimItem.h"
 #include "documents/FormReclaimList.h"
 #include "foundation/AppName.h"
 #include "framework/App.h"
 #include "framework/FormHistory.h"
 #include "framework/FrameworkState.h"
+#include "resources/ListFormIds.h"
 #include "resources/ReclaimIds.h"
 #include "tables/DocumentTables.h"
+#include "tables/StockTables.h"
 #include "tables/VisitTables.h"
 #include "tables/SharedRecordsets.h"
 #include "tests/support/MessageBoxRecorder.h"
@@ -51,9 +56,10 @@ protected:
         list().m_idClient.Empty();
     }
     void TearDown() override {
+        // Destroy, not DestroyWindow: the global list lets go of its list view only through it.
         for (CFormWnd* form : {static_cast<CFormWnd*>(&list().m_detail), static_cast<CFormWnd*>(&list()),
                                static_cast<CFormWnd*>(&frame)})
-            if (form->m_hWnd) DestroyWindow(form->m_hWnd);
+            if (form->m_hWnd) form->Destroy();
         DiscardPendingMessages();
         ClearFormHistory();
         g_activeForm = g_mainFrameForm = nullptr;
@@ -155,15 +161,27 @@ TEST_F(ReclaimWindows, ANewReclamationIsCheckedSavedListedAndOpenedByNumber) {
     EXPECT_STREQ(L"C1", g_rsReclaim.GetField(CDbfReclaim::kIdClient).GetText().Text());
 }
 
-TEST_F(ReclaimWindows, BatchesThatDoNotAddUpKeepTheDetailOpen) {
+TEST_F(ReclaimWindows, BatchesThatDoNotAddUpKeepTheDetailOpenAndOpenTheirGrid) {
     OpenList();
     AddReclamation();
     const std::wstring id = driver.Text(General(), IDC_RECLAIM_ID);
     TakeProduct(L"BATCH");
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(General(), IDC_RECLAIM_ITEMS)));
     for (const wchar_t* batch : {L"B1", L"B2"})
         data.Row(g_dbfReclaimItem, {{"IDReclaim", id.c_str()}, {"IDProduct", L"BATCH"}, {"IDItem", batch}, {"Count", L"2"}});
     TypeQuantity(L"5");
-    Ok();
+    // The refusal opens the items grid with what is chosen and what is missing.
+    std::wstring chosen, missing;
+    DriveWhile([&] { Ok(); },
+               [&] {
+                   HWND grid = driver.WaitForWindow(nullptr, L"BATCH");
+                   ASSERT_TRUE(grid);
+                   chosen = driver.Text(grid, IDC_RECLAIM_ITEM_SELECTED);
+                   missing = driver.Text(grid, IDC_RECLAIM_ITEM_REMAINING);
+                   PostMessageW(grid, WM_COMMAND, IDCANCEL, 0);
+               });
+    EXPECT_EQ(L"4", chosen);
+    EXPECT_EQ(L"1", missing);
     ASSERT_EQ(1u, boxes.Shown().size());
     EXPECT_EQ(L"Množství nesouhlasí s celkovým počtem sériových čísel nebo šarží.", boxes.Shown()[0].text);
     EXPECT_TRUE(IsWindowVisible(General()));
@@ -173,6 +191,241 @@ TEST_F(ReclaimWindows, BatchesThatDoNotAddUpKeepTheDetailOpen) {
     EXPECT_EQ(&list(), g_activeForm);
     EXPECT_FALSE(g_dbfReclaim.IsChanged());
     EXPECT_FALSE(g_dbfReclaimItem.IsChanged());
+}
+
+TEST_F(ReclaimWindows, TheChoosersStandOnTheCurrentClientAndTheItemsOnlyForTrackedProducts) {
+    for (const wchar_t* id : {L"C0", L"C2"})
+        data.Row(g_dbfClient, {{"IDClient", id}, {"Name", id}, {"AddressType", L"D"}});
+    data.Commit();
+    OpenList();
+    AddReclamation();
+    TakeProduct(L"PLAIN");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(General(), IDC_RECLAIM_ITEMS)));
+    ASSERT_TRUE(g_rsReclaim.IsOnRow());
+    g_rsReclaim.GetField(CDbfReclaim::kIdClient).SetText(L"C2");
+    list().m_detail.m_general.ExchangeData(0);
+    std::vector<std::wstring> shown;
+    DriveWhile([&] { ASSERT_TRUE(driver.PostClick(GetDlgItem(General(), IDC_RECLAIM_CHOOSE_CLIENT))); PumpPendingMessages(); },
+               [&] {
+                   HWND chooser = driver.WaitForWindow(nullptr, L"Výběr zákazníka");
+                   ASSERT_TRUE(chooser);
+                   auto* grid = dynamic_cast<CFormRecordsetFilter*>(GridOfWindow(chooser));
+                   ASSERT_TRUE(grid);
+                   HWND rows = grid->m_list.m_hWnd;
+                   EXPECT_TRUE(driver.WaitUntil([&] { return grid->GetRowCount() == 3; })) << grid->GetRowCount();
+                   const int selected = static_cast<int>(SendMessageW(rows, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+                   for (size_t column = 0; selected >= 0 && column < ListColumnTitles(rows).size(); ++column)
+                       shown.push_back(ListCellText(rows, selected, static_cast<int>(column)));
+                   PostMessageW(chooser, WM_COMMAND, IDCANCEL, 0);
+               });
+    EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), L"C2")) << shown.size();
+    EXPECT_STREQ(L"C2", g_rsReclaim.GetField(CDbfReclaim::kIdClient).GetText().Text());
+}
+
+// The items grid of one reclamation, run as the general page runs it.
+class ReclaimItems : public ReclaimWindows {
+protected:
+    using Grid = CFormReclaimItem;
+    void SetUp() override {
+        ReclaimWindows::SetUp();
+        data.Product(L"SER", L"S");
+        for (const wchar_t* serial : {L"S1", L"S2", L"S3", L"S4"}) OnStock(L"SER", serial);
+        for (const wchar_t* batch : {L"B1", L"B2"}) OnStock(L"BATCH", batch);
+        data.Commit();
+    }
+    void OnStock(const wchar_t* product, const wchar_t* item) {
+        data.Row(g_dbfStockItem, {{"IDStock", L"ST1"}, {"IDProduct", product}, {"IDItem", item}, {"StockPcs", L"10"}});
+    }
+    void Reclaimed(const wchar_t* item, const wchar_t* count) {
+        data.Row(g_dbfReclaimItem, {{"IDReclaim", L"RE1"}, {"IDProduct", L"BATCH"}, {"IDItem", item}, {"Count", count}});
+    }
+    // Runs the grid; the script works it from a helper thread while it is open. 1 OK, 2 Cancel.
+    INT_PTR Run(Grid& grid, const std::function<void()>& script) {
+        INT_PTR result = 0;
+        DriveWhile([&] { result = grid.RunModal(nullptr); },
+                   [&] {
+                       ASSERT_TRUE(driver.WaitUntil([&] { return grid.m_hWnd && IsWindowVisible(grid.m_hWnd); }));
+                       script();
+                   });
+        return result;
+    }
+    static int Position(Grid& grid, int column) {
+        for (int p = 0; p < grid.m_columns.m_count; ++p)
+            if (grid.m_columns.PositionToColumn(p) == column) return p;
+        return -1;
+    }
+    std::wstring Cell(Grid& grid, int row, int column) { return ListCellText(grid.m_list.m_hWnd, row, Position(grid, column)); }
+    bool Ticked(Grid& grid, int row) {
+        return grid.GetCellCheckState(row, Position(grid, Grid::kColumnTick)) == CFormRecordsetFilter::kCheckOn;
+    }
+    std::wstring Shown(Grid& grid, int id) { return driver.Text(grid.m_hWnd, id); }
+    // A click on a row's tick box, as the list view reports it.
+    void Tick(Grid& grid, int row) {
+        const int position = Position(grid, Grid::kColumnTick);
+        RECT cell = {LVIR_BOUNDS, position, 0, 0};
+        SendMessageW(grid.m_list.m_hWnd, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+        NMITEMACTIVATE click = {};
+        click.hdr = {grid.m_list.m_hWnd, IDC_LIST_VIEW, static_cast<UINT>(NM_CLICK)};
+        click.iItem = row;
+        click.iSubItem = position;
+        click.ptAction = {cell.left + 2, cell.top + 2};
+        SendMessageW(grid.m_hWnd, WM_NOTIFY, IDC_LIST_VIEW, reinterpret_cast<LPARAM>(&click));
+    }
+    // A count typed into a row's cell and ended with Enter.
+    void TypeCount(Grid& grid, int row, const wchar_t* text) {
+        SendMessageW(grid.m_hWnd, CFormRecordsetFilter::kMsgCellClick, static_cast<WPARAM>(row), Position(grid, Grid::kColumnCount));
+        HWND editor = GetDlgItem(grid.m_hWnd, IDC_LIST_CELL_EDIT);
+        ASSERT_TRUE(IsWindowVisible(editor));
+        ASSERT_TRUE(driver.SetText(editor, text));
+        SendMessageW(editor, WM_KEYUP, VK_RETURN, 0);
+        ASSERT_FALSE(IsWindowVisible(editor));
+    }
+    void Insert(Grid& grid, const wchar_t* number, const wchar_t* count) {
+        ASSERT_TRUE(driver.SetText(GetDlgItem(grid.m_hWnd, IDC_RECLAIM_ITEM_NUMBER), number));
+        ASSERT_TRUE(driver.SetText(GetDlgItem(grid.m_hWnd, IDC_RECLAIM_ITEM_PCS), count));
+        ASSERT_TRUE(driver.Click(grid.m_hWnd, IDC_RECLAIM_ITEM_INSERT));
+    }
+    static void Close(Grid& grid, int command) { PostMessageW(grid.m_hWnd, WM_COMMAND, static_cast<WPARAM>(command), 0); }
+    // The reclamation's items as the item table holds them (pending changes included): item=count.
+    static std::vector<std::wstring> Items() {
+        CRecordsetMaster rows(&g_dbfReclaimItem);
+        std::vector<std::wstring> items;
+        for (bool on = rows.MoveFirst(); on; on = rows.MoveNext()) {
+            if (!rows.GetField(CDbfReclaimItem::kIdReclaim).GetText().Equals(L"RE1")) continue;
+            CString count = rows.GetField(CDbfReclaimItem::kCount).GetText();
+            count.TrimNumber();
+            items.push_back(std::wstring(rows.GetField(CDbfReclaimItem::kIdItem).GetText().Text()) + L"=" + count.Text());
+        }
+        std::sort(items.begin(), items.end());
+        return items;
+    }
+    using Items_ = std::vector<std::wstring>;
+};
+
+TEST_F(ReclaimItems, SerialNumbersAreTickedOneEachUpToTheTotal) {
+    Grid grid(3, L"RE1", L"SER");
+    const INT_PTR result = Run(grid, [&] {
+        ASSERT_EQ(4, grid.GetRowCount());
+        EXPECT_EQ(L"SER", driver.Text(grid.m_hWnd));
+        EXPECT_EQ(L"Sériové č:", Shown(grid, IDC_RECLAIM_ITEM_LABEL));
+        EXPECT_EQ(L"1", Shown(grid, IDC_RECLAIM_ITEM_PCS));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(grid.m_hWnd, IDC_RECLAIM_ITEM_PCS)));
+        for (int row = 0; row < 4; ++row) Tick(grid, row);  // the fourth finds nothing left
+        EXPECT_EQ(L"3", Shown(grid, IDC_RECLAIM_ITEM_TOTAL));
+        EXPECT_EQ(L"3", Shown(grid, IDC_RECLAIM_ITEM_SELECTED));
+        EXPECT_EQ(L"0", Shown(grid, IDC_RECLAIM_ITEM_REMAINING));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(grid.m_hWnd, IDC_RECLAIM_ITEM_INSERT)));
+        EXPECT_TRUE(Ticked(grid, 2));
+        EXPECT_FALSE(Ticked(grid, 3));
+        EXPECT_EQ(L"1", Cell(grid, 2, Grid::kColumnCount));
+        EXPECT_EQ(L"", Cell(grid, 3, Grid::kColumnCount));
+        // A serial number's count is never typed.
+        SendMessageW(grid.m_hWnd, CFormRecordsetFilter::kMsgCellClick, 0, Position(grid, Grid::kColumnCount));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(grid.m_hWnd, IDC_LIST_CELL_EDIT)));
+        EXPECT_GE(driver.SaveScreenshot(grid.m_hWnd, L"reclaim_items.bmp").DistinctColours(), 3u);
+        Close(grid, IDOK);
+    });
+    EXPECT_EQ(1, result);
+    EXPECT_EQ((Items_{L"S1=1", L"S2=1", L"S3=1"}), Items());
+}
+
+TEST_F(ReclaimItems, ABatchTakesWhatRemainsAndItsCountIsCutToIt) {
+    Grid grid(5, L"RE1", L"BATCH");
+    const INT_PTR result = Run(grid, [&] {
+        ASSERT_EQ(2, grid.GetRowCount());
+        EXPECT_EQ(L"Šarže", Shown(grid, IDC_RECLAIM_ITEM_LABEL));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(grid.m_hWnd, IDC_RECLAIM_ITEM_PCS)));
+        Tick(grid, 0);
+        EXPECT_TRUE(Ticked(grid, 0));
+        EXPECT_EQ(L"5", Cell(grid, 0, Grid::kColumnCount));
+        EXPECT_EQ(L"5", Shown(grid, IDC_RECLAIM_ITEM_SELECTED));
+        // The count is opened at once for a smaller one.
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(grid.m_hWnd, IDC_LIST_CELL_EDIT)));
+        TypeCount(grid, 0, L"7");
+        EXPECT_EQ(L"5", Cell(grid, 0, Grid::kColumnCount));
+        TypeCount(grid, 0, L"0,0005");
+        EXPECT_FALSE(Ticked(grid, 0));
+        EXPECT_EQ(L"", Cell(grid, 0, Grid::kColumnCount));
+        EXPECT_EQ(L"0", Shown(grid, IDC_RECLAIM_ITEM_SELECTED));
+        // A listed batch typed in again adds to it; a new one gets a row of its own.
+        Insert(grid, L"B2", L"2");
+        Insert(grid, L"B2", L"1,5");
+        EXPECT_EQ(2, grid.GetRowCount());
+        EXPECT_TRUE(Ticked(grid, 1));
+        EXPECT_EQ(L"3.5", Cell(grid, 1, Grid::kColumnCount));
+        EXPECT_EQ(L"", Shown(grid, IDC_RECLAIM_ITEM_NUMBER));
+        Insert(grid, L"B7", L"9");
+        ASSERT_EQ(3, grid.GetRowCount());
+        EXPECT_EQ(L"B7", Cell(grid, 2, Grid::kColumnNumber));
+        EXPECT_EQ(L"1.5", Cell(grid, 2, Grid::kColumnCount));
+        EXPECT_EQ(L"0", Shown(grid, IDC_RECLAIM_ITEM_REMAINING));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(grid.m_hWnd, IDC_RECLAIM_ITEM_INSERT)));
+        Close(grid, IDCANCEL);
+    });
+    EXPECT_EQ(2, result);
+    EXPECT_EQ((Items_{}), Items());
+    EXPECT_FALSE(g_dbfReclaimItem.IsChanged());
+}
+
+TEST_F(ReclaimItems, AnUntickedSavedItemGoesWithOkAndStaysWithCancel) {
+    Reclaimed(L"B1", L"2");
+    data.Commit();
+    for (int command : {IDCANCEL, IDOK}) {
+        Grid grid(2, L"RE1", L"BATCH");
+        const INT_PTR result = Run(grid, [&] {
+            ASSERT_EQ(2, grid.GetRowCount());
+            EXPECT_TRUE(Ticked(grid, 0));
+            EXPECT_EQ(L"2", Cell(grid, 0, Grid::kColumnCount));
+            Tick(grid, 0);
+            EXPECT_FALSE(Ticked(grid, 0));
+            Close(grid, command);
+        });
+        EXPECT_EQ(command == IDOK ? 1 : 2, result);
+        EXPECT_EQ(command == IDOK ? Items_{} : Items_{L"B1=2"}, Items());
+    }
+}
+
+// Each saved item is written back to its own row, however the grid's rows were ordered.
+TEST_F(ReclaimItems, OkWritesEachChangeToItsOwnRow) {
+    Reclaimed(L"B3", L"1");
+    Reclaimed(L"B1", L"1");
+    Reclaimed(L"B2", L"1");
+    data.Commit();
+    Grid grid(5, L"RE1", L"BATCH");
+    const INT_PTR result = Run(grid, [&] {
+        ASSERT_EQ(3, grid.GetRowCount());  // the stock's B1 and B2 are reclaimed already
+        EXPECT_EQ(L"B1", Cell(grid, 0, Grid::kColumnNumber));
+        EXPECT_EQ(L"B2", Cell(grid, 1, Grid::kColumnNumber));
+        Tick(grid, 0);
+        TypeCount(grid, 1, L"2");
+        Insert(grid, L"B9", L"2");
+        Close(grid, IDOK);
+    });
+    EXPECT_EQ(1, result);
+    EXPECT_EQ((Items_{L"B2=2", L"B3=1", L"B9=2"}), Items());
+}
+
+TEST_F(ReclaimItems, AThirtyTwoCharacterBatchIsSavedWholeAndNotOfferedAgain) {
+    const std::wstring batch = L"LOT-2026-12-18-ABCDEFGHIJKLMNOPQ";
+    ASSERT_EQ(32u, batch.size());
+    OnStock(L"BATCH", batch.c_str());
+    data.Commit();
+    for (int run = 0; run < 2; ++run) {
+        Grid grid(2, L"RE1", L"BATCH");
+        const INT_PTR result = Run(grid, [&] {
+            ASSERT_EQ(3, grid.GetRowCount());
+            const int row = run == 0 ? 2 : 0;  // once saved it comes first, as a reclaimed item
+            EXPECT_EQ(batch, Cell(grid, row, Grid::kColumnNumber));
+            EXPECT_EQ(run == 1, Ticked(grid, row));
+            if (run == 0) Tick(grid, row);
+            Close(grid, IDOK);
+        });
+        EXPECT_EQ(1, result);
+    }
+    CRecordsetMaster rows(&g_dbfReclaimItem);
+    std::vector<std::wstring> saved;
+    for (bool on = rows.MoveFirst(); on; on = rows.MoveNext()) saved.push_back(rows.GetField(CDbfReclaimItem::kIdItem).GetText().Text());
+    EXPECT_EQ((std::vector<std::wstring>{batch}), saved);
 }
 
 // The revaluation page of a new reclamation.
