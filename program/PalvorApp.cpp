@@ -32,6 +32,7 @@
 #include "resources/StringIds.h"
 #include "database/SystemTables.h"
 #include "stock/ModStock.h"
+#include "stock/StockClientPages.h"
 #include "stock/StockItemForms.h"
 #include "tables/TableCatalogue.h"
 #include "visits/VisitPlanIndex.h"
@@ -136,6 +137,8 @@ int CPalvorApp::InitInstance(HINSTANCE instance, const wchar_t* commandLine, int
     // The client card's receivables and deliveries.
     RegisterDocumentCardPages();
     RegisterStockItemForms();
+    // The client card shows a client's own stock and transfer.
+    RegisterStockClientPages();
     if (!LoadAccessTable(instance)) return 0;
 
     // One running copy: a second start brings the first one forward and ends.

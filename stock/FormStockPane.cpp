@@ -3,6 +3,8 @@
 #include "resources/GridIds.h"
 #include "resources/SettingsIds.h"
 #include "resources/StockFormIds.h"
+#include "resources/StockForms2Ids.h"
+#include "stock/FormStock.h"
 #include "stock/FormStockDocList.h"
 
 DEFINE_CLASS_RECORD(CFormStockPane, CFormIconPane);
@@ -13,14 +15,14 @@ namespace {
 
 constexpr unsigned kPaneStyle = 0x93FA080;
 
-// The movement history and the stock list are not part of this build.
+// The movement history is not part of this build.
 SwitchPage g_stockPages[] = {
     {905, IDS_STOCK_MOVE_PANE, &g_formStockMoveList, nullptr, nullptr, 0},
     {902, IDS_STOCK_IN_PANE, &g_formStockInList, nullptr, nullptr, 0},
     {901, IDS_STOCK_OUT_PANE, &g_formStockOutList, nullptr, nullptr, 0},
     {903, IDS_INVENTORY_PANE, &g_formInventoryList, nullptr, nullptr, 0},
     {120, 903, nullptr, nullptr, nullptr, 0},
-    {998, 995, nullptr, nullptr, nullptr, 0},
+    {904, IDS_STOCK_LIST_PANE, &g_formStock, nullptr, nullptr, 0},
 };
 
 SwitchPageTable g_stockPane = {

@@ -1,6 +1,6 @@
 // CFormStockPane: the "Sklady" module, an icon pane whose entries open the
-// stock document lists (moves, stock-in, stock-out, inventory). Entries whose
-// forms this build lacks are left out.
+// stock document lists (moves, stock-in, stock-out, inventory) and the list of
+// stocks. Entries whose forms this build lacks are left out.
 #pragma once
 #include "framework/FormIconPane.h"
 

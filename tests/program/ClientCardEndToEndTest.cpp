@@ -80,12 +80,13 @@ TEST(ClientCardEndToEnd, PersonsListingAndBlockedStockOfADemoClient) {
     WindowDriver driver;
     (void)driver.SaveScreenshot(frame, L"client_card_listing.bmp");  // for a person to look at
 
-    // "Blokace": the demo's two stocks, the representative's van chosen first; the van holds the
-    // client's two blocked products.
+    // "Blokace": the demo's three stocks (the van, the central store and the client's own
+    // consignment stock), the representative's van chosen first; the van holds the client's two
+    // blocked products.
     ASSERT_TRUE(showTab(L"Blokace"));
     HWND combo = WaitUntilFound([&] { return FindVisibleChild(card, L"ComboBox", [](HWND w) { return GetDlgCtrlID(w) == kStockCombo; }); });
     ASSERT_TRUE(combo);
-    EXPECT_EQ(2, SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    EXPECT_EQ(3, SendMessageW(combo, CB_GETCOUNT, 0, 0));
     EXPECT_EQ(0, SendMessageW(combo, CB_GETCURSEL, 0, 0));
     SendMessageW(combo, CB_SETCURSEL, 0, 0);
     SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(kStockCombo, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));

@@ -86,8 +86,8 @@ int RowCount(const wchar_t* code, bool large) {
     if (c == L"STIO" || c == L"SIDE" || c == L"SIIT") return 0;  // and his stock documents
     if (!large) {
         // The stocks are fixed rows (DressStocks).
-        if (c == L"STCK") return 2;
-        if (c == L"STDE") return 9;
+        if (c == L"STCK") return 3;
+        if (c == L"STDE") return 12;
         if (c == L"STIT") return 6;
         if (c == L"CLI" || c == L"PROD") return 24;
         if (c == L"PRLD" || c == L"ORDD") return 40;
@@ -292,7 +292,8 @@ bool DressProducts() {
     return SUCCEEDED(groups->Save()) && SUCCEEDED(products->Save()) && SUCCEEDED(stockRows->Save());
 }
 
-// The representative's van (his own stock, type "L") and the central store (type "S") with a few
+// The representative's van (his own stock, type "L"), the central store (type "S") and the
+// consignment stock the first client holds (type "G", its IDDoc the client's IDClient), with a few
 // goods. The third product is tracked by serial numbers and the fifth by batches (DressProducts):
 // their serial numbers and batches, with expiry dates, lie on the stocks to be chosen.
 bool DressStocks() {
@@ -300,15 +301,20 @@ bool DressStocks() {
     CDatabaseFile* rows = FindTableByName(L"STDE");
     CDatabaseFile* items = FindTableByName(L"STIT");
     if (!stocks || !rows || !items) return true;
+    const std::wstring consignee = KeyText(L"CLI", 0);
     const struct {
         const wchar_t* type;
         const wchar_t* label;
         const wchar_t* comment;
-    } kStocks[] = {{L"L", L"Dodávka", L"Sklad obchodního zástupce"}, {L"S", L"Centrální sklad", L"Brno"}};
+        const wchar_t* owner;
+    } kStocks[] = {{L"L", L"Dodávka", L"Sklad obchodního zástupce", L""},
+                   {L"S", L"Centrální sklad", L"Brno", L""},
+                   {L"G", L"Komise Zelenina", L"U zákazníka", consignee.c_str()}};
     CRecordsetMaster s(stocks);
     int i = 0;
-    for (bool on = s.MoveFirst(); on && i < 2; on = s.MoveNext(), ++i) {
+    for (bool on = s.MoveFirst(); on && i < 3; on = s.MoveNext(), ++i) {
         s.GetField(7).SetText(KeyText(L"STCK", i).c_str());
+        s.GetField(8).SetText(kStocks[i].owner);
         s.GetField(9).SetText(kStocks[i].type);
         s.GetField(12).SetText(kStocks[i].label);
         s.GetField(14).SetText(kStocks[i].comment);
@@ -317,10 +323,11 @@ bool DressStocks() {
     const struct {
         int stock, product;
         double pcs;
-    } kRows[] = {{0, 0, 12}, {0, 1, 5}, {0, 2, 3}, {0, 3, 8}, {0, 4, 10}, {1, 0, 100}, {1, 1, 60}, {1, 3, 40}, {1, 4, 20}};
+    } kRows[] = {{0, 0, 12}, {0, 1, 5},  {0, 2, 3},  {0, 3, 8}, {0, 4, 10}, {1, 0, 100},
+                 {1, 1, 60}, {1, 3, 40}, {1, 4, 20}, {2, 0, 6}, {2, 1, 4},  {2, 3, 2}};
     CRecordsetMaster r(rows);
     i = 0;
-    for (bool on = r.MoveFirst(); on && i < 9; on = r.MoveNext(), ++i) {
+    for (bool on = r.MoveFirst(); on && i < 12; on = r.MoveNext(), ++i) {
         r.GetField(7).SetText(KeyText(L"STCK", kRows[i].stock).c_str());
         r.GetField(9).SetText(KeyText(L"PROD", kRows[i].product).c_str());
         r.GetField(10).SetDouble(kRows[i].pcs);

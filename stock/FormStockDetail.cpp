@@ -1,0 +1,204 @@
+#include "stock/FormStockDetail.h"
+
+#include <commctrl.h>
+
+#include "app/CommandBarButtons.h"
+#include "app/FormSoundSettings.h"
+#include "database/SettingValue.h"
+#include "foundation/DateTime.h"
+#include "framework/FormSwitchWnd.h"
+#include "framework/FrameworkState.h"
+#include "products/FormProductDetail.h"
+#include "products/Gs1Code.h"
+#include "products/ModPriceList.h"
+#include "resources/GridIds.h"
+#include "resources/ListFormIds.h"
+#include "resources/StockForms2Ids.h"
+#include "stock/FormStockDocList.h"
+#include "stock/ModStock.h"
+#include "stock/StockDocRules.h"
+#include "tables/ProductTables.h"
+#include "tables/StockTables.h"
+
+DEFINE_CLASS_RECORD(CFormStockDetail, CFormRecordsetFilter);
+
+namespace {
+
+using Row = CDbfStockDetail;
+
+constexpr unsigned kListStyle = 0x98FA000;
+// Command bar: add, delete | filter, clear filter | export | print.
+constexpr unsigned kButtons = (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4) | (1u << 13) | (1u << 14);
+constexpr unsigned kSeparators = (1u << 2) | (1u << 4) | (1u << 13);
+constexpr int kProductLookup = 0xFF;
+constexpr int kProductNickname = 20;
+constexpr int kProductEuPrice = 22;
+constexpr int kProductComment = 24;
+
+GridColumn Number(int column) {
+    return GridColumnOf(static_cast<uint16_t>(column),
+                        static_cast<unsigned>(GridColumn::kKindText) | GridColumn::kFlagRight | GridColumn::kFlagTrimZeros);
+}
+GridColumn Product(int field) {
+    return GridColumnOf(LookupField(kProductLookup, field), GridColumn::kKindText, Row::kIdProduct);
+}
+const GridColumn kPrice = GridColumnOf(0, static_cast<unsigned>(GridColumn::kKindComputed) | GridColumn::kFlagRight, 0,
+                                       FT_DECIMAL);
+
+GridColumn g_columns[] = {
+    GridColumnOf(Row::kIdProduct), Product(CDbfProduct::kName), Product(kProductComment), Product(kProductNickname),
+    Number(Row::kStockPcs),        Number(Row::kBlocked),       Number(Row::kClientBlocked), kPrice,
+    kPrice,                        Product(kProductEuPrice),    Product(CDbfProduct::kCode),
+};
+static_assert(sizeof(g_columns) / sizeof(g_columns[0]) == CFormStockDetail::kColumnCount);
+
+GridDescriptor g_grid = {IDS_STOCK_GRID_COLUMNS, CFormStockDetail::kColumnCount, g_columns, nullptr, kListStyle,
+                         IDD_LIST_FORM, IDM_BACK_OK_BAR, IDC_LIST_VIEW, IDC_LIST_CELL_EDIT, 1, 2};
+
+constexpr const wchar_t* kPriceListSetting = L"IDPricelist";
+
+}  // namespace
+
+CFormStockDetail g_formStockDetail;
+
+double StockNetPrice(const wchar_t* idProduct) {
+    return ModPriceList().GetProductNetPrice(idProduct, StockValuationPriceList().Text());
+}
+
+CString StockPriceText(double value) {
+    CString text;
+    FormatQuantity(4, 0, value, text);
+    return text;
+}
+
+CFormStockDetail::CFormStockDetail() : CFormRecordsetFilter(&g_grid, nullptr, nullptr, nullptr) {
+    StampClassRecord();
+    m_contextName = "form_stock_detail";
+    m_mode &= ~(kModeAdd | kModeDelete | kModeChange);
+}
+
+void CFormStockDetail::BindModule() {
+    if (m_master) return;
+    m_master = &StockModule().DetailCursor;
+    m_cursor.Attach(m_master, m_master->Table());
+}
+
+void* const* CFormStockDetail::GetDependentTable(int kind) {
+    return kind == kRecordsets ? StockDocumentCursors() : nullptr;
+}
+
+INT_PTR CFormStockDetail::OnInitDialog(WPARAM wParam, DialogCreation* creation) {
+    BindModule();
+    const INT_PTR result = CFormRecordsetFilter::OnInitDialog(wParam, creation);
+    SetCommandBarButtons(this, kButtons, kSeparators, 0);
+    return result;
+}
+
+void CFormStockDetail::PersistSettings(int direction) {
+    CFormRecordsetFilter::PersistSettings(direction);
+    const CString path = SettingsStorePath();
+    if (path.IsEmpty()) return;
+    CSettingValue setting(path.Text(), kPriceListSetting);
+    if (direction) (void)setting.SetString(StockValuationPriceList().Text());
+    else StockValuationPriceList() = setting.GetString();
+}
+
+int CFormStockDetail::Activate(CFormWnd* previous, unsigned flags) {
+    BindModule();
+    CurrentStockDocState = 0;
+    CurrentStockDocKind = 0;
+    (void)StockModule().SelectStock(IdStock.Text(), 1);
+    const int shown = CFormRecordsetFilter::Activate(previous, flags);
+    if (shown) {
+        ResetFilter();
+        ForgetSortedSource();
+        (void)ApplyColumnFilters(true);
+    }
+    return shown;
+}
+
+int CFormStockDetail::ExchangeData(int direction) {
+    // A stock's own rows are never edited here: the rule of kind 0 grants no mode letters.
+    m_mode = (m_mode & ~stockdoc::kModeLetters) | (GetStockDocStateRule(0, 0).detailFlags & stockdoc::kModeLetters);
+    const int result = CFormRecordsetFilter::ExchangeData(direction);
+    UpdateCommandBarButtons();
+    return result;
+}
+
+void CFormStockDetail::ResetFilter() {
+    BindModule();
+    CModStock& stocks = StockModule();
+    const CString idStock = stocks.HeaderCursor.IsOnRow() ? stocks.HeaderCursor.GetField(CDbfStock::kIdStock).GetText()
+                                                          : CString();
+    CModStock::SetRecordsetKeyCriterion(stocks.DetailCursor, idStock.Text());
+}
+
+CString CFormStockDetail::FormatCellText(CRecordset* recordset, CRecordset* value, int position) {
+    const int column = m_columns.PositionToColumn(position);
+    if (column == kColUnitPrice || column == kColTotalPrice) {
+        if (!recordset || !recordset->IsOnRow()) return CString();
+        const CString idProduct = recordset->GetField(Row::kIdProduct).GetText();
+        double price = StockNetPrice(idProduct.Text());
+        if (column == kColTotalPrice) price *= recordset->GetField(Row::kStockPcs).GetDouble();
+        return StockPriceText(price);
+    }
+    return CFormRecordsetFilter::FormatCellText(recordset, value, position);
+}
+
+int CFormStockDetail::OnScannedCode(const wchar_t* text) {
+    CString product, batch;
+    double count = 0;
+    CDateTime expiry;
+    if (!text || ParseGs1Code(text, product, count, batch, expiry) == 0 || product.IsEmpty()) {
+        g_formSoundSettings.PlayNotGetScanCode();
+        return 0;
+    }
+    g_formSoundSettings.PlayGetScanCode();
+    (void)SelectRowHolding(m_cursor, Row::kIdProduct, product.Text());
+    return 1;
+}
+
+int CFormStockDetail::ShowClientStock(CFormSwitchWnd* card, const wchar_t* idClient) {
+    bool found = false;
+    if (idClient && *idClient) {
+        CRecordsetMaster stocks(&g_dbfStock);
+        stocks.SetCriteria(CDbfStock::kIdDoc, std::make_unique<CCriteriaString>(idClient, CCriteria::kEqual), 0, true);
+        if (stocks.MoveFirst(true)) {
+            IdStock = stocks.GetField(CDbfStock::kIdStock).GetText();
+            found = true;
+        }
+    }
+    if (!card) return found ? 1 : 0;
+    int index = -1;
+    for (int i = 0; i < card->GetPageCount() && index < 0; ++i)
+        if (card->GetPage(i) && card->GetPage(i)->form == this) index = i;
+    if (index >= 0 && !found) {
+        (void)card->RemovePage(index);
+    } else if (index < 0 && found) {
+        CString caption;
+        caption.LoadResourceText(g_hInstance, IDS_STOCK_TAB);
+        (void)card->InsertPage(0, caption.Text(), this, nullptr, 0, nullptr, 0);
+    }
+    return found ? 1 : 0;
+}
+
+void CFormStockDetail::Print() {}
+
+LRESULT CFormStockDetail::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (wParam == kCmdScannedText) {
+        if (OnScannedCode(reinterpret_cast<const wchar_t*>(lParam))) return 1;
+        return CFormRecordsetFilter::OnCommand(wParam, lParam);
+    }
+    const int id = LOWORD(wParam);
+    if (HIWORD(wParam) <= 1) {
+        if (id == kCmdPrint) {
+            Print();
+            return 1;
+        }
+        if (id == IDOK || id == IDCANCEL) {
+            (void)CloseListForm(this, id);
+            return 1;
+        }
+    }
+    return CFormRecordsetFilter::OnCommand(wParam, lParam);
+}

@@ -1,0 +1,53 @@
+// CFormStockDetail: the products one stock holds, with their quantities,
+// what is blocked of them and their net prices in the price list chosen in
+// the grid's settings. Read-only: a scanned code selects the product's row,
+// the print command prints the stock, and the client card shows the grid as
+// the page "Sklad" of a client that owns a consignment stock.
+#pragma once
+#include "foundation/String.h"
+#include "framework/FormRecordsetFilter.h"
+
+class CFormSwitchWnd;
+
+class CFormStockDetail : public CFormRecordsetFilter {
+    DECLARE_CLASS_RECORD()
+public:
+    // Grid columns the form computes or reads.
+    enum Column : int {
+        kColProduct = 0, kColName, kColComment, kColNickname, kColStockPcs, kColBlocked, kColClientBlocked,
+        kColUnitPrice, kColTotalPrice, kColEuPrice, kColCode, kColumnCount
+    };
+    static constexpr int kCmdPrint = 74;
+
+    CFormStockDetail();
+
+    LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
+    INT_PTR OnInitDialog(WPARAM wParam, DialogCreation* creation) override;
+    int Activate(CFormWnd* previous, unsigned flags) override;
+    int ExchangeData(int direction) override;
+    void PersistSettings(int direction) override;
+    void ResetFilter() override;
+    CString FormatCellText(CRecordset* recordset, CRecordset* value, int position) override;
+    void* const* GetDependentTable(int kind) override;
+
+    // Selects the row of the scanned product; 0 when the code names no product, else 1.
+    int OnScannedCode(const wchar_t* text);
+    // The card's page "Sklad": shown when the client owns a stock (its IDDoc is the IDClient),
+    // which the grid then shows; removed otherwise. Whether the client owns one.
+    int ShowClientStock(CFormSwitchWnd* card, const wchar_t* idClient);
+    // Prints the stock to the preview.
+    void Print();
+
+    CString IdStock;  // the stock shown
+
+private:
+    void BindModule();
+};
+
+extern CFormStockDetail g_formStockDetail;
+
+// The net price of a product in the price list the stock forms value stock by (the grid's
+// "IDPricelist" setting), and that price as a cell shows it (two to four decimals, the
+// unused ones blank so that the points line up).
+double StockNetPrice(const wchar_t* idProduct);
+CString StockPriceText(double value);

@@ -1,0 +1,21 @@
+#include "stock/StockClientPages.h"
+
+#include "clients/FormClientDetail.h"
+#include "stock/FormStockDetail.h"
+
+namespace {
+
+class CStockClientPages : public IClientStockPages {
+public:
+    void ShowClientStock(CFormSwitchWnd* card, const wchar_t* idClient) override {
+        (void)g_formStockDetail.ShowClientStock(card, idClient);
+    }
+    void ShowClientTransfer(CFormSwitchWnd*, const wchar_t*) override {}
+};
+
+}  // namespace
+
+void RegisterStockClientPages() {
+    static CStockClientPages pages;
+    RegisterClientStockPages(&pages);
+}
