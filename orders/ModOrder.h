@@ -173,6 +173,18 @@ public:
     bool PositionHeader();
     // The header stands on an open document (ROWSTAT "N").
     bool IsDocumentOpen();
+    // Reads the settings again (the order form loads them before each list filter).
+    void LoadSettings() { ReadSettings(); }
+    // Order-type predicates of the line entry: stock limits checked, checked without a stock
+    // movement, stock overdraw forbidden.
+    bool ChecksStockLimit() const { return HasOption(kOptionM) && StockKind() != kStockIn; }
+    bool ChecksStockLimitWithoutMovement() const {
+        return StockKind() == kStockNone && HasOption(kOptionM) && !HasOption(kOptionR);
+    }
+    bool ForbidsStockOverdraw() const {
+        const int kind = StockKind();
+        return (kind == kStockOut || kind == kStockToStock || kind == kStockFromStock) && !HasOption(kOptionR);
+    }
 
     CRecordsetMaster HeaderCursor;  // ORDR
     CRecordsetMaster LineCursor;    // ORDD

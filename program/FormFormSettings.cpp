@@ -16,6 +16,7 @@
 #include "framework/PropertyFrame.h"
 #include "platform/ScopedWin.h"
 #include "program/FormSettingsPane.h"
+#include "orders/FormOrderDetail.h"
 #include "products/FormPriceListFrame.h"
 #include "program/PalvorFrame.h"
 #include "resources/SettingsIds.h"
@@ -62,6 +63,7 @@ CFormFormSettings::CFormFormSettings() : CFormIconPane(&g_modulePane) {
 INT_PTR CFormFormSettings::OnInitDialog(WPARAM wParam, DialogCreation* creation) {
     // The parameter is read back as the interface it is stored as.
     g_modulePages[0].parameter = static_cast<IDependentObjects*>(&MainFrame());
+    g_modulePages[1].parameter = static_cast<IDependentObjects*>(&g_formOrderDetail);
     g_modulePages[7].parameter = static_cast<IDependentObjects*>(&g_formPriceListFrame);
     const INT_PTR result = CFormIconPane::OnInitDialog(wParam, creation);
     DropAbsentPages(*this, true);

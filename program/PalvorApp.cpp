@@ -22,6 +22,8 @@
 #include "foundation/FileUtil.h"
 #include "foundation/Seams.h"
 #include "framework/FrameworkState.h"
+#include "clients/ClientLinks.h"
+#include "orders/FormOrderList.h"
 #include "orders/ModOrder.h"
 #include "platform/HtmlControl.h"
 #include "products/ClientPriceQueries.h"
@@ -132,6 +134,8 @@ int CPalvorApp::InitInstance(HINSTANCE instance, const wchar_t* commandLine, int
     RegisterOrderTypeOptions(&OrderModuleLink());
     RegisterOrderDocumentContext(&OrderModuleLink());
     RegisterCashPaymentQuery(&OrderModuleLink());
+    // The client card's orders command shows the order list on the client's documents.
+    RegisterOrderListLink(&OrderListLinkOfForms());
     // The client lists and the day plan show the next planned visit from the routes and the calendar.
     RegisterVisitPlanQueries();
     // The client card's receivables and deliveries.

@@ -16,6 +16,7 @@
 #include "framework/DefaultPropertyPages.h"
 #include "framework/FrameworkState.h"
 #include "framework/PropertyFrame.h"
+#include "orders/FormOrderList.h"
 #include "program/FormSettingsPane.h"
 #include "products/FormPriceListFrame.h"
 #include "products/FormProductList.h"
@@ -39,7 +40,7 @@ SwitchPage g_modulePages[] = {
     {151, IDS_MODULE_VISITS, nullptr, nullptr, nullptr, 0},      // 6 Návštěvy
     {500, IDS_MODULE_VISIT_PLAN, nullptr, nullptr, nullptr, 0},      // 7 Plán návštěv
     {1600, IDS_MODULE_CASH, &g_formCash, nullptr, nullptr, 0},    // 8 Pokladna: cash desk
-    {601, IDS_MODULE_DOCUMENTS, nullptr, nullptr, nullptr, 0},      // 9 Doklady
+    {601, IDS_MODULE_DOCUMENTS, &g_formOrderList, nullptr, nullptr, 0},      // 9 Doklady: order list
     {550, IDS_MODULE_PRICE_LISTS, &g_formPriceListFrame, nullptr, nullptr, 0},     // 10 Ceníky: price-list frame
     {100, IDS_MODULE_PRODUCTS, &g_formProductList, nullptr, nullptr, 0},      // 11 Produkty
     {904, IDS_MODULE_STOCK, &g_formStockPane, nullptr, nullptr, 0},      // 12 Sklady: stock pane

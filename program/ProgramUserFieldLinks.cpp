@@ -7,6 +7,7 @@
 #include "clients/FormClientDetail.h"
 #include "exchange/FormDataXchg.h"
 #include "framework/FrameworkState.h"
+#include "orders/FormOrderDetail.h"
 #include "products/FormProductDetail.h"
 #include "tables/ClientTables.h"
 #include "tables/ProductTables.h"
@@ -41,8 +42,8 @@ public:
     bool ShowProduct(const wchar_t* idProduct) override {
         return ShowRecord(g_rsProductList, CDbfProduct::kIdProduct, idProduct, g_formProductDetail);
     }
-    // The order form is not part of this program yet: an order field opens nothing.
-    bool OpenOrder(const wchar_t*) override { return false; }
+    // Documents opened from elsewhere are shown read-only.
+    bool OpenOrder(const wchar_t* idOrder) override { return g_formOrderDetail.OpenOrder(idOrder, 0) == 1; }
     CString SyncFolder() override {
         std::wstring folder = FormDataXchg().GetSyncDir();
         if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';

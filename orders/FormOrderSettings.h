@@ -1,0 +1,34 @@
+// The options pages of the order form, shown in a property frame: the
+// general options of documents, the rounding of line and document values,
+// and the company's own client and supplier. They edit the order module's
+// settings, which the order form then stores.
+#pragma once
+#include "orders/FormOrderDetail.h"
+
+class CFormOrderDetail::CPropertyPageSettings : public CFormWnd {
+public:
+    CPropertyPageSettings();
+    int Activate(CFormWnd* previous, unsigned flags) override;
+    int ExchangeData(int direction) override;
+    void PersistSettings(int direction) override;
+};
+
+class CFormOrderDetail::CRoundingPage : public CFormWnd {
+public:
+    CRoundingPage();
+    LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
+    int ExchangeData(int direction) override;
+    void PersistSettings(int direction) override;
+
+private:
+    // The row's radios and step follow its box.
+    void EnableRow(int box);
+};
+
+class CFormOrderDetail::CPropertyPage : public CFormWnd {
+public:
+    CPropertyPage();
+    LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
+    int ExchangeData(int direction) override;
+    void PersistSettings(int direction) override;
+};

@@ -1,0 +1,257 @@
+// The order forms in their windows: the order list with its computed
+// columns, the only-one-open-document rule, the document form's opening
+// modes, menu and settings, and the options pages with the rights they need.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/ModUserField.h"
+#include "foundation/AppName.h"
+#include "framework/App.h"
+#include "framework/FormHistory.h"
+#include "framework/FrameworkState.h"
+#include "framework/PropertyFrame.h"
+#include "orders/FormOrderDetail.h"
+#include "orders/FormOrderList.h"
+#include "orders/FormOrderSettings.h"
+#include "orders/ModOrder.h"
+#include "resources/OrderFormIds.h"
+#include "tables/ClientTables.h"
+#include "tables/OrderTables.h"
+#include "tables/SharedRecordsets.h"
+#include "tables/VisitTables.h"
+#include "tests/orders/OrderWorld.h"
+#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/SalesData.h"
+#include "tests/support/WindowDriver.h"
+
+namespace {
+
+bool g_administrator = true;
+int TestRights(const wchar_t* letters) {
+    return letters && *letters == L'A' && !g_administrator ? 0 : 1;
+}
+
+class OrderForms : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetApplicationName(L"Palvor");
+        g_administrator = true;
+        g_pfnUserHasRights = TestRights;
+        data.Client(L"K1");
+        data.Client(L"K2");
+        data.Row(g_dbfOrderType, {{"IDOrderType", L"FA"}, {"Options", L"NO"}});
+        data.Row(g_dbfOrderType, {{"IDOrderType", L"VY"}, {"Options", L"ON"}});
+        data.Row(g_dbfOrder, {{"IDOrder", L"D1"}, {"IDClient", L"K1"}, {"IDOrderType", L"FA"}, {"BaseVAT1", L"10.004"},
+                              {"BaseVAT2", L"5"}, {"TotalVAT1", L"2.1"}, {"TotalRounding", L"-0.1"}, {"Comment", L"první"}});
+        data.Row(g_dbfOrder, {{"IDOrder", L"D2"}, {"IDClient", L"K2"}, {"IDOrderType", L"FA"}, {"Replicated", L"1"}});
+        SetRowState(L"D2", L"B");
+        data.Row(g_dbfOrder, {{"IDOrder", L"D3"}, {"IDClient", L"K1"}});
+        SetRowState(L"D3", L"S");
+        data.Commit();
+        INITCOMMONCONTROLSEX controls = {sizeof(controls), 0x5FF};
+        InitCommonControlsEx(&controls);
+        ASSERT_TRUE(app.InitInstance(GetModuleHandleW(nullptr), L"", SW_SHOW));
+        ASSERT_TRUE(frame.CreateMainWindow(L"Palvor"));
+        SetWindowPos(frame.m_hWnd, nullptr, 0, 0, 800, 600, SWP_NOZORDER | SWP_SHOWWINDOW);
+        g_mainFrameForm = &frame;
+        g_activeForm = &frame;
+        list().SetClient(nullptr, nullptr, nullptr);
+    }
+    void TearDown() override {
+        for (CFormWnd* form : {static_cast<CFormWnd*>(&detail()), static_cast<CFormWnd*>(&list()),
+                               static_cast<CFormWnd*>(&frame)})
+            if (form->m_hWnd) DestroyWindow(form->m_hWnd);
+        DiscardPendingMessages();
+        ClearFormHistory();
+        g_activeForm = g_mainFrameForm = nullptr;
+        app.ExitInstance(0);
+        g_rsOrder.SetCriteria(-1, nullptr, 0, true);
+        g_rsOrder.FreeSortSlot(-1);
+        g_pfnUserHasRights = nullptr;
+        OrderModule().SetContext(L"", L"", L"", L"", L"", L"", CDateTime::Zero());
+    }
+    void SetRowState(const wchar_t* order, const wchar_t* state) {
+        CRecordsetMaster rows(&g_dbfOrder);
+        ASSERT_TRUE(rows.Find(order, ColumnKey(CDbfOrder::kIdOrder)));
+        rows.GetField(2).SetText(state);
+        ASSERT_TRUE(rows.Update());
+    }
+    static CFormOrderList& list() { return g_formOrderList; }
+    static CFormOrderDetail& detail() { return g_formOrderDetail; }
+    void OpenList() {
+        ASSERT_EQ(1, frame.Navigate(&list(), 0, nullptr));
+        PumpPendingMessages();
+    }
+    // The list row showing the document; -1 when none does.
+    int RowOf(const wchar_t* order) {
+        for (int row = 0; row < list().GetRowCount(); ++row)
+            if (list().MoveToRow(&list().Cursor(), row) &&
+                list().Cursor().GetField(CDbfOrder::kIdOrder).GetText().Equals(order))
+                return row;
+        return -1;
+    }
+    // The close item of the document menu as the popup would show it: its text and whether it is enabled.
+    std::pair<std::wstring, bool> CloseItem() {
+        HMENU menu = LoadMenuW(g_hInstance, MAKEINTRESOURCEW(IDM_ORDER_DETAIL));
+        HMENU popup = GetSubMenu(menu, 2);
+        detail().UpdateMenu(popup);
+        wchar_t text[64] = {};
+        GetMenuStringW(popup, IDC_ORDER_CLOSE, text, 64, MF_BYCOMMAND);
+        const bool enabled = !(GetMenuState(popup, IDC_ORDER_CLOSE, MF_BYCOMMAND) & MF_GRAYED);
+        DestroyMenu(menu);
+        return {text, enabled};
+    }
+
+    SettingsInUse settings;
+    MessageBoxRecorder boxes;
+    SalesData data;
+    CApp app;
+    CFormWnd frame;
+    WindowDriver driver;
+};
+
+// One test reads the list view: the list form makes its window once per run.
+TEST_F(OrderForms, TheListShowsEveryDocumentWithItsComputedColumnsAndOpensOneForEditing) {
+    OpenList();
+    HWND view = list().m_list.m_hWnd;
+    ASSERT_TRUE(view);
+    const std::vector<std::wstring> titles = ListColumnTitles(view);
+    ASSERT_EQ(6u, titles.size());
+    EXPECT_EQ(L"IDKlient", titles[0]);
+    EXPECT_EQ(L"Celkem bez DPH", titles[4]);
+    ASSERT_EQ(3, list().GetRowCount());
+    EXPECT_GE(driver.SaveScreenshot(frame.m_hWnd, L"order_list.bmp").DistinctColours(), 3u);
+
+    // Rows of cancelled documents are red; the others keep the base colour.
+    CFormRecordsetFilter::CellStyle style;
+    ASSERT_TRUE(list().MoveToRow(&list().Cursor(), RowOf(L"D3")));
+    list().GetCellStyle(L"", 0, &style);
+    EXPECT_EQ(0x0000FFu, style.text);
+    CFormRecordsetFilter::CellStyle plain;
+    ASSERT_TRUE(list().MoveToRow(&list().Cursor(), RowOf(L"D1")));
+    list().GetCellStyle(L"", 0, &plain);
+    EXPECT_NE(0x0000FFu, plain.text);
+
+    // The opened document is editable from this list.
+    list().OpenDetailForm(RowOf(L"D1"));
+    PumpPendingMessages();
+    EXPECT_EQ(15u, detail().Mode() & 15);
+    ASSERT_TRUE(detail().m_detail.m_hWnd);
+    EXPECT_EQ(L"D1", driver.Text(detail().m_detail.m_hWnd, IDC_ORDER_NUMBER));
+    EXPECT_EQ(L"FA", driver.Text(detail().m_detail.m_hWnd, IDC_ORDER_TYPE));
+    EXPECT_GE(driver.SaveScreenshot(frame.m_hWnd, L"order_detail.bmp").DistinctColours(), 3u);
+}
+
+TEST_F(OrderForms, ComputedCellsRoundTheBaseByTheDocumentGroupAndTellWhatWasSent) {
+    settings.Rounding(L"RoundingParams", L"   M  ");
+    settings.Rounding(L"SumBaseValue", L"100");
+    detail().PersistSettings(0);
+    CRecordsetMaster rows(&g_dbfOrder);
+    ASSERT_TRUE(rows.Find(L"D1", ColumnKey(CDbfOrder::kIdOrder)));
+    EXPECT_EQ(L"15.00", std::wstring(OrderListCellText(rows, CFormOrderList::kColumnTotalBase).Text()));
+    EXPECT_EQ(L"17.00", std::wstring(OrderListCellText(rows, CFormOrderList::kColumnTotal).Text()));
+    EXPECT_EQ(L"N", std::wstring(OrderListCellText(rows, CFormOrderList::kColumnSent).Text()));
+    ASSERT_TRUE(rows.Find(L"D2", ColumnKey(CDbfOrder::kIdOrder)));
+    EXPECT_EQ(L"A", std::wstring(OrderListCellText(rows, CFormOrderList::kColumnSent).Text()));
+    EXPECT_EQ(L"N/A", std::wstring(OrderListCellText(rows, CFormOrderList::kColumnFirstUserField).Text()));
+}
+
+TEST_F(OrderForms, OnlyOneOpenDocumentCountsOpenDocumentsOfCountingTypesOfTheUser) {
+    settings.Order(L"OnlyOneOpenOrder", L"1");
+    detail().PersistSettings(0);
+    // D1 (FA, open, own) counts.
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* order;
+        const wchar_t* type;
+        int mode;
+        bool refused;
+    } cases[] = {
+        {L"a counting type", L"", L"FA", 0, true},
+        {L"an issue-cash type", L"", L"VY", 0, false},
+        {L"a type missing from the types", L"", L"XX", 0, false},
+        {L"no type", L"", L"", 0, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.refused, CheckOnlyOneOpenDocument(c.order, c.type, nullptr, c.mode)) << std::wstring(c.name);
+        if (c.refused) {
+            ASSERT_EQ(1u, boxes.Shown().size());
+            EXPECT_EQ(L"Je možné mít pouze jeden otevřený doklad.", boxes.Shown()[0].text);
+            boxes.Clear();
+        }
+    }
+    // The only open document may change to another counting type: it is not counted against itself.
+    ASSERT_TRUE(g_rsOrder.Find(L"D1", ColumnKey(CDbfOrder::kIdOrder)));
+    EXPECT_FALSE(CheckOnlyOneOpenDocument(L"D1", L"FA", nullptr, 1));
+    // An issue-cash document becoming a counting one while D1 is open is refused.
+    data.Row(g_dbfOrder, {{"IDOrder", L"D4"}, {"IDClient", L"K1"}, {"IDOrderType", L"VY"}});
+    data.Commit();
+    ASSERT_TRUE(g_rsOrder.Find(L"D4", ColumnKey(CDbfOrder::kIdOrder)));
+    EXPECT_TRUE(CheckOnlyOneOpenDocument(L"D4", L"FA", nullptr, 1));
+    boxes.Forget();
+    // Another representative's open document does not count.
+    SetRowState(L"D1", L"B");
+    data.Row(g_dbfOrder, {{"IDOrder", L"D5"}, {"IDClient", L"K1"}, {"IDOrderType", L"FA"}, {"AID", L"R9"}});
+    data.Commit();
+    EXPECT_FALSE(CheckOnlyOneOpenDocument(L"", L"FA", nullptr, 0));
+}
+
+TEST_F(OrderForms, ADocumentShownFromElsewhereIsReadOnlyAndAnUnknownNumberOpensNothing) {
+    EXPECT_EQ(0, detail().OpenOrder(L"NONE", 1));
+    ASSERT_EQ(1, detail().ShowRecord(L"D1"));
+    PumpPendingMessages();
+    EXPECT_EQ(8u, detail().Mode() & 15);
+    EXPECT_STREQ(L"D1", OrderModule().IDOrder.Text());
+    ASSERT_TRUE(detail().m_detail.m_hWnd);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(detail().m_detail.m_hWnd, IDC_ORDER_REFERENCE)));
+}
+
+TEST_F(OrderForms, TheCloseItemFollowsTheStateTheLocksAndWhetherTheDocumentWasSent) {
+    struct Case {
+        const wchar_t* order;
+        int editable;
+        const wchar_t* disableCancel;
+        const wchar_t* cancelReplicated;
+        const wchar_t* text;
+        bool enabled;
+    } cases[] = {
+        {L"D1", 1, L"0", L"0", L"Uzavřít", true},
+        {L"D1", 0, L"0", L"0", L"Uzavřít", false},
+        {L"D2", 1, L"0", L"0", L"Storno", false},  // sent
+        {L"D2", 1, L"0", L"1", L"Storno", true},
+        {L"D2", 1, L"1", L"1", L"Storno", false},
+        {L"D3", 1, L"0", L"1", L"Storno", false},  // cancelled
+    };
+    for (const Case& c : cases) {
+        settings.Order(L"DisableCancel", c.disableCancel);
+        settings.Order(L"CancelReplicated", c.cancelReplicated);
+        detail().PersistSettings(0);
+        ASSERT_TRUE(g_rsOrder.Find(c.order, ColumnKey(CDbfOrder::kIdOrder)));
+        detail().SetEditable(c.editable);
+        const auto [text, enabled] = CloseItem();
+        EXPECT_EQ(c.text, text) << c.order;
+        EXPECT_EQ(c.enabled, enabled) << c.order << " " << c.disableCancel << c.cancelReplicated;
+    }
+}
+
+TEST_F(OrderForms, EmptySettingsLoadTheirDefaultsAndStoringWritesThemBack) {
+    detail().PersistSettings(0);
+    CModOrder& module = OrderModule();
+    EXPECT_EQ(1, module.ChangeDueDate);
+    EXPECT_EQ(1, module.CreateVisit);
+    EXPECT_STREQ(L"EFOSTC", module.PrintOptions.Text());
+    EXPECT_STREQ(L"      ", module.Rounding.params.Text());
+    EXPECT_EQ(0, module.OnlyOneOpenOrder);
+    EXPECT_EQ(0, module.HideNotInPriceList);
+    module.DisableCancel = 1;
+    detail().PersistSettings(1);
+    EXPECT_EQ(L"1", settings.store.values[CMemorySettings::Key(L"Forms\\form_order_detail", L"DisableCancel")]);
+    EXPECT_EQ(L"      ", settings.store.values[CMemorySettings::Key(L"Forms\\form_order_detail\\Rounding", L"RoundingParams")]);
+}
+
+}  // namespace
