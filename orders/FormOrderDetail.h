@@ -38,6 +38,8 @@ public:
         INT_PTR OnInitDialog(WPARAM wParam, DialogCreation* creation) override;
         int Activate(CFormWnd* previous, unsigned flags) override;
         int ExchangeData(int direction) override;
+        // Each control as the document's state, its type's options and the settings allow.
+        void EnableControls(int enable) override;
         virtual void FillPaymentTypes();
 
         void OnPaymentTypeChanged();

@@ -258,18 +258,9 @@ int CFormOrderDetail::CFormDetail::ExchangeData(int direction) {
     SharedPriceListCursor.SetCriteria(-1, nullptr, 0, true);
     if (!loading && DocumentOpen() && !module.IDDiscount.Equals(Header(Ordr::kIdDiscount).Text()))
         module.IDDiscount = Header(Ordr::kIdDiscount);
-    // 7: the dates that may be changed.
-    EnableItem(m_hWnd, IDC_ORDER_ISSUE_DATE, module.ChangeIssueDate && editable);
-    EnableItem(m_hWnd, IDC_ORDER_DUE_DATE, module.ChangeDueDate && editable);
-    EnableVatDate();
-    EnableItem(m_hWnd, IDC_ORDER_DELIVERY_DATE, editable);
-    EnableItem(m_hWnd, IDC_ORDER_PRICE_DATE, editable);
-    EnableItem(m_hWnd, IDC_ORDER_REFERENCE, editable);
-    EnableItem(m_hWnd, IDC_ORDER_TYPE, editable);
     // 8: cost centre.
     g_rsOrder.ExchangeComboByKey(dx, GetDlgItem(m_hWnd, IDC_ORDER_COST_CENTRE), Ordr::kIdCCenter, m_costCentres,
                                  kCCenterId);
-    EnableItem(m_hWnd, IDC_ORDER_COST_CENTRE, editable);
     // 9: payment (changed only through the module) and the totals.
     if (loading) {
         FillPaymentTypes();
@@ -291,25 +282,41 @@ int CFormOrderDetail::CFormDetail::ExchangeData(int direction) {
                     (void)module.SetPaymentType(m_payTypes.GetField(CDbfPaymentType::kIdPayType).GetText().Text());
             }
         }
-        EnableItem(m_hWnd, IDC_ORDER_PAYMENT, !module.HasOption(CModOrder::kOptionLowerP) && editable);
         WriteTotals();
     }
-    // 10: price and discount lists as the price lock allows.
-    EnableItem(m_hWnd, IDC_ORDER_PRICE_LIST, editable && (!module.DisablePriceChange || Header(Ordr::kIdPriceList).IsEmpty()));
-    EnableItem(m_hWnd, IDC_ORDER_DISCOUNT, !module.DisablePriceChange && editable);
     // 11: delivery; a stored type not listed shows the first one, stored with the next store.
     HWND delivery = GetDlgItem(m_hWnd, IDC_ORDER_DELIVERY);
     g_rsOrder.ExchangeComboByKey(dx, delivery, Ordr::kIdDeliveryType, m_deliveryTypes, CDbfDeliveryType::kIdType);
     if (loading && SendMessageW(delivery, CB_GETCURSEL, 0, 0) < 0 && SendMessageW(delivery, CB_GETCOUNT, 0, 0) > 0)
         SendMessageW(delivery, CB_SETCURSEL, 0, 0);
-    EnableItem(m_hWnd, IDC_ORDER_DELIVERY, !module.HasOption(CModOrder::kOptionLowerD) && editable);
     // 12: distribution.
     g_rsOrder.ExchangeComboByKey(dx, GetDlgItem(m_hWnd, IDC_ORDER_DISTRIBUTION), Ordr::kIdDistrType, m_distrTypes,
                                  CDbfDeliveryType::kIdType);
-    EnableItem(m_hWnd, IDC_ORDER_DISTRIBUTION, !module.HasOption(CModOrder::kOptionLowerS) && editable);
+    EnableControls(editable ? 1 : 0);
     // 13: the header row written when anything changed.
     if (!loading && dx.IsChanged()) return g_rsOrder.UpdateIfExchanged(dx) ? 1 : 0;
     return 1;
+}
+
+void CFormOrderDetail::CFormDetail::EnableControls(int enable) {
+    CFormWnd::EnableControls(enable);
+    if (!m_hWnd) return;
+    CModOrder& module = OrderModule();
+    const bool editable = enable && Editable();
+    for (int id : {IDC_ORDER_DELIVERY_DATE, IDC_ORDER_PRICE_DATE, IDC_ORDER_REFERENCE, IDC_ORDER_TYPE,
+                   IDC_ORDER_COST_CENTRE})
+        EnableItem(m_hWnd, id, editable);
+    // The dates that may be changed.
+    EnableItem(m_hWnd, IDC_ORDER_ISSUE_DATE, module.ChangeIssueDate && editable);
+    EnableItem(m_hWnd, IDC_ORDER_DUE_DATE, module.ChangeDueDate && editable);
+    EnableItem(m_hWnd, IDC_ORDER_VAT_DATE, editable && orderdoc::SetVatDate(0) != 0);
+    // The options of the type and the price lock.
+    EnableItem(m_hWnd, IDC_ORDER_PAYMENT, !module.HasOption(CModOrder::kOptionLowerP) && editable);
+    EnableItem(m_hWnd, IDC_ORDER_PRICE_LIST,
+               editable && (!module.DisablePriceChange || Header(Ordr::kIdPriceList).IsEmpty()));
+    EnableItem(m_hWnd, IDC_ORDER_DISCOUNT, !module.DisablePriceChange && editable);
+    EnableItem(m_hWnd, IDC_ORDER_DELIVERY, !module.HasOption(CModOrder::kOptionLowerD) && editable);
+    EnableItem(m_hWnd, IDC_ORDER_DISTRIBUTION, !module.HasOption(CModOrder::kOptionLowerS) && editable);
 }
 
 void CFormOrderDetail::CFormDetail::OnPaymentTypeChanged() {
@@ -537,9 +544,15 @@ CString OrderSummaryText() {
     if (!g_rsOrder.IsOnRow()) return CString();
     g_rsOrder.Requery();
     CModOrder& module = OrderModule();
-    // 2: the lines and their quantity (delivered under option D).
+    // 2: the lines and their quantity (delivered under option D of the document's type).
     const CString idOrder = Header(Ordr::kIdOrder);
-    const bool delivered = module.HasOption(CModOrder::kOptionD);
+    bool delivered = false;
+    CRecordsetMaster types(&g_dbfOrderType);
+    const CString type = Header(Ordr::kIdOrderType);
+    if (!type.IsEmpty() && types.Find(type.Text(), ColumnKey(CDbfOrderType::kIdOrderType))) {
+        const CString options = types.GetField(CDbfOrderType::kOptions).GetText();
+        for (int i = 2; i < options.Length(); ++i) delivered = delivered || options[i] == L'D';
+    }
     CRecordsetMaster lines(&g_dbfOrderDetail);
     lines.SetCriteria(CDbfOrderDetail::kIdOrder, Equals(idOrder.Text()), 0, false);
     int count = 0;

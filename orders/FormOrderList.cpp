@@ -170,6 +170,8 @@ public:
 
 }  // namespace
 
+GridColumn* OrderListColumns() { return g_columns; }
+
 IOrderListLink& OrderListLinkOfForms() {
     static COrderListLinkOfForms link;
     return link;

@@ -71,6 +71,9 @@ class IOrderListLink;
 // The link the client forms reach the editable order list through (registered at start-up).
 IOrderListLink& OrderListLinkOfForms();
 
+// The column table of the order lists (the 40 columns of the specification string).
+GridColumn* OrderListColumns();
+
 // The text of a computed cell of the order list's column specification for the header row the
 // recordset stands on; empty for the other columns.
 CString OrderListCellText(CRecordset& header, int column);

@@ -95,6 +95,13 @@ int CFormOrderDetail::CPropertyPageSettings::Activate(CFormWnd* previous, unsign
     return CFormWnd::Activate(previous, flags);
 }
 
+void CFormOrderDetail::CPropertyPageSettings::EnableControls(int enable) {
+    CFormWnd::EnableControls(enable);
+    if (!m_hWnd || IsAdministrator()) return;
+    for (const SettingBox& box : kBoxes)
+        if (box.restricted) EnableWindow(GetDlgItem(m_hWnd, box.controlId), FALSE);
+}
+
 int CFormOrderDetail::CPropertyPageSettings::ExchangeData(int direction) {
     if (!m_hWnd) return 0;
     CModOrder& module = OrderModule();
@@ -143,6 +150,12 @@ void CFormOrderDetail::CRoundingPage::PersistSettings(int direction) {
 void CFormOrderDetail::CRoundingPage::EnableRow(int box) {
     const BOOL on = IsDlgButtonChecked(m_hWnd, box) == BST_CHECKED;
     for (int id = box + 1; id <= box + 4; ++id) EnableWindow(GetDlgItem(m_hWnd, id), on);
+}
+
+void CFormOrderDetail::CRoundingPage::EnableControls(int enable) {
+    CFormWnd::EnableControls(enable);
+    if (!m_hWnd || !enable) return;
+    for (const RoundingRow& row : kRows) EnableRow(row.box);
 }
 
 int CFormOrderDetail::CRoundingPage::ExchangeData(int direction) {

@@ -11,6 +11,8 @@ public:
     int Activate(CFormWnd* previous, unsigned flags) override;
     int ExchangeData(int direction) override;
     void PersistSettings(int direction) override;
+    // Every box, then the administrator's restrictions off again for other users.
+    void EnableControls(int enable) override;
 };
 
 class CFormOrderDetail::CRoundingPage : public CFormWnd {
@@ -19,6 +21,8 @@ public:
     LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
     int ExchangeData(int direction) override;
     void PersistSettings(int direction) override;
+    // Every control, then each row's radios and step as its box says.
+    void EnableControls(int enable) override;
 
 private:
     // The row's radios and step follow its box.

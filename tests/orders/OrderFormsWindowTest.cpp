@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/ModUserField.h"
+#include "clients/ActivityLinks.h"
+#include "foundation/DX.h"
 #include "foundation/AppName.h"
 #include "framework/App.h"
 #include "framework/FormHistory.h"
@@ -22,6 +24,8 @@
 #include "resources/OrderFormIds.h"
 #include "tables/ClientTables.h"
 #include "tables/OrderTables.h"
+#include "tables/PriceListTables.h"
+#include "tables/ProductTables.h"
 #include "tables/SharedRecordsets.h"
 #include "tables/VisitTables.h"
 #include "tests/orders/OrderWorld.h"
@@ -252,6 +256,156 @@ TEST_F(OrderForms, EmptySettingsLoadTheirDefaultsAndStoringWritesThemBack) {
     detail().PersistSettings(1);
     EXPECT_EQ(L"1", settings.store.values[CMemorySettings::Key(L"Forms\\form_order_detail", L"DisableCancel")]);
     EXPECT_EQ(L"      ", settings.store.values[CMemorySettings::Key(L"Forms\\form_order_detail\\Rounding", L"RoundingParams")]);
+}
+
+// The header page of open documents over payment types, price and discount lists.
+class OrderHeaderPage : public OrderForms {
+protected:
+    void SetUp() override {
+        OrderForms::SetUp();
+        data.Row(g_dbfPaymentType, {{"IDPayType", L"P1"}, {"Name", L"Hotově"}, {"Priority", L"1"}});
+        data.Row(g_dbfPaymentType, {{"IDPayType", L"P2"}, {"Name", L"Převodem"}, {"Priority", L"2"}});
+        data.Row(g_dbfPaymentType, {{"IDPayType", L"P3"}, {"Name", L"Dobírka"}, {"Priority", L"3"}});
+        data.Row(g_dbfOrderType, {{"IDOrderType", L"FP"}, {"Options", L"NNp"}});
+        data.Row(g_dbfOrderType, {{"IDOrderType", L"FU"}, {"Options", L"NNU"}});
+        data.Row(g_dbfPriceList, {{"IDPriceList", L"C1"}, {"Name", L"Ceník"}});
+        data.Row(g_dbfPriceList, {{"IDPriceList", L"C2"}, {"Name", L"Akční ceník"}});
+        data.Row(g_dbfPriceList, {{"IDPriceList", L"S1"}, {"Name", L"Sleva k ceníku"}, {"IDPriceListBase", L"C1"}});
+        data.Row(g_dbfPriceList, {{"IDPriceList", L"S3"}, {"Name", L"Sleva jiného"}, {"IDPriceListBase", L"C9"}});
+        data.Row(g_dbfVAT, {{"IDVAT", L"1"}, {"PercentVAT", L"21"}});
+        data.Row(g_dbfVAT, {{"IDVAT", L"2"}, {"PercentVAT", L"15"}});
+        data.Commit();
+    }
+    // Opens the document for editing with the header's values as given.
+    // A document shown is closed: its pages store what they show, and the form the module's settings.
+    void Close() {
+        if (detail().m_hWnd && IsWindowVisible(detail().m_hWnd)) {
+            SendMessageW(detail().m_hWnd, WM_COMMAND, IDCANCEL, 0);
+            PumpPendingMessages();
+        }
+    }
+    void Open(const wchar_t* order, SalesData::Values values) {
+        Close();
+        CRecordsetMaster rows(&g_dbfOrder);
+        ASSERT_TRUE(rows.Find(order, ColumnKey(CDbfOrder::kIdOrder)));
+        for (const auto& [name, text] : values) rows.GetField(SalesData::ColumnOf(g_dbfOrder, name)).SetText(text);
+        ASSERT_TRUE(rows.Update());
+        data.Touch(g_dbfOrder);
+        data.Commit();
+        detail().PersistSettings(0);
+        ASSERT_EQ(1, detail().OpenOrder(order, 1));
+        PumpPendingMessages();
+        ASSERT_TRUE(Page() && IsWindowVisible(Page()));
+    }
+    HWND Page() const { return detail().m_detail.m_hWnd; }
+    std::vector<std::wstring> Items(int id) {
+        std::vector<std::wstring> items;
+        HWND combo = GetDlgItem(Page(), id);
+        const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) items.push_back(GetComboItemText(combo, i).Text());
+        return items;
+    }
+    std::wstring Fixed(int column) {
+        CRecordsetMaster rows(&g_dbfOrder);
+        EXPECT_TRUE(rows.Find(L"D1", ColumnKey(CDbfOrder::kIdOrder)));
+        CString text;
+        FormatFixed(2, 0, rows.GetField(column).GetDouble(), text);
+        return text.Text();
+    }
+    std::wstring Header(int column) {
+        CRecordsetMaster rows(&g_dbfOrder);
+        EXPECT_TRUE(rows.Find(L"D1", ColumnKey(CDbfOrder::kIdOrder)));
+        return rows.GetField(column).GetText().Text();
+    }
+    void Choose(int id, int index) {
+        SendDlgItemMessageW(Page(), id, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        SendMessageW(Page(), WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), reinterpret_cast<LPARAM>(GetDlgItem(Page(), id)));
+        PumpPendingMessages();
+    }
+};
+
+TEST_F(OrderHeaderPage, PaymentTypesAreLimitedByPriorityUnlessOptionLowerPAndAnOfferedOneIsApplied) {
+    data.Row(g_dbfClient, {{"IDClient", L"K9"}, {"IDPaymentType", L"P2"}});
+    data.Commit();
+    Open(L"D1", {{"IDClient", L"K9"}, {"IDPaymentType", L""}});
+    EXPECT_EQ((std::vector<std::wstring>{L"Hotově", L"Převodem"}), Items(IDC_ORDER_PAYMENT));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(Page(), IDC_ORDER_PAYMENT)));
+    // Without a payment type the document took the first one offered.
+    EXPECT_EQ(L"P1", Header(CDbfOrder::kIdPaymentType));
+    EXPECT_GE(driver.SaveScreenshot(frame.m_hWnd, L"order_header.bmp").DistinctColours(), 3u);
+
+    // A type beyond the limit, set elsewhere, still shows its name.
+    Open(L"D1", {{"IDPaymentType", L"P3"}});
+    EXPECT_EQ(L"Dobírka", driver.Text(Page(), IDC_ORDER_PAYMENT));
+    EXPECT_EQ(L"P3", Header(CDbfOrder::kIdPaymentType));
+
+    Open(L"D1", {{"IDOrderType", L"FP"}});
+    EXPECT_EQ((std::vector<std::wstring>{L"Hotově", L"Převodem", L"Dobírka"}), Items(IDC_ORDER_PAYMENT));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(Page(), IDC_ORDER_PAYMENT)));
+}
+
+TEST_F(OrderHeaderPage, DiscountListsFollowThePriceListAndOptionUAndThePriceLockLimitsBoth) {
+    Open(L"D1", {{"IDPriceList", L"C1"}});
+    EXPECT_EQ((std::vector<std::wstring>{L"<žádný>", L"Ceník", L"Akční ceník", L"Sleva k ceníku"}), Items(IDC_ORDER_DISCOUNT));
+    Open(L"D1", {{"IDOrderType", L"FU"}});
+    EXPECT_EQ((std::vector<std::wstring>{L"<žádný>", L"Sleva k ceníku"}), Items(IDC_ORDER_DISCOUNT));
+
+    Close();
+    settings.Order(L"DisablePriceChange", L"1");
+    Open(L"D1", {});
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(Page(), IDC_ORDER_PRICE_LIST)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(Page(), IDC_ORDER_DISCOUNT)));
+    Open(L"D1", {{"IDPriceList", L""}});
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(Page(), IDC_ORDER_PRICE_LIST)));
+}
+
+TEST_F(OrderHeaderPage, APriceListChangeCancelledKeepsTheOldListAndNoKeepsThePrices) {
+    Open(L"D1", {{"IDPriceList", L"C1"}, {"IDPaymentType", L"P1"}});
+    boxes.Script({IDCANCEL});
+    Choose(IDC_ORDER_PRICE_LIST, 2);
+    EXPECT_EQ(L"C1", Header(CDbfOrder::kIdPriceList));
+    EXPECT_EQ(L"Ceník", driver.Text(Page(), IDC_ORDER_PRICE_LIST));
+    boxes.Script({IDNO});
+    Choose(IDC_ORDER_PRICE_LIST, 2);
+    EXPECT_EQ(L"C2", Header(CDbfOrder::kIdPriceList));
+    ASSERT_EQ(2u, boxes.Shown().size());
+    EXPECT_EQ(L"Chcete přepočítat doklad podle nového ceníku ?", boxes.Shown()[0].text);
+    EXPECT_EQ(L"10.00", Fixed(CDbfOrder::kBaseVat1));
+}
+
+TEST_F(OrderHeaderPage, TheTransferBoxClearsTheTransferClientAndACancelledChooserLeavesItEmpty) {
+    Open(L"D1", {{"IDClientTransfer", L"K7"}});
+    ASSERT_EQ(1, detail().SelectPage(1, 0));
+    PumpPendingMessages();
+    HWND client = detail().m_client.m_hWnd;
+    ASSERT_TRUE(client);
+    EXPECT_TRUE(driver.IsChecked(GetDlgItem(client, IDC_ORDER_TRANSFER)));
+    EXPECT_EQ(L"K7", driver.Text(client, IDC_ORDER_TRANSFER_CLIENT));  // no such client: the bare number
+    EXPECT_TRUE(driver.Click(GetDlgItem(client, IDC_ORDER_TRANSFER)));
+    EXPECT_EQ(L"", Header(CDbfOrder::kIdClientTransfer));
+    SetClientChooser([](bool, CString*) { return 2; });
+    EXPECT_TRUE(driver.Click(GetDlgItem(client, IDC_ORDER_TRANSFER)));
+    SetClientChooser(nullptr);
+    EXPECT_FALSE(driver.IsChecked(GetDlgItem(client, IDC_ORDER_TRANSFER)));
+    EXPECT_EQ(L"", Header(CDbfOrder::kIdClientTransfer));
+}
+
+TEST_F(OrderHeaderPage, TheSummaryLeavesOutEmptyClassesAndSumsDeliveredQuantitiesUnderOptionD) {
+    data.Row(g_dbfOrderType, {{"IDOrderType", L"FD"}, {"Options", L"NND"}});
+    for (const wchar_t* pcs : {L"1.5", L"2.75"}) {
+        CRecordsetMaster lines(&g_dbfOrderDetail);
+        ASSERT_TRUE(lines.AddNew());
+        lines.GetField(CDbfOrderDetail::kIdOrder).SetText(L"D1");
+        lines.GetField(CDbfOrderDetail::kOrderPcs).SetText(L"9");
+        lines.GetField(CDbfOrderDetail::kDeliveredPcs).SetText(pcs);
+        ASSERT_TRUE(lines.Update());
+    }
+    data.Touch(g_dbfOrderDetail);
+    Open(L"D1", {{"IDOrderType", L"FD"}, {"BaseVAT2", L"0"}, {"IDPaymentType", L"P1"}, {"VATDate", L"18.12.2026 00:00:00"}});
+    const std::wstring text = OrderSummaryText().Text();
+    EXPECT_NE(std::wstring::npos, text.find(L"Položek/Množství   2           4.25")) << text;
+    EXPECT_NE(std::wstring::npos, text.find(L"DPH21.00%")) << text;
+    EXPECT_EQ(std::wstring::npos, text.find(L"DPH15.00%")) << text;
 }
 
 }  // namespace
