@@ -320,8 +320,7 @@ int CModOrder::SetPaymentType(const wchar_t* idPayType) {
         HeaderCursor.GetField(CDbfOrder::kIdPaymentType).SetText(idPayType);
         (void)HeaderCursor.Update();
     }
-    // The due date follows the payment type once the dates of the document are built; until then
-    // it stays as it is.
+    UpdateDates(0, 1);
     RecalcTotals();
     return 1;
 }

@@ -161,6 +161,27 @@ public:
     // stock; the quantity added (0 when none could be, told in a box).
     double AddReplacementProducts(double quantity, HWND window, const wchar_t* idUnitProduct);
 
+    // ---- Numbering, dates, new documents and copies, the order type ----
+    // Appends a new open document for the context's visit and client and makes it current. 0.
+    int NewDocument();
+    // A copy of the current document with its lines made current; 1, or 0 when declined or the
+    // source is missing.
+    int CopyDocument(HWND window);
+    // A number of the new series unless the document holds the series' last one; the last number
+    // of the old series is given back when the document held it. 0.
+    int Renumber(const wchar_t* newTemplate, const wchar_t* oldTemplate);
+    // The delivery and/or due date of the open document from the client and the payment type.
+    void UpdateDates(int setDelivery, int setDue);
+    // The VAT date of the open document from the date (an invalid or zero date: the issue date)
+    // under the order type's rules, stored on request; VATDateEditable (0 for a closed document).
+    int SetVATDate(int store, CDateTime date);
+    // Keeps a typed VAT date between the first day of the previous month and the issue date; 1 when
+    // it had to be moved.
+    int ClampVATDate();
+    // Moves the document to another order type; 1 done (or emptied after the invalid-type
+    // question), 0 refused or declined.
+    int ChangeOrderType(HWND window, const wchar_t* idOrderType, int silent);
+
     // ---- What the lower subsystems ask ----
     uint32_t OrderTypeFlags() const override { return static_cast<uint32_t>(OrderTypeFlagsWord); }
     // The open document's price list; empty while no document is open.
@@ -260,6 +281,17 @@ private:
     void SetLinePrices(const CString& product, double quantity, bool zeroFallback);
     // The line cursor on the product's own line (not a set's component); false when none.
     bool FindOwnLine(const CString& product);
+    // The number template in use: the IDTemplate setting, else the given one, else the default.
+    CString NumberTemplateFor(const CString& given);
+    // A new document number of the series (empty when none is free).
+    CString NewDocumentNumber(const CString& given);
+    // The last number issued in the series (empty when none).
+    CString LastIssuedNumber(const CString& given);
+    // The payment type a new order type leaves the document: its own under option p, else the
+    // header's when its priority is allowed, else the highest allowed one.
+    void ChoosePaymentTypeForType(const CString& typePayment);
+    // The answer to an order type that does not exist: the document emptied when the user agrees.
+    int EmptyForInvalidType(HWND window);
 
     CRecordsetMaster m_products;
     CRecordsetMaster m_clients;

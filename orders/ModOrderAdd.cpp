@@ -202,7 +202,8 @@ int CModOrder::SetLineDeliveredPcs(HWND window, int mode, double quantity, int u
     CRecordset& line = LineCursor;
     const CString product = line.GetField(CDbfOrderDetail::kIdProduct).GetText();
     double d = ModeQuantity(mode, line.GetField(CDbfOrderDetail::kDeliveredPcs).GetDouble(), quantity);
-    if (!RoundToAllowedQuantity(window, product.Text(), d, false)) return 0;
+    // Nothing delivered is always allowed: rounding would turn it into the smallest package.
+    if (!IsZero(d) && !RoundToAllowedQuantity(window, product.Text(), d, false)) return 0;
     line.GetField(CDbfOrderDetail::kDeliveredPcs).SetDouble(d);
     (void)line.Update();
     if (reprice) {

@@ -21,19 +21,26 @@ bool NotYetAvailable(HWND window) {
 
 namespace orderdoc {
 
-bool NewDocument(HWND window) { return NotYetAvailable(window); }
+bool NewDocument(HWND) { return OrderModule().NewDocument() == 0 && !OrderModule().IDOrder.IsEmpty(); }
 
-bool CopyDocument(HWND window) { return NotYetAvailable(window); }
+bool CopyDocument(HWND window) { return OrderModule().CopyDocument(window) == 1; }
 
 bool CloseDocument(HWND window) { return NotYetAvailable(window); }
 
-bool ChangeOrderType(HWND window, const wchar_t*) { return NotYetAvailable(window); }
+bool ChangeOrderType(HWND window, const wchar_t* orderType) {
+    return OrderModule().ChangeOrderType(window, orderType, 0) == 1;
+}
 
-void UpdateDates(int) {}
+void UpdateDates(int mode) {
+    // 1: the delivery date was typed (the due date follows it under option T); 0: the issue date.
+    CModOrder& module = OrderModule();
+    if (mode == 1) module.UpdateDates(0, module.HasOption(CModOrder::kOptionT) ? 1 : 0);
+    else module.UpdateDates(1, 1);
+}
 
-int SetVatDate(int store) { return store ? 0 : OrderModule().VATDateEditable; }
+int SetVatDate(int store) { return OrderModule().SetVATDate(store, CDateTime()); }
 
-void ClampVatDate() {}
+void ClampVatDate() { (void)OrderModule().ClampVATDate(); }
 
 bool ImportText(HWND window, const wchar_t*) { return NotYetAvailable(window); }
 
