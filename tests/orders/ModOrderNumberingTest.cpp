@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "database/IdGenerator.h"
+#include "tests/database/TestTables.h"
 #include "orders/CurrentVisitLink.h"
 #include "tables/VisitTables.h"
 #include "tests/orders/OrderStockWorld.h"
@@ -285,6 +286,41 @@ TEST(OrderNew, ANewDocumentTakesTheClientsListsAndItsDefaultTypeUnlessBlocked) {
         EXPECT_EQ(c.type, HeaderText(m, CDbfOrder::kIdOrderType));
         EXPECT_STREQ(L"CP", m.IDPriceList.Text());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A copy with its visit and lines is written as one set: a write, flush or rename failing at any
+// step leaves every file as it was.
+TEST(OrderCopy, ACopyIsSavedWholeOrNotAtAll) {
+    const wchar_t* const files[] = {L"visit.dbf", L"order.dbf", L"order_detail.dbf"};
+    int steps = 0;
+    for (int failAt = 1;; ++failAt) {
+        SCOPED_TRACE("failing step " + std::to_string(failAt));
+        OrderWorld world;
+        world.data.Client(L"K1");
+        world.data.Product(L"P");
+        world.data.Row(g_dbfVisit, {{"IDClient", L"K1"}});
+        world.Header(L"O1", L"K1", {{"IssueDate", L"1.12.2026 08:00:00"}});
+        world.Line(L"O1", L"P", {{"OrderPcs", L"2"}});
+        CModOrder& m = world.Open(L"O1", L"NN");
+        std::vector<std::vector<unsigned char>> before;
+        for (const wchar_t* f : files) before.push_back(testtables::Bytes(world.data.File(f)));
+        {
+            testtables::FailingWrites failing(failAt);
+            ASSERT_EQ(1, m.CopyDocument(nullptr));
+            steps = testtables::FailingWrites::Count();
+        }
+        if (failAt > steps) {
+            for (size_t i = 0; i < std::size(files); ++i) EXPECT_NE(before[i], testtables::Bytes(world.data.File(files[i])));
+            break;
+        }
+        for (size_t i = 0; i < std::size(files); ++i) EXPECT_EQ(before[i], testtables::Bytes(world.data.File(files[i])));
+        ASSERT_LT(failAt, 100);
+    }
+    EXPECT_GE(steps, 6);
 }
 
 }  // namespace
