@@ -18,10 +18,6 @@ std::wstring Day(CModOrder& m, int column) {
     return std::to_wstring(t.wDay) + L"." + std::to_wstring(t.wMonth) + L"." + std::to_wstring(t.wYear);
 }
 
-std::wstring HeaderText(CModOrder& m, int column) {
-    return m.PositionHeader() ? m.HeaderCursor.GetField(column).GetText().Text() : L"no header";
-}
-
 // The number the generator gives the template's nth document today.
 std::wstring Numbered(const wchar_t* idTemplate, int n) {
     CString out;

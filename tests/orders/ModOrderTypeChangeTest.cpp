@@ -9,10 +9,6 @@
 
 namespace {
 
-std::wstring HeaderText(CModOrder& m, int column) {
-    return m.PositionHeader() ? m.HeaderCursor.GetField(column).GetText().Text() : L"no header";
-}
-
 // The IDOrder of every row of the table, sorted.
 std::vector<std::wstring> Owners(CDatabaseFile& table, int column) {
     std::vector<std::wstring> out;

@@ -46,6 +46,11 @@ inline std::vector<std::wstring> LineTexts(CModOrder& m, bool withTransfer) {
     return out;
 }
 
+// A text column of the document's header.
+inline std::wstring HeaderText(CModOrder& m, int column) {
+    return m.PositionHeader() ? m.HeaderCursor.GetField(column).GetText().Text() : L"no header";
+}
+
 // The texts of the boxes shown so far.
 inline std::vector<std::wstring> BoxTexts(OrderWorld& world) {
     std::vector<std::wstring> texts;
