@@ -131,7 +131,9 @@ double CModOrder::Round(double value, int group, bool fallback) const {
 }
 
 bool CModOrder::FindProduct(const wchar_t* idProduct) {
-    return idProduct && *idProduct && m_products.Find(idProduct, CDbfProduct::kIdProduct);
+    // Looked up for every line: through a view sorted by IDProduct, not row by row.
+    return idProduct && *idProduct &&
+           m_products.Find(idProduct, ColumnKey(CDbfProduct::kIdProduct), CRecordset::kFindInSlot);
 }
 
 bool CModOrder::FindClient(const wchar_t* idClient) {

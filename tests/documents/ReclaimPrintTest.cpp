@@ -17,8 +17,10 @@
 #include "documents/CashPaymentQuery.h"
 #include "documents/PCReclaim.h"
 #include "foundation/GarbageCollector.h"
+#include "orders/ModOrder.h"
 #include "products/OrderTypeOptions.h"
 #include "tables/DocumentTables.h"
+#include "tables/OrderTables.h"
 #include "tables/SharedRecordsets.h"
 #include "tests/app/PrintFixtures.h"
 #include "tests/support/MessageBoxRecorder.h"
@@ -45,13 +47,6 @@ std::string Trimmed(std::string line) {
     while (!line.empty() && line.back() == ' ') line.pop_back();
     return line;
 }
-
-struct StockKind : IOrderTypeOptions {
-    uint32_t OrderTypeFlags() const override { return 2; }
-};
-struct PaidInCash : ICashPaymentQuery {
-    bool IsCashPayment() const override { return true; }
-};
 
 class ReclaimPrint : public ::testing::Test {
 protected:
@@ -233,10 +228,16 @@ TEST_F(ReclaimPrint, NarrowPageStacksTheBlocksAndSignsAsTheCurrentDocumentAsks) 
     EXPECT_TRUE(before(narrow, "Predal", "Doklad prevzal"));
     EXPECT_EQ(std::string::npos, narrow.find("Hotovost"));
 
-    StockKind kind;
-    PaidInCash cash;
-    RegisterOrderTypeOptions(&kind);
-    RegisterCashPaymentQuery(&cash);
+    // The order module as the program registers it, on a stock-out document paid in cash.
+    data.Row(g_dbfPaymentType, {{"IDPayType", L"HOT"}, {"Flags", L"C"}});
+    data.Row(g_dbfOrder, {{"IDOrder", L"O1"}, {"IDClient", L"CLI"}, {"IDPaymentType", L"HOT"}});
+    data.Commit();
+    CModOrder orders;
+    orders.SetContext(nullptr, L"CLI", nullptr, L"O1", nullptr, nullptr, CDateTime::Zero());
+    orders.ApplyOrderType(L"NO", nullptr, nullptr, nullptr);
+    ASSERT_EQ(CModOrder::kStockOut, orders.StockKind());
+    RegisterOrderTypeOptions(&orders);
+    RegisterCashPaymentQuery(&orders);
     const std::string paid = Print(L"RE0007", 40, L"EFOSTC");
     RegisterOrderTypeOptions(nullptr);
     RegisterCashPaymentQuery(nullptr);

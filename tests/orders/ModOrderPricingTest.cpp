@@ -196,4 +196,50 @@ TEST(OrderPricing, APackageWithIncludeAllNeedsEveryProductAndItsMinimum) {
     }
 }
 
+// A package action end to end: the lines of the package reprice to the action's price, taken at the
+// quantity of the whole package (its tier for 10 pieces), and only while the package holds.
+TEST(OrderPricing, APackageActionPricesItsLinesAtThePackagesQuantity) {
+    const struct Case {
+        const char* what;
+        const wchar_t* otherPcs;
+        const wchar_t* action;
+        double actionX, actionY;
+    } cases[] = {
+        {"together 10: the package's tier", L"6", L"A1", 7, 15},
+        {"together 9: no action", L"5", L"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OrderWorld world;
+        for (const wchar_t* p : {L"X", L"Y"}) world.data.Row(g_dbfProduct, {{"IDProduct", p}, {"IDVAT", L"1"}});
+        world.data.Row(g_dbfPriceList, {{"IDType", L"P"}, {"IDPriceList", L"C1"}});
+        world.data.Row(g_dbfPriceList, {{"IDType", L"A"}, {"IDPriceList", L"A1"}, {"IDPriceListBase", L"C1"},
+                                        {"DateStart", L"1.12.2026"}, {"DateEnd", L"31.12.2026"}});
+        world.data.Row(g_dbfPriceListPackage, {{"IDPriceListPackage", L"K"}, {"IncludeAll", L"1"}, {"MinPcs", L"10"},
+                                               {"Priority", L"1"}});
+        world.data.Row(g_dbfPriceListDetail, {{"IDPriceList", L"C1"}, {"IDProduct", L"X"}, {"PriceUnit", L"10"}});
+        world.data.Row(g_dbfPriceListDetail, {{"IDPriceList", L"C1"}, {"IDProduct", L"Y"}, {"PriceUnit", L"20"}});
+        world.data.Row(g_dbfPriceListDetail, {{"IDPriceList", L"A1"}, {"IDProduct", L"X"}, {"PriceUnit", L"8"},
+                                              {"IDPriceListPackage", L"K"}});
+        world.data.Row(g_dbfPriceListDetail, {{"IDPriceList", L"A1"}, {"IDProduct", L"Y"}, {"PriceUnit", L"15"},
+                                              {"IDPriceListPackage", L"K"}});
+        world.data.Row(g_dbfPriceListDiscount, {{"IDPriceList", L"A1"}, {"IDProduct", L"X"}, {"IDPricePkg", L"K"},
+                                                {"Pcs1", L"10"}, {"Price1", L"7"}});
+        world.Header(L"O1");
+        world.Line(L"O1", L"X", {{"OrderPcs", L"4"}});
+        world.Line(L"O1", L"Y", {{"OrderPcs", c.otherPcs}});
+        CModOrder& m = world.Open(L"O1", L"NNA", L"C1");
+        m.RepriceAllLines(nullptr, 0);
+        ASSERT_EQ(1, m.GetOrderRecord(CModOrder::kLookupProduct, L"X", nullptr, 0));
+        EXPECT_STREQ(c.action, m.LineCursor.GetField(CDbfOrderDetail::kIdAction).GetText().Text());
+        EXPECT_NEAR(10, m.LineCursor.GetField(CDbfOrderDetail::kUnitPrice).GetDouble(), 1e-9);
+        EXPECT_NEAR(c.actionX, m.LineCursor.GetField(CDbfOrderDetail::kActionPrice).GetDouble(), 1e-9);
+        EXPECT_NEAR(c.actionX ? (10 - c.actionX) * 4 : 0, Amounts(m).action, 1e-9);
+        ASSERT_EQ(1, m.GetOrderRecord(CModOrder::kLookupProduct, L"Y", nullptr, 0));
+        EXPECT_STREQ(c.action, m.LineCursor.GetField(CDbfOrderDetail::kIdAction).GetText().Text());
+        EXPECT_NEAR(c.actionY, m.LineCursor.GetField(CDbfOrderDetail::kActionPrice).GetDouble(), 1e-9);
+        EXPECT_TRUE(world.boxes.Shown().empty());
+    }
+}
+
 }  // namespace

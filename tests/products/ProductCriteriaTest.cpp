@@ -10,6 +10,8 @@
 #include "products/ProductCriteria.h"
 #include "tables/SharedRecordsets.h"
 #include "tables/WorkTableObjects.h"
+#include "tests/framework/FrameworkTestObjects.h"
+#include "tests/products/RegisteredOrderModule.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/SalesData.h"
 
@@ -22,38 +24,41 @@ std::wstring Passing(CRecordsetMaster& rs, int column) {
     return ids;
 }
 
-struct Options : IOrderTypeOptions {
-    uint32_t flags = 0;
-    uint32_t OrderTypeFlags() const override { return flags; }
+// The settings store the order module reads when it is built.
+struct MemorySettingsInUse {
+    CMemorySettings store;
+    MemorySettingsInUse() { SetFormSettings(&store); }
+    ~MemorySettingsInUse() { SetFormSettings(nullptr); }
 };
 
 TEST(ProductCriteriaTest, CategoryFollowsTheOrderTypeOptions) {
     MessageBoxRecorder boxes;
+    MemorySettingsInUse settings;
     SalesData data;
     data.Product(L"SET", L"T");
     data.Product(L"SETC", L"CT");
     data.Product(L"CAT", L"C");
     data.Product(L"PLAIN");
     data.Commit();
-    Options options;
-    RegisterOrderTypeOptions(&options);
-    const struct {
-        uint32_t flags;
-        const wchar_t* passing;
-    } cases[] = {
-        {0, L"SET SETC "},
-        {kOrderTypeOptionO, L"SET SETC PLAIN "},
-        {kOrderTypeOptionB, L"SET SETC CAT "},
-        {kOrderTypeOptionO | kOrderTypeOptionB, L"SET SETC PLAIN "},  // O is tested first
-    };
-    CRecordsetMaster products(&g_dbfProduct);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.flags);
-        options.flags = c.flags;
-        products.SetCriteria(CDbfProduct::kIdProduct, std::make_unique<CCriteriaProductCategory>(), 0, false);
-        EXPECT_EQ(c.passing, Passing(products, CDbfProduct::kIdProduct));
+    {
+        RegisteredOrderModule orders;
+        const struct {
+            const wchar_t* options;
+            const wchar_t* passing;
+        } cases[] = {
+            {L"NN", L"SET SETC "},
+            {L"NNO", L"SET SETC PLAIN "},
+            {L"NNB", L"SET SETC CAT "},
+            {L"NNBO", L"SET SETC PLAIN "},  // O is tested first
+        };
+        CRecordsetMaster products(&g_dbfProduct);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::PrintToString(std::wstring(c.options)));
+            orders.Open(c.options);
+            products.SetCriteria(CDbfProduct::kIdProduct, std::make_unique<CCriteriaProductCategory>(), 0, false);
+            EXPECT_EQ(c.passing, Passing(products, CDbfProduct::kIdProduct));
+        }
     }
-    RegisterOrderTypeOptions(nullptr);
     EXPECT_EQ(0u, CurrentOrderTypeFlags());
     EXPECT_TRUE(boxes.Shown().empty());
 }
@@ -97,6 +102,7 @@ TEST(ProductCriteriaTest, FullTextByKind) {
 
 TEST(ProductCriteriaTest, OnASelectionFileTheProductIsLookedUp) {
     MessageBoxRecorder boxes;
+    MemorySettingsInUse settings;
     SalesData data;
     data.Row(g_dbfProduct, {{"IDProduct", L"AB"}, {"Name", L"Mýdlo"}});
     data.Row(g_dbfProduct, {{"IDProduct", L"GONE"}, {"Name", L"Mýdlo na ruce"}, {"Flags", L"T"}});
@@ -114,11 +120,12 @@ TEST(ProductCriteriaTest, OnASelectionFileTheProductIsLookedUp) {
     }
     selection.SetCriteria(1, std::make_unique<CCriteriaProductFulltext>(L"mýdlo*"), 0, false);
     EXPECT_EQ(L"AB ", Passing(selection, 1));
-    Options options;
-    RegisterOrderTypeOptions(&options);
-    selection.SetCriteria(1, std::make_unique<CCriteriaProductCategory>(), 0, false);
-    EXPECT_EQ(L"", Passing(selection, 1));  // a set would pass, but the set is gone
-    RegisterOrderTypeOptions(nullptr);
+    {
+        RegisteredOrderModule orders;
+        orders.Open(L"NN");
+        selection.SetCriteria(1, std::make_unique<CCriteriaProductCategory>(), 0, false);
+        EXPECT_EQ(L"", Passing(selection, 1));  // a set would pass, but the set is gone
+    }
     selection.Attach(nullptr);
     EXPECT_EQ(S_OK, g_dbfSelectProduct.DiscardChanges());
     EXPECT_TRUE(boxes.Shown().empty());

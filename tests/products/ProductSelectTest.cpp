@@ -28,6 +28,7 @@
 #include "tables/StockTables.h"
 #include "tables/WorkTableObjects.h"
 #include "tests/support/MessageBoxRecorder.h"
+#include "tests/products/RegisteredOrderModule.h"
 #include "tests/support/SalesData.h"
 
 namespace {
@@ -66,16 +67,6 @@ struct SettingsScope {
         ProductIdOptions() = ProductIdSettings();
         OrderHideSwitches() = OrderHideFlags();
     }
-};
-
-struct Options : IOrderTypeOptions {
-    uint32_t flags = 0;
-    uint32_t OrderTypeFlags() const override { return flags; }
-};
-
-struct Document : IOrderDocumentContext {
-    CString priceList;
-    CString DocumentPriceList() override { return priceList; }
 };
 
 // Products on stock: those with a row in stock S1.
@@ -240,11 +231,11 @@ TEST(ProductSelectTest, FiltersOfEachCallerConfiguration) {
     SalesData data;
     Catalogue(data);
     static const wchar_t kClient[] = L"K1";
-    Options orderType;
-    Document document;
+    // The order type's letters and the open document's price list (null: none open) of a case.
+    std::wstring orderType;
+    const wchar_t* documentList = nullptr;
+    RegisteredOrderModule orders;
     Stock stock;
-    RegisterOrderTypeOptions(&orderType);
-    RegisterOrderDocumentContext(&document);
 
     enum Caller { kReclamation, kQuickEntry, kProposal, kPriceListItems, kStockDocument };
     struct Case {
@@ -270,7 +261,7 @@ TEST(ProductSelectTest, FiltersOfEachCallerConfiguration) {
          L"A1 B1 SV "},
         {"hide not in the document's price list", kProposal,
          [&](CFormProductSelect&) {
-             document.priceList = L"PL";
+             documentList = L"PL";
              OrderHideSwitches().hideNotInPriceList = 1;
          },
          L"A1 CAT "},
@@ -278,16 +269,16 @@ TEST(ProductSelectTest, FiltersOfEachCallerConfiguration) {
          [&](CFormProductSelect&) { OrderHideSwitches().hideNotInPriceList = 1; }, L""},
         {"toggles off in the price-list items", kPriceListItems,
          [&](CFormProductSelect&) {
-             document.priceList = L"PL";
+             documentList = L"PL";
              OrderHideSwitches().hideNotInPriceList = 1;
          },
          L"A1 A2 B1 CAT SET SV "},
         {"order type with option B: category goods", kQuickEntry,
-         [&](CFormProductSelect&) { orderType.flags = kOrderTypeOptionB; }, L"SET "},
+         [&](CFormProductSelect&) { orderType = L"NNB"; }, L"SET "},
         {"order type with option O: no category goods", kQuickEntry,
-         [&](CFormProductSelect&) { orderType.flags = kOrderTypeOptionO; }, L"A1 B1 SET SV "},
+         [&](CFormProductSelect&) { orderType = L"NNO"; }, L"A1 B1 SET SV "},
         {"option B ignored without the category option", kReclamation,
-         [&](CFormProductSelect&) { orderType.flags = kOrderTypeOptionB; }, L"A1 A2 B1 CAT SET SV "},
+         [&](CFormProductSelect&) { orderType = L"NNB"; }, L"A1 A2 B1 CAT SET SV "},
         {"search text on the name", kQuickEntry,
          [](CFormProductSelect& p) {
              p.m_searchColumn = CDbfProduct::kName;
@@ -315,8 +306,8 @@ TEST(ProductSelectTest, FiltersOfEachCallerConfiguration) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        orderType.flags = 0;
-        document.priceList.Empty();
+        orderType = L"NN";
+        documentList = nullptr;
         OrderHideSwitches() = OrderHideFlags();
         RegisterStockModule(nullptr);
         CFormProductSelect* picker = nullptr;
@@ -329,12 +320,11 @@ TEST(ProductSelectTest, FiltersOfEachCallerConfiguration) {
         }
         if (!picker->IsSingle()) picker->LoadSelection(nullptr, 0, -1, 1);
         c.setUp(*picker);
+        orders.Open(orderType.c_str(), documentList);
         EXPECT_EQ(c.listed, Listed(*picker));
         delete picker;
     }
     RegisterStockModule(nullptr);
-    RegisterOrderTypeOptions(nullptr);
-    RegisterOrderDocumentContext(nullptr);
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
@@ -467,9 +457,8 @@ TEST(ProductSelectTest, GroupChoicesAndSwitchesListWhatAFreshPickerLists) {
     SettingsScope settings;
     SalesData data;
     Catalogue(data);
-    Document document;
-    document.priceList = L"PL";
-    RegisterOrderDocumentContext(&document);
+    RegisteredOrderModule orders;
+    orders.Open(L"NN", L"PL");
     OrderHideSwitches() = OrderHideFlags();
     static const wchar_t kClient[] = L"K1";
     std::wstring groups[4];
@@ -501,7 +490,6 @@ TEST(ProductSelectTest, GroupChoicesAndSwitchesListWhatAFreshPickerLists) {
         EXPECT_EQ(fresh(), Listed(picker));
     }
     OrderHideSwitches() = OrderHideFlags();
-    RegisterOrderDocumentContext(nullptr);
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
