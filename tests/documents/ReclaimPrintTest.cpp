@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,15 +21,11 @@
 #include "tables/OrderTables.h"
 #include "tables/SharedRecordsets.h"
 #include "tests/app/PrintFixtures.h"
+#include "tests/documents/GoldenFile.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/SalesData.h"
 
 namespace {
-
-std::string GoldenPath(const char* name) {
-    const char* src = std::getenv("PALVOR_TEST_SOURCE");
-    return std::string(src ? src : ".") + "/tests/documents/golden/" + name;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -102,19 +96,6 @@ protected:
         protocol.ExchangeSettings(0);
         EXPECT_EQ(S_OK, protocol.RenderToFile(nullptr));
         return printfixtures::FileText(printfixtures::g_printDir + L"\\print_reclaim.txt");
-    }
-
-    // The file equals its golden file; PALVOR_UPDATE_GOLDEN writes it instead.
-    void ExpectGolden(const std::string& text, const char* name) {
-        const std::string path = GoldenPath(name);
-        if (std::getenv("PALVOR_UPDATE_GOLDEN")) {
-            std::ofstream(path, std::ios::binary) << text;
-            return;
-        }
-        std::ifstream in(path, std::ios::binary);
-        ASSERT_TRUE(in.good()) << path;
-        const std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(golden, text) << name;
     }
 
     MessageBoxRecorder boxes;

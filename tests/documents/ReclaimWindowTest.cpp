@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CurrentUser.h"
 #include "documents/FormReclaimItem.h"
 #include "documents/FormReclaimList.h"
 #include "foundation/AppName.h"
@@ -24,6 +25,8 @@
 #include "tables/StockTables.h"
 #include "tables/VisitTables.h"
 #include "tables/SharedRecordsets.h"
+#include "tests/app/PrintFixtures.h"
+#include "tests/documents/GoldenFile.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/SalesData.h"
 #include "tests/support/WindowDriver.h"
@@ -87,6 +90,32 @@ protected:
     void Ok() {
         SendMessageW(list().m_detail.m_hWnd, WM_COMMAND, IDOK, 0);
         PumpPendingMessages();
+    }
+    // Opens the client chooser from the general page; the script works it once its rows are listed
+    // and ends it. rows: the texts of every row, column by column.
+    void RunClientChooser(int count, const std::function<void(HWND chooser, const std::vector<std::vector<std::wstring>>& rows,
+                                                              int selected)>& script) {
+        DriveWhile(
+            [&] {
+                ASSERT_TRUE(driver.PostClick(GetDlgItem(General(), IDC_RECLAIM_CHOOSE_CLIENT)));
+                PumpPendingMessages();
+            },
+            [&] {
+                HWND chooser = driver.WaitForWindow(nullptr, L"Výběr zákazníka");
+                ASSERT_TRUE(chooser);
+                auto* grid = dynamic_cast<CFormRecordsetFilter*>(GridOfWindow(chooser));
+                ASSERT_TRUE(grid);
+                EXPECT_TRUE(driver.WaitUntil([&] { return grid->GetRowCount() == count; })) << grid->GetRowCount();
+                HWND view = grid->m_list.m_hWnd;
+                std::vector<std::vector<std::wstring>> rows(static_cast<size_t>(grid->GetRowCount()));
+                for (size_t row = 0; row < rows.size(); ++row)
+                    for (size_t column = 0; column < ListColumnTitles(view).size(); ++column)
+                        rows[row].push_back(ListCellText(view, static_cast<int>(row), static_cast<int>(column)));
+                script(chooser, rows, static_cast<int>(SendMessageW(view, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)));
+            });
+    }
+    static bool Holds(const std::vector<std::wstring>& row, const wchar_t* text) {
+        return std::find(row.begin(), row.end(), text) != row.end();
     }
 
     SalesData data;
@@ -204,21 +233,11 @@ TEST_F(ReclaimWindows, TheChoosersStandOnTheCurrentClientAndTheItemsOnlyForTrack
     ASSERT_TRUE(g_rsReclaim.IsOnRow());
     g_rsReclaim.GetField(CDbfReclaim::kIdClient).SetText(L"C2");
     list().m_detail.m_general.ExchangeData(0);
-    std::vector<std::wstring> shown;
-    DriveWhile([&] { ASSERT_TRUE(driver.PostClick(GetDlgItem(General(), IDC_RECLAIM_CHOOSE_CLIENT))); PumpPendingMessages(); },
-               [&] {
-                   HWND chooser = driver.WaitForWindow(nullptr, L"Výběr zákazníka");
-                   ASSERT_TRUE(chooser);
-                   auto* grid = dynamic_cast<CFormRecordsetFilter*>(GridOfWindow(chooser));
-                   ASSERT_TRUE(grid);
-                   HWND rows = grid->m_list.m_hWnd;
-                   EXPECT_TRUE(driver.WaitUntil([&] { return grid->GetRowCount() == 3; })) << grid->GetRowCount();
-                   const int selected = static_cast<int>(SendMessageW(rows, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-                   for (size_t column = 0; selected >= 0 && column < ListColumnTitles(rows).size(); ++column)
-                       shown.push_back(ListCellText(rows, selected, static_cast<int>(column)));
-                   PostMessageW(chooser, WM_COMMAND, IDCANCEL, 0);
-               });
-    EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), L"C2")) << shown.size();
+    RunClientChooser(3, [&](HWND chooser, const std::vector<std::vector<std::wstring>>& rows, int selected) {
+        ASSERT_GE(selected, 0);
+        EXPECT_TRUE(Holds(rows[static_cast<size_t>(selected)], L"C2"));
+        PostMessageW(chooser, WM_COMMAND, IDCANCEL, 0);
+    });
     EXPECT_STREQ(L"C2", g_rsReclaim.GetField(CDbfReclaim::kIdClient).GetText().Text());
 }
 
@@ -426,6 +445,101 @@ TEST_F(ReclaimItems, AThirtyTwoCharacterBatchIsSavedWholeAndNotOfferedAgain) {
     std::vector<std::wstring> saved;
     for (bool on = rows.MoveFirst(); on; on = rows.MoveNext()) saved.push_back(rows.GetField(CDbfReclaimItem::kIdItem).GetText().Text());
     EXPECT_EQ((std::vector<std::wstring>{batch}), saved);
+}
+
+// The printer settings and the print folder of a printout shown in its preview.
+struct PrintingInUse {
+    printfixtures::MemorySettings settings;
+    explicit PrintingInUse(const std::wstring& folder) {
+        printfixtures::g_printDir = folder;
+        g_pfnPrintConfigValue = &printfixtures::ConfigFolders;
+        SetFormSettings(&settings);
+        settings.FullSet();
+        settings.Printing(L"Margins", L"00000000000000000000000000000000");
+        settings.Printing(L"Width", L"80");
+        settings.Printing(L"Height", L"66");
+        g_currentUser.m_name = L"Novák";
+    }
+    ~PrintingInUse() {
+        g_currentUser.m_name.Empty();
+        SetFormSettings(nullptr);
+        g_pfnPrintConfigValue = nullptr;
+    }
+};
+
+// A reclamation as a representative makes it on screen: the client chosen, two batches ticked in
+// the items grid, a replacement typed on the revaluation page, the protocol shown in the preview
+// and the reclamation saved with OK.
+TEST_F(ReclaimItems, AReclamationMadeOnScreenPrintsItsProtocolAndIsListed) {
+    data.Row(g_dbfClient, {{"IDClient", L"K7"}, {"Name", L"Prodejna U Lípy"}, {"Street", L"Lipová 7"},
+                           {"ZIP", L"60200"}, {"City", L"Brno"}, {"AddressType", L"D"}});
+    data.Commit();
+    PrintingInUse printing(data.Dir().Path() + L"\\print");
+    OpenList();
+    AddReclamation();
+    const std::wstring id = driver.Text(General(), IDC_RECLAIM_ID);
+    RunClientChooser(2, [&](HWND chooser, const std::vector<std::vector<std::wstring>>& rows, int) {
+        const auto k7 = std::find_if(rows.begin(), rows.end(), [](const auto& row) { return Holds(row, L"K7"); });
+        ASSERT_NE(rows.end(), k7);
+        PostMessageW(chooser, CFormRecordsetFilter::kMsgCellDoubleClick, static_cast<WPARAM>(k7 - rows.begin()), 1);
+    });
+    EXPECT_NE(std::wstring::npos, driver.Text(General(), IDC_RECLAIM_CLIENT).find(L"Prodejna U Lípy"));
+    TakeProduct(L"BATCH");
+    TypeQuantity(L"2");
+    DriveWhile([&] { ASSERT_TRUE(driver.PostClick(GetDlgItem(General(), IDC_RECLAIM_ITEMS))); PumpPendingMessages(); },
+               [&] {
+                   HWND window = driver.WaitForWindow(nullptr, L"BATCH");
+                   ASSERT_TRUE(window);
+                   auto* grid = dynamic_cast<Grid*>(GridOfWindow(window));
+                   ASSERT_TRUE(grid);
+                   EXPECT_EQ(L"2", Shown(*grid, IDC_RECLAIM_ITEM_TOTAL));
+                   Tick(*grid, 0);
+                   TypeCount(*grid, 0, L"1");
+                   Tick(*grid, 1);
+                   EXPECT_EQ(L"2", Shown(*grid, IDC_RECLAIM_ITEM_SELECTED));
+                   Close(*grid, IDOK);
+               });
+    ASSERT_EQ(1, list().m_detail.SelectPage(1, 0));
+    PumpPendingMessages();
+    HWND reval = list().m_detail.m_reval.m_hWnd;
+    list().m_detail.m_reval.SetProduct(CDbfReclaim::kIdProductSupply, CDbfReclaim::kPriceSupply, L"PLAIN");
+    list().m_detail.m_reval.ExchangeData(0);
+    ASSERT_TRUE(driver.SetText(GetDlgItem(reval, IDC_REVAL_PRICE_SUPPLY), L"12,5"));
+    ASSERT_TRUE(driver.SetText(GetDlgItem(reval, IDC_REVAL_PCS_SUPPLY), L"2"));
+
+    std::wstring previewed;
+    DriveWhile([&] { SendMessageW(list().m_detail.m_hWnd, WM_COMMAND, 74, 0); },
+               [&] {
+                   HWND preview = driver.WaitForWindow(nullptr, L"Náhled tisku");
+                   ASSERT_TRUE(preview);
+                   previewed = driver.Text(driver.FindChild(preview, L"Edit"));
+                   PostMessageW(preview, WM_COMMAND, IDCANCEL, 0);
+               });
+    EXPECT_NE(std::wstring::npos, previewed.find(L"Prodejna U Lipy"));
+    ExpectGolden(printfixtures::FileText(printfixtures::g_printDir + L"\\print_reclaim.txt"),
+                 "reclaim_on_screen.txt");
+
+    Ok();
+    EXPECT_EQ(&list(), g_activeForm);
+    EXPECT_FALSE(g_dbfReclaim.IsChanged());
+    EXPECT_FALSE(g_dbfReclaimItem.IsChanged());
+    ASSERT_EQ(3, list().GetRowCount());
+    std::vector<std::wstring> ids;
+    for (int row = 0; row < 3; ++row) ids.push_back(ListCellText(list().m_list.m_hWnd, row, 0));
+    EXPECT_NE(ids.end(), std::find(ids.begin(), ids.end(), id));
+    ASSERT_TRUE(g_rsReclaim.Find(id.c_str(), ColumnKey(CDbfReclaim::kIdReclaim)));
+    EXPECT_STREQ(L"K7", g_rsReclaim.GetField(CDbfReclaim::kIdClient).GetText().Text());
+    EXPECT_STREQ(L"PLAIN", g_rsReclaim.GetField(CDbfReclaim::kIdProductSupply).GetText().Text());
+    EXPECT_DOUBLE_EQ(12.5, g_rsReclaim.GetField(CDbfReclaim::kPriceSupply).GetDouble());
+    EXPECT_DOUBLE_EQ(2, g_rsReclaim.GetField(CDbfReclaim::kPcsSupply).GetDouble());
+    CRecordsetMaster items(&g_dbfReclaimItem);
+    std::vector<std::wstring> saved;
+    for (bool on = items.MoveFirst(); on; on = items.MoveNext())
+        if (items.GetField(CDbfReclaimItem::kIdReclaim).GetText().Equals(id.c_str()))
+            saved.push_back(std::wstring(items.GetField(CDbfReclaimItem::kIdItem).GetText().Text()) + L"=" +
+                            std::to_wstring(items.GetField(CDbfReclaimItem::kCount).GetInt()));
+    EXPECT_EQ((std::vector<std::wstring>{L"B1=1", L"B2=1"}), saved);
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 // The revaluation page of a new reclamation.
