@@ -22,6 +22,7 @@
 #include "resources/ListFormIds.h"
 #include "resources/ReclaimIds.h"
 #include "tables/DocumentTables.h"
+#include "tables/PriceListTables.h"
 #include "tables/StockTables.h"
 #include "tables/VisitTables.h"
 #include "tables/SharedRecordsets.h"
@@ -597,9 +598,19 @@ TEST_F(ReclaimRevaluation, TotalsFollowHalfASecondAfterTheLastKey) {
     }));
 }
 
-TEST_F(ReclaimRevaluation, UntickingAReplacementClearsOnlyItsProduct) {
+TEST_F(ReclaimRevaluation, AReplacementTakesTheParentsPriceAndUntickingItClearsOnlyItsProduct) {
+    // A client without a list of its own: the replacement's price comes from its parent's.
+    data.Row(g_dbfPriceList, {{"IDType", L"P"}, {"IDPriceList", L"L1"}});
+    data.Row(g_dbfPriceListDetail, {{"IDPriceList", L"L1"}, {"IDProduct", L"PLAIN"}, {"PriceUnit", L"12.5"}});
+    data.Row(g_dbfClient, {{"IDClient", L"PAR"}, {"IDPriceList", L"L1"}});
+    data.Row(g_dbfClient, {{"IDClient", L"CH"}, {"IDParent", L"PAR"}});
+    data.Commit();
+    ASSERT_TRUE(g_rsReclaim.IsOnRow());
+    g_rsReclaim.GetField(CDbfReclaim::kIdClient).SetText(L"CH");
     list().m_detail.m_reval.SetProduct(CDbfReclaim::kIdProductSupply, CDbfReclaim::kPriceSupply, L"PLAIN");
     list().m_detail.m_reval.ExchangeData(0);
+    std::wstring price = driver.Text(Reval(), IDC_REVAL_PRICE_SUPPLY);
+    EXPECT_DOUBLE_EQ(12.5, ParseDouble(price.data())) << price;
     Put(IDC_REVAL_PRICE_SUPPLY, L"10");
     Put(IDC_REVAL_PCS_SUPPLY, L"3");
     list().m_detail.m_reval.ExchangeData(1);
