@@ -31,3 +31,10 @@
 #define IDC_STOCK_PROP_ADDRESS 1074
 // The price-list page of the stock grid.
 #define IDC_STOCK_GRID_PRICE_LIST 1095
+
+// The item grid.
+#define IDS_ITEM_GRID_COLUMNS 1978
+// The text of string 687 is the order module's (OrderModule.rc): a batch without an expiry date.
+#define IDS_ITEM_NO_EXPIRATION 687
+#define IDD_STOCK_ITEM_GRID 1005
+#define IDC_ITEM_GRID_DATE 1210

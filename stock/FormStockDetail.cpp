@@ -15,7 +15,10 @@
 #include "resources/ListFormIds.h"
 #include "resources/StockForms2Ids.h"
 #include "stock/FormStockDocList.h"
+#include "products/ProductServices.h"
+#include "stock/FormStockItemDetail.h"
 #include "stock/ModStock.h"
+#include "stock/PCStock.h"
 #include "stock/StockDocRules.h"
 #include "tables/ProductTables.h"
 #include "tables/StockTables.h"
@@ -29,7 +32,7 @@ using Row = CDbfStockDetail;
 constexpr unsigned kListStyle = 0x98FA000;
 // Command bar: add, delete | filter, clear filter | export | print.
 constexpr unsigned kButtons = (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4) | (1u << 13) | (1u << 14);
-constexpr unsigned kSeparators = (1u << 2) | (1u << 4) | (1u << 13);
+constexpr unsigned kSeparators = (1u << 2) | (1u << 4) | (1u << 5);  // before the 3rd, 5th and 6th button
 constexpr int kProductLookup = 0xFF;
 constexpr int kProductNickname = 20;
 constexpr int kProductEuPrice = 22;
@@ -60,6 +63,8 @@ constexpr const wchar_t* kPriceListSetting = L"IDPricelist";
 }  // namespace
 
 CFormStockDetail g_formStockDetail;
+
+GridDescriptor* StockGridDescriptor() { return &g_grid; }
 
 double StockNetPrice(const wchar_t* idProduct) {
     return ModPriceList().GetProductNetPrice(idProduct, StockValuationPriceList().Text());
@@ -145,6 +150,16 @@ CString CFormStockDetail::FormatCellText(CRecordset* recordset, CRecordset* valu
     return CFormRecordsetFilter::FormatCellText(recordset, value, position);
 }
 
+void CFormStockDetail::ActivateCell(int row, int position, int doubleClick) {
+    (void)position;
+    (void)doubleClick;
+    if (row < 0 || !m_master || !MoveToRow(m_master, row)) return;
+    const CString product = m_master->GetField(Row::kIdProduct).GetText();
+    if (!ProductHasSerialsOrBatches(product.Text())) return;
+    g_formStockItemDetail.SetContext(IdStock.Text(), nullptr, product.Text());
+    if (g_mainFrameForm) (void)g_mainFrameForm->Navigate(&g_formStockItemDetail, 0, nullptr);
+}
+
 int CFormStockDetail::OnScannedCode(const wchar_t* text) {
     CString product, batch;
     double count = 0;
@@ -168,21 +183,17 @@ int CFormStockDetail::ShowClientStock(CFormSwitchWnd* card, const wchar_t* idCli
             found = true;
         }
     }
-    if (!card) return found ? 1 : 0;
-    int index = -1;
-    for (int i = 0; i < card->GetPageCount() && index < 0; ++i)
-        if (card->GetPage(i) && card->GetPage(i)->form == this) index = i;
-    if (index >= 0 && !found) {
-        (void)card->RemovePage(index);
-    } else if (index < 0 && found) {
-        CString caption;
-        caption.LoadResourceText(g_hInstance, IDS_STOCK_TAB);
-        (void)card->InsertPage(0, caption.Text(), this, nullptr, 0, nullptr, 0);
-    }
+    ShowStockCardPage(card, this, found);
     return found ? 1 : 0;
 }
 
-void CFormStockDetail::Print() {}
+void CFormStockDetail::Print() {
+    CPCStock report(StockModule());
+    if (report.HasSettings()) report.ExchangeSettings(0);
+    (void)report.AttachTable("form_stock_detail", &StockModule().DetailCursor, &g_grid);
+    (void)report.Preview(this);
+    (void)ApplyColumnFilters((m_mode & kModeSorted) != 0);
+}
 
 LRESULT CFormStockDetail::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (wParam == kCmdScannedText) {

@@ -28,6 +28,8 @@ public:
     void PersistSettings(int direction) override;
     void ResetFilter() override;
     CString FormatCellText(CRecordset* recordset, CRecordset* value, int position) override;
+    // A line of a product with serial numbers or batches opens the stock's items of it.
+    void ActivateCell(int row, int position, int doubleClick) override;
     void* const* GetDependentTable(int kind) override;
 
     // Selects the row of the scanned product; 0 when the code names no product, else 1.
@@ -51,3 +53,5 @@ extern CFormStockDetail g_formStockDetail;
 // unused ones blank so that the points line up).
 double StockNetPrice(const wchar_t* idProduct);
 CString StockPriceText(double value);
+// The stock grid's columns and layout (the stock printout prints them).
+GridDescriptor* StockGridDescriptor();

@@ -15,6 +15,7 @@
 #include "stock/FormStockItem.h"
 #include "stock/ModStock.h"
 #include "stock/ModStockItemsDocument.h"
+#include "stock/PCStockIO.h"
 #include "stock/StockDocRules.h"
 #include "stock/TopRowLayout.h"
 #include "stock/StockDocumentActions.h"
@@ -32,9 +33,10 @@ using namespace stockdoc;
 
 constexpr unsigned kListStyle = 0x98FA000;  // the top row's controls go below the command bar
 constexpr int kMenuId = 79;
-// Command bar: add, delete | filter, clear filter.
-constexpr unsigned kButtons = 0x1E;
-constexpr unsigned kSeparators = 0x4;
+// Command bar: add, delete | filter, clear filter | print.
+constexpr unsigned kButtons = 0x1E | (1u << 14);
+constexpr unsigned kSeparators = 0x4 | 0x10;
+constexpr int kCmdPrint = 74;
 constexpr int kProductLookup = 0xFF;
 constexpr int kProductComment = 24;  // product Comment
 constexpr int kProductNickname = 20;
@@ -108,6 +110,8 @@ void FillPickedLine(CFormWnd*, CRecordset* target, CRecordset* product, CRecords
 }
 
 }  // namespace
+
+GridDescriptor* StockDocDetailGrid(int kind) { return GridOf(kind); }
 
 CFormStockDocDetail g_formStockInDetail(kIn, "form_stock_in_detail", &g_formStockInItem);
 CFormStockDocDetail g_formStockOutDetail(kOut, "form_stock_out_detail", &g_formStockOutItem);
@@ -395,9 +399,19 @@ LRESULT CFormStockDocDetail::OnCommand(WPARAM wParam, LPARAM lParam) {
     case IDC_STOCK_ZERO_ALL: ZeroAll(); return 1;
     case IDC_STOCK_CHECK_ITEMS: CheckItems(); return 1;
     case IDC_STOCK_CLOSE: (void)CloseDocument(); return 1;
+    case kCmdPrint: Print(); return 1;
     default: break;
     }
     return CFormRecordsetFilter::OnCommand(wParam, lParam);
+}
+
+void CFormStockDocDetail::Print() {
+    BindModule();
+    CModStock& docs = StockDocumentsModule();
+    CPCStockIO report(docs);
+    (void)report.AttachTable(m_contextName, &docs.DetailCursor, GridOf(m_kind));
+    (void)report.Preview(this);
+    (void)ApplyColumnFilters((m_mode & kModeSorted) != 0);
 }
 
 void CFormStockDocDetail::Layout(int x, int y, int width, int height) {

@@ -32,6 +32,8 @@ public:
     void TakeAll();
     void ZeroAll();
     void CheckItems();
+    // Prints the document to the preview.
+    void Print();
     // 1 when the document was closed (posted or approved) and the grid left.
     int CloseDocument();
     // The options menu as the state allows it (the first popup of the kind's menu).
@@ -56,3 +58,5 @@ extern CFormStockDocDetail g_formStockInDetail;
 extern CFormStockDocDetail g_formStockOutDetail;
 extern CFormStockDocDetail g_formStockMoveDetail;
 extern CFormStockDocDetail g_formInventoryDetail;
+// The lines grid of a kind (its columns and layout; the printout prints them).
+GridDescriptor* StockDocDetailGrid(int kind);

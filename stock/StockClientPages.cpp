@@ -2,6 +2,7 @@
 
 #include "clients/FormClientDetail.h"
 #include "stock/FormStockDetail.h"
+#include "stock/FormStockItemDetail.h"
 
 namespace {
 
@@ -10,7 +11,9 @@ public:
     void ShowClientStock(CFormSwitchWnd* card, const wchar_t* idClient) override {
         (void)g_formStockDetail.ShowClientStock(card, idClient);
     }
-    void ShowClientTransfer(CFormSwitchWnd*, const wchar_t*) override {}
+    void ShowClientTransfer(CFormSwitchWnd* card, const wchar_t* idClient) override {
+        (void)g_formClientMoveItemDetail.ShowClientTransfer(card, idClient);
+    }
 };
 
 }  // namespace
