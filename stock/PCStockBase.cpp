@@ -8,6 +8,7 @@
 #include "framework/FormSettings.h"
 #include "resources/StockFormIds.h"
 #include "stock/ModStock.h"
+#include "stock/StockDocumentActions.h"
 #include "tables/ClientTables.h"
 #include "tables/ProductTables.h"
 #include "tables/StockTables.h"
@@ -20,8 +21,7 @@ using Item = StockItemColumns;
 constexpr int kProductPackaging = 14;
 
 CString Quantity(double value) {
-    CString text;
-    FormatFixed(3, 0, value, text);
+    CString text = stockdoc::DecimalText(value, 3);
     text.TrimNumber();
     return text;
 }
