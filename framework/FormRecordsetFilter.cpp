@@ -406,6 +406,7 @@ void CFormRecordsetFilter::SortSlotByPosition(int slot, int position, bool desce
     if (descending) type |= CRecordsetMaster::kDescending;
 
     if (computed) {
+        if (SortSlotByNumbers(slot, position, descending)) return;
         m_master->SortSlotByCallback(slot, type, &CompareShownTexts, this, position);
     } else if (IsLookupFieldWord(column->field)) {
         const LookupEntry* entry = GetLookupEntry(column->field >> 8);
@@ -414,6 +415,35 @@ void CFormRecordsetFilter::SortSlotByPosition(int slot, int position, bool desce
     } else {
         m_master->SortSlotByColumn(slot, ColumnKey(field), type);
     }
+}
+
+bool CFormRecordsetFilter::SortSlotByNumbers(int slot, int position, bool descending) {
+    const SortSlot& built = m_master->Slot(slot);
+    if (built.count <= 0 || !built.positions || built.appendedCount) return false;
+    std::vector<std::pair<double, int32_t>> keyed;
+    keyed.reserve(static_cast<size_t>(built.count));
+    const int view = m_master->CurrentView();
+    // Natural order reaches every row by its record index.
+    m_master->SelectSortSlot(CRecordsetMaster::kNaturalOrder);
+    CRecordset row(m_master, m_master->Table());
+    for (int i = 0; i < built.count; ++i) {
+        const int32_t record = built.positions[i];
+        double value = 0;
+        if (!row.Move(record) || !ComputedSortNumber(&row, position, &value)) {
+            m_master->SelectSortSlot(view);
+            return false;
+        }
+        keyed.emplace_back(value, record);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [descending](const auto& a, const auto& b) {
+        return descending ? a.first > b.first : a.first < b.first;
+    });
+    std::vector<int32_t> rows;
+    rows.reserve(keyed.size());
+    for (const auto& k : keyed) rows.push_back(k.second);
+    const bool sorted = m_master->BuildSortSlotFromRows(slot, rows.data(), static_cast<int>(rows.size())) >= 0;
+    m_master->SelectSortSlot(view);
+    return sorted;
 }
 
 // ---- Keypad ----------------------------------------------------------------

@@ -119,6 +119,14 @@ public:
     virtual int ApplyColumnFilters(bool resort);
     // mode: kSortAscending, kSortDescending or kSortToggle; sortType -1: the column's own.
     virtual void SortByColumn(int position, int mode, int sortType);
+    // A computed column's value of the row as a number to sort by; false (the default): the column
+    // sorts by the text it shows.
+    virtual bool ComputedSortNumber(CRecordset* row, int position, double* value) {
+        (void)row;
+        (void)position;
+        (void)value;
+        return false;
+    }
 
     // The recordset holding a position's value for the row the recordset stands on (null: none).
     CRecordset* GetLookupRecordset(CRecordset* recordset, int position);
@@ -175,6 +183,9 @@ protected:
 
     // Orders a built slot of the master by a position's values.
     void SortSlotByPosition(int slot, int position, bool descending, int sortType);
+    // Orders a built slot by the numbers the form gives for a computed position, each read once;
+    // false (nothing changed) when the form gives none or the slot holds appended rows.
+    bool SortSlotByNumbers(int slot, int position, bool descending);
     // The slot that keeps the whole view (fixed criteria only) sorted by the sort position,
     // so that typing a filter only picks rows from it in order; -1 when it must be built.
     int SortedSourceSlot();

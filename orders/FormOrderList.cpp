@@ -180,17 +180,28 @@ IOrderListLink& OrderListLinkOfForms() {
 CFormOrderList g_formOrderList(0x800A000, 0, 1);
 CFormOrderList g_formOrderListReadOnly(0x800A000, 0, 0);
 
+bool OrderListCellNumber(CRecordset& header, int column, double* number) {
+    if (!header.IsOnRow()) return false;
+    auto value = [&](int field) { return header.GetField(field).GetDouble(); };
+    const double base = value(Ordr::kBaseVat1) + value(Ordr::kBaseVat2) + value(Ordr::kBaseVat3);
+    if (column == CFormOrderList::kColumnTotalBase) {
+        *number = OrderModule().Round(base, kRoundSumBase, false);
+        return true;
+    }
+    if (column == CFormOrderList::kColumnTotal) {
+        *number = base + value(Ordr::kTotalVat1) + value(Ordr::kTotalVat2) + value(Ordr::kTotalVat3) +
+                  value(Ordr::kTotalRounding);
+        return true;
+    }
+    return false;
+}
+
 CString OrderListCellText(CRecordset& header, int column) {
     if (!header.IsOnRow()) return CString();
+    double number = 0;
+    if (OrderListCellNumber(header, column, &number)) return TwoDecimals(number);
     auto value = [&](int field) { return header.GetField(field).GetDouble(); };
     switch (column) {
-    case CFormOrderList::kColumnTotalBase:
-        return TwoDecimals(OrderModule().Round(value(Ordr::kBaseVat1) + value(Ordr::kBaseVat2) + value(Ordr::kBaseVat3),
-                                               kRoundSumBase, false));
-    case CFormOrderList::kColumnTotal:
-        return TwoDecimals(value(Ordr::kBaseVat1) + value(Ordr::kBaseVat2) + value(Ordr::kBaseVat3) +
-                           value(Ordr::kTotalVat1) + value(Ordr::kTotalVat2) + value(Ordr::kTotalVat3) +
-                           value(Ordr::kTotalRounding));
     case CFormOrderList::kColumnSent:
         return CString(value(Ordr::kReplicated) != 0 ? L"A" : L"N");
     default:
@@ -325,6 +336,10 @@ void CFormOrderList::SortByColumn(int position, int mode, int sortType) {
     const int column = SpecColumn(position);
     if (column >= kColumnFirstUserField && column <= kColumnLastUserField) return;
     CFormRecordsetFilter::SortByColumn(position, mode, sortType);
+}
+
+bool CFormOrderList::ComputedSortNumber(CRecordset* row, int position, double* value) {
+    return row && OrderListCellNumber(*row, SpecColumn(position), value);
 }
 
 void CFormOrderList::OpenDetailForm(int row) {

@@ -30,6 +30,8 @@ public:
     void GetCellStyle(const wchar_t* text, int position, CellStyle* style) override;
     int ApplyColumnFilters(bool resort) override;
     void SortByColumn(int position, int mode, int sortType) override;
+    // The two totals sort as the numbers they are.
+    bool ComputedSortNumber(CRecordset* row, int position, double* value) override;
     void OpenDetailForm(int row) override;
     void* const* GetDependentTable(int kind) override;
 
@@ -77,6 +79,8 @@ GridColumn* OrderListColumns();
 // The text of a computed cell of the order list's column specification for the header row the
 // recordset stands on; empty for the other columns.
 CString OrderListCellText(CRecordset& header, int column);
+// The number of the totals columns (25, 26) for the header row; false for the other columns.
+bool OrderListCellNumber(CRecordset& header, int column, double* number);
 
 // The only-one-open-document rule. mode 0: a new document of the type; 1: the current document
 // (idOrder) changes to the type. True when refused: string 1668 was shown over the window.

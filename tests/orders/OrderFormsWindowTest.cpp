@@ -131,6 +131,18 @@ TEST_F(OrderForms, TheListShowsEveryDocumentWithItsComputedColumnsAndOpensOneFor
     ASSERT_EQ(3, list().GetRowCount());
     EXPECT_GE(driver.SaveScreenshot(frame.m_hWnd, L"order_list.bmp").DistinctColours(), 3u);
 
+    // The total without VAT sorts as a number: 5.00 before 15.00 before 100.00.
+    CRecordsetMaster rows(&g_dbfOrder);
+    ASSERT_TRUE(rows.Find(L"D2", ColumnKey(CDbfOrder::kIdOrder)));
+    rows.GetField(CDbfOrder::kBaseVat1).SetText(L"100");
+    ASSERT_TRUE(rows.Update());
+    ASSERT_TRUE(rows.Find(L"D3", ColumnKey(CDbfOrder::kIdOrder)));
+    rows.GetField(CDbfOrder::kBaseVat1).SetText(L"5");
+    ASSERT_TRUE(rows.Update());
+    list().SortByColumn(4, CFormRecordsetFilter::kSortAscending, -1);
+    EXPECT_EQ((std::vector<std::wstring>{L"D3", L"D1", L"D2"}),
+              (std::vector<std::wstring>{ListCellText(view, 0, 1), ListCellText(view, 1, 1), ListCellText(view, 2, 1)}));
+
     // Rows of cancelled documents are red; the others keep the base colour.
     CFormRecordsetFilter::CellStyle style;
     ASSERT_TRUE(list().MoveToRow(&list().Cursor(), RowOf(L"D3")));
