@@ -152,10 +152,11 @@ int CFormOrderDetail::OpenOrder(const wchar_t* idOrder, int editable) {
     m_editable = editable;
     if (!idOrder || !*idOrder) return 0;
     if (!g_rsOrder.Find(idOrder, ColumnKey(Ordr::kIdOrder))) {
-        // The list's filter may hide the document (another client's): it is looked for among all.
+        // The list's view may not hold the document (a new one, another client's): the cursor
+        // looks for it among all rows, and the list builds its view again when it is next shown.
         CRecordsetMaster all(&g_dbfOrder);
         if (!all.Find(idOrder, ColumnKey(Ordr::kIdOrder))) return 0;
-        replication::ResetRecordsetCriteria(g_rsOrder, false);
+        replication::ResetRecordsetCriteria(g_rsOrder, true);
         if (!g_rsOrder.Find(idOrder, ColumnKey(Ordr::kIdOrder))) return 0;
     }
     OrderModule().SetContext(HeaderText(Ordr::kIdVisit).Text(), HeaderText(Ordr::kIdClient).Text(),

@@ -102,6 +102,11 @@ int ComboSelection(HWND dialog, int id) {
 
 CFormOrderDetail& Form() { return g_formOrderDetail; }
 
+// Whether the VAT date of the shown document may be edited (the module answers from the issue date).
+bool VatDateEditable() {
+    return g_rsOrder.IsOnRow() && orderdoc::SetVatDate(0) != 0;
+}
+
 // The header row written; false (told) when it could not be.
 void UpdateHeader(HWND window) {
     if (g_rsOrder.IsOnRow()) UpdateOrTell(g_rsOrder, window);
@@ -207,7 +212,7 @@ void CFormOrderDetail::CFormDetail::WriteTotals() {
 }
 
 void CFormOrderDetail::CFormDetail::EnableVatDate() {
-    EnableItem(m_hWnd, IDC_ORDER_VAT_DATE, Editable() && orderdoc::SetVatDate(0) != 0);
+    EnableItem(m_hWnd, IDC_ORDER_VAT_DATE, Editable() && VatDateEditable());
 }
 
 void CFormOrderDetail::CFormDetail::ReloadDates() {
@@ -309,7 +314,7 @@ void CFormOrderDetail::CFormDetail::EnableControls(int enable) {
     // The dates that may be changed.
     EnableItem(m_hWnd, IDC_ORDER_ISSUE_DATE, module.ChangeIssueDate && editable);
     EnableItem(m_hWnd, IDC_ORDER_DUE_DATE, module.ChangeDueDate && editable);
-    EnableItem(m_hWnd, IDC_ORDER_VAT_DATE, editable && orderdoc::SetVatDate(0) != 0);
+    EnableItem(m_hWnd, IDC_ORDER_VAT_DATE, editable && VatDateEditable());
     // The options of the type and the price lock.
     EnableItem(m_hWnd, IDC_ORDER_PAYMENT, !module.HasOption(CModOrder::kOptionLowerP) && editable);
     EnableItem(m_hWnd, IDC_ORDER_PRICE_LIST,

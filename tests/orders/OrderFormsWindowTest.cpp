@@ -270,6 +270,66 @@ TEST_F(OrderForms, EmptySettingsLoadTheirDefaultsAndStoringWritesThemBack) {
     EXPECT_EQ(L"      ", settings.store.values[CMemorySettings::Key(L"Forms\\form_order_detail\\Rounding", L"RoundingParams")]);
 }
 
+// New documents from the lists: the visit they join and the form they open in.
+TEST_F(OrderForms, NewDocumentsOfAClientsListShareOneNewVisitAndThoseOfTheWholeListEachGetTheirOwn) {
+    settings.Order(L"DefVisitType", L"VT");
+    OpenList();
+    const int visitsBefore = [] {
+        CRecordsetMaster visits(&g_dbfVisit);
+        int n = 0;
+        for (bool on = visits.MoveFirst(); on; on = visits.MoveNext()) ++n;
+        return n;
+    }();
+    auto visits = [] {
+        std::vector<std::wstring> rows;
+        CRecordsetMaster v(&g_dbfVisit);
+        for (bool on = v.MoveFirst(); on; on = v.MoveNext())
+            rows.push_back(std::wstring(v.GetField(0).GetText().Text()) + L"|" + v.GetField(CDbfVisit::kIdClient).GetText().Text() +
+                           L"|" + v.GetField(CDbfVisit::kIdVisitType).GetText().Text());
+        return rows;
+    };
+    auto newDocument = [&] {
+        SendMessageW(list().m_hWnd, WM_COMMAND, CFormRecordsetFilter::kCmdAdd, 0);
+        PumpPendingMessages();
+        EXPECT_EQ(&detail().m_detail, g_activeForm);
+        EXPECT_EQ(15u, detail().Mode() & 15) << std::wstring(OrderRowState().Text()) << " "
+                                             << std::wstring(OrderModule().IDOrder.Text()) << " "
+                                             << std::wstring(g_rsOrder.GetField(CDbfOrder::kIdOrder).GetText().Text())
+                                             << " active " << (g_activeForm == &detail()) << (g_activeForm == &list())
+                                             << " boxes " << boxes.Shown().size();
+        const CString visit = OrderModule().IDVisit;
+        SendMessageW(detail().m_hWnd, WM_COMMAND, IDCANCEL, 0);
+        PumpPendingMessages();
+        return std::wstring(visit.Text());
+    };
+    list().SetClient(nullptr, L"K1", nullptr);
+    const std::wstring first = newDocument();
+    const std::wstring second = newDocument();
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(first, second);
+    std::vector<std::wstring> rows = visits();
+    ASSERT_EQ(size_t(visitsBefore + 1), rows.size());
+    EXPECT_EQ(first + L"|K1|VT", rows.back());
+    CRecordsetMaster orders(&g_dbfOrder);
+    int ofVisit = 0;
+    for (bool on = orders.MoveFirst(); on; on = orders.MoveNext())
+        if (orders.GetField(CDbfOrder::kIdVisit).GetText().Equals(first.c_str())) ++ofVisit;
+    EXPECT_EQ(2, ofVisit);
+
+    // The whole list asks for the client, and each document gets a visit of its own.
+    list().SetClient(nullptr, nullptr, nullptr);
+    SetClientChooser([](bool, CString* id) {
+        *id = L"K2";
+        return 1;
+    });
+    const std::wstring third = newDocument();
+    const std::wstring fourth = newDocument();
+    SetClientChooser(nullptr);
+    EXPECT_NE(third, fourth);
+    EXPECT_NE(first, third);
+    EXPECT_EQ(size_t(visitsBefore + 3), visits().size());
+}
+
 // The header page of open documents over payment types, price and discount lists.
 class OrderHeaderPage : public OrderForms {
 protected:
