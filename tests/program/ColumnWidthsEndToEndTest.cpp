@@ -1,6 +1,7 @@
 // The lists a new user opens first on the demo device (today's activities after the login, the
-// clients, the products, the price lists) show every column's caption and every row's text whole:
-// no column is cut to "Prod…" or "18.12…" on the first run.
+// clients, the products, the price lists, the cash desk with his first document) show every
+// column's caption and every row's text whole: no column is cut to "Prod…", "18.12…" or "CDIM…"
+// on the first run.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -84,6 +85,46 @@ TEST(ColumnWidthsEndToEnd, TheFirstListsShowTheirCaptionsAndTextsWhole) {
         PostMessageW(GetParent(list), WM_COMMAND, IDCANCEL, 0);
         ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(list); }));
     }
+    EXPECT_EQ(0, palvor.CloseAnsweringYes());
+}
+
+// "Pokladna": the first income a new user books shows its number, amounts and texts whole.
+TEST(ColumnWidthsEndToEnd, TheCashDeskShowsItsFirstDocumentWhole) {
+    constexpr int kNewRow = 61;
+    constexpr int kDesk = 2610, kAmount = 2602, kPurpose = 2614, kClientText = 2617, kComment = 2603;
+    DemoSession demo;
+    ASSERT_TRUE(demo.Ready());
+    HWND frame = demo.StartLoggedIn();
+    ASSERT_TRUE(frame) << demo.Boxes();
+    PalvorProcess& palvor = demo.Program();
+    HWND today = ShownFormList(frame);
+    ASSERT_TRUE(today) << "today's activities did not show";
+    PostMessageW(GetParent(today), WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(today); }));
+
+    ASSERT_TRUE(palvor.OpenModule(frame, L"Pokladna"));
+    HWND desk = WaitUntilFound([&] { return FindVisibleControl(frame, nullptr, kDesk); });
+    ASSERT_TRUE(desk) << "the cash desk did not open";
+    PostMessageW(GetParent(desk), WM_COMMAND, kNewRow, 0);
+    HWND amount = WaitUntilFound([&] { return FindVisibleControl(frame, nullptr, kAmount); });
+    ASSERT_TRUE(amount) << "no new cash document";
+    HWND document = GetParent(amount);
+    const struct {
+        int id;
+        const wchar_t* text;
+    } fields[] = {{kAmount, L"1250.50"}, {kPurpose, L"Úhrada faktury 2026/0042"},
+                  {kClientText, L"Zelenina Brno 1"}, {kComment, L"Hotově při návštěvě"}};
+    for (const auto& field : fields)
+        SendMessageW(GetDlgItem(document, field.id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(field.text));
+    PostMessageW(document, WM_COMMAND, IDOK, 0);
+    const PalvorProcess::Box book = palvor.AnswerMessageBox(IDYES);  // close (book) the document?
+    ASSERT_TRUE(book.shown) << "no question before booking";
+    HWND list = ShownFormList(frame);
+    ASSERT_TRUE(list) << "the booked document is not listed";
+    EXPECT_EQ(1, SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    EXPECT_EQ(0u, palvor.ListItemText(list, 0).find(L"CDIM")) << Ascii(palvor.ListItemText(list, 0));
+    EXPECT_EQ("", CutColumns(palvor, list));
+    (void)WindowDriver().SaveScreenshot(frame, L"columns_cash.bmp");
     EXPECT_EQ(0, palvor.CloseAnsweringYes());
 }
 

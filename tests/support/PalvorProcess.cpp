@@ -75,7 +75,7 @@ PalvorProcess::~PalvorProcess() {
         TerminateProcess(m_info.hProcess, 1);
         WaitForSingleObject(m_info.hProcess, 5000);
     }
-    CloseHandle(m_info.hThread);
+    if (m_info.hThread) CloseHandle(m_info.hThread);  // none for a program taken over
     CloseHandle(m_info.hProcess);
 }
 
@@ -89,6 +89,19 @@ bool PalvorProcess::Start(const std::wstring& argument, const std::wstring& fold
     startup.cb = sizeof(startup);
     return CreateProcessW(program.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
                           folder.empty() ? nullptr : folder.c_str(), &startup, &m_info) != 0;
+}
+
+bool PalvorProcess::Attach(const wchar_t* className, DWORD limitMs) {
+    HWND window = WaitUntilFound(
+        [&] {
+            HWND found = FindWindowW(className, nullptr);
+            return found && IsWindowVisible(found) ? found : nullptr;
+        },
+        limitMs);
+    if (!window) return false;
+    m_info.dwThreadId = GetWindowThreadProcessId(window, &m_info.dwProcessId);
+    m_info.hProcess = OpenProcess(PROCESS_ALL_ACCESS, FALSE, m_info.dwProcessId);
+    return m_info.hProcess != nullptr;
 }
 
 int PalvorProcess::WaitForExit(DWORD limitMs) {

@@ -41,6 +41,9 @@ public:
     // Starts exe (default: the built Palvor.exe) with the command line's
     // argument in the folder; false when it could not be started.
     bool Start(const std::wstring& argument, const std::wstring& folder, const std::wstring& exe = L"");
+    // Takes over a program someone else started (the run command): the process whose visible
+    // top-level window of this class shows first; false when none shows within the limit.
+    bool Attach(const wchar_t* className, DWORD limitMs = 60000);
     // Waits for the process to end; its exit code, or -1 after the limit.
     int WaitForExit(DWORD limitMs = 20000);
     // A visible top-level window of the process with this class (null: any); null after the limit.

@@ -534,7 +534,7 @@ bool DressClients() {
 }
 
 // The widths of the first lists a new user opens (today's activities, the clients, the products,
-// the price lists), wide enough for their captions and the demo's texts, which the lists' own
+// the price lists, the cash desk), wide enough for their captions and the demo's texts, which the lists' own
 // first widths cut. Each user gets them in his own rows, so widths he sets later replace them.
 bool WriteColumnWidths(CRecordsetMaster& setting) {
     const struct {
@@ -545,6 +545,7 @@ bool WriteColumnWidths(CRecordsetMaster& setting) {
         {L"form_client_list", {70, 180, 150, 120, 98, 98, 98, 98}},
         {L"form_product_list", {80, 180, 90, 90, 90, 90, 90}},
         {L"form_price_list", {80, 92, 84, 92, 232}},
+        {L"form_cash", {118, 76, 70, 70, 70, 32, 40, 80, 80, 80, 150, 150, 150}},
     };
     for (const DemoUser& user : kUsers) {
         for (const auto& list : lists) {
