@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/DemoSession.h"
 #include "tests/support/WindowDriver.h"
@@ -57,19 +58,32 @@ HWND ShownFormList(HWND frame) {
     });
 }
 
-TEST(ColumnWidthsEndToEnd, TheFirstListsShowTheirCaptionsAndTextsWhole) {
-    DemoSession demo;
-    ASSERT_TRUE(demo.Ready());
-    HWND frame = demo.StartLoggedIn();
-    ASSERT_TRUE(frame) << demo.Boxes();
-    PalvorProcess& palvor = demo.Program();
+// The demo device after its first exchange, the administrator logged in, today's activities shown.
+class ColumnWidthsEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(demo.Ready());
+        frame = demo.StartLoggedIn();
+        ASSERT_TRUE(frame) << demo.Boxes();
+        today = ShownFormList(frame);
+        ASSERT_TRUE(today) << "today's activities did not show";
+    }
+    // Back from today's activities to the module pane.
+    void LeaveToday() {
+        PostMessageW(GetParent(today), WM_COMMAND, IDCANCEL, 0);
+        ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(today); }));
+    }
 
-    HWND today = ShownFormList(frame);
-    ASSERT_TRUE(today) << "today's activities did not show";
+    DemoSession demo;
+    PalvorProcess& palvor = demo.Program();
+    HWND frame = nullptr;
+    HWND today = nullptr;
+};
+
+TEST_F(ColumnWidthsEndToEnd, TheFirstListsShowTheirCaptionsAndTextsWhole) {
     EXPECT_EQ("", CutColumns(palvor, today)) << "today's activities";
     (void)WindowDriver().SaveScreenshot(frame, L"activities_today.bmp");
-    PostMessageW(GetParent(today), WM_COMMAND, IDCANCEL, 0);
-    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(today); }));
+    ASSERT_NO_FATAL_FAILURE(LeaveToday());
 
     const struct {
         const wchar_t* module;
@@ -89,19 +103,10 @@ TEST(ColumnWidthsEndToEnd, TheFirstListsShowTheirCaptionsAndTextsWhole) {
 }
 
 // "Pokladna": the first income a new user books shows its number, amounts and texts whole.
-TEST(ColumnWidthsEndToEnd, TheCashDeskShowsItsFirstDocumentWhole) {
+TEST_F(ColumnWidthsEndToEnd, TheCashDeskShowsItsFirstDocumentWhole) {
     constexpr int kNewRow = 61;
     constexpr int kDesk = 2610, kAmount = 2602, kPurpose = 2614, kClientText = 2617, kComment = 2603;
-    DemoSession demo;
-    ASSERT_TRUE(demo.Ready());
-    HWND frame = demo.StartLoggedIn();
-    ASSERT_TRUE(frame) << demo.Boxes();
-    PalvorProcess& palvor = demo.Program();
-    HWND today = ShownFormList(frame);
-    ASSERT_TRUE(today) << "today's activities did not show";
-    PostMessageW(GetParent(today), WM_COMMAND, IDCANCEL, 0);
-    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(today); }));
-
+    ASSERT_NO_FATAL_FAILURE(LeaveToday());
     ASSERT_TRUE(palvor.OpenModule(frame, L"Pokladna"));
     HWND desk = WaitUntilFound([&] { return FindVisibleControl(frame, nullptr, kDesk); });
     ASSERT_TRUE(desk) << "the cash desk did not open";
@@ -125,6 +130,48 @@ TEST(ColumnWidthsEndToEnd, TheCashDeskShowsItsFirstDocumentWhole) {
     EXPECT_EQ(0u, palvor.ListItemText(list, 0).find(L"CDIM")) << Ascii(palvor.ListItemText(list, 0));
     EXPECT_EQ("", CutColumns(palvor, list));
     (void)WindowDriver().SaveScreenshot(frame, L"columns_cash.bmp");
+    EXPECT_EQ(0, palvor.CloseAnsweringYes());
+}
+
+// The first demo client's card: its receivables (with their totals line) and its shipments show
+// their numbers, dates and amounts whole.
+TEST_F(ColumnWidthsEndToEnd, TheClientsReceivablesAndShipmentsShowWhole) {
+    constexpr UINT kMsgSelectPage = WM_USER + 202;       // a switch form's "show page n"
+    constexpr UINT kMsgCellDoubleClick = WM_USER + 301;  // a list form's double click on (row, column)
+    constexpr int kReceivableTotals = 1194;
+    ASSERT_NO_FATAL_FAILURE(LeaveToday());
+    ASSERT_TRUE(palvor.OpenModule(frame, L"Zákazníci"));
+    HWND clients = ShownFormList(frame);
+    ASSERT_TRUE(clients);
+    PostMessageW(GetParent(clients), kMsgCellDoubleClick, 0, 1);
+    HWND tabs = WaitUntilFound([&] { return FindVisibleChild(frame, WC_TABCONTROLW); });
+    ASSERT_TRUE(tabs) << "the card did not open";
+    const std::vector<std::wstring> captions = palvor.TabTexts(tabs);
+    const struct {
+        const wchar_t* page;
+        const wchar_t* shot;
+    } pages[] = {{L"Pohledávky", L"columns_card_receivables.bmp"}, {L"Zásilky", L"columns_card_shipments.bmp"}};
+    for (const auto& page : pages) {
+        SCOPED_TRACE(Ascii(page.page));
+        const auto at = std::find(captions.begin(), captions.end(), page.page);
+        ASSERT_NE(captions.end(), at) << "no such page";
+        SendMessageW(GetParent(tabs), kMsgSelectPage, static_cast<WPARAM>(at - captions.begin()), 0);
+        HWND list = WaitUntilFound([&] {
+            return FindVisibleChild(GetParent(tabs), WC_LISTVIEWW,
+                                    [](HWND w) { return SendMessageW(w, LVM_GETITEMCOUNT, 0, 0) > 0; });
+        });
+        ASSERT_TRUE(list) << "no rows on the page";
+        EXPECT_EQ("", CutColumns(palvor, list));
+        // The receivables' totals line ("4990.50 / 2140.00") shows both sums whole.
+        if (HWND totals = FindVisibleControl(GetParent(tabs), L"Static", kReceivableTotals)) {
+            const std::wstring text = WindowDriver().Text(totals);
+            RECT box = {};
+            GetClientRect(totals, &box);
+            EXPECT_NE(std::wstring::npos, text.find(L" / ")) << Ascii(text);
+            EXPECT_LE(TextWidth(palvor, list, text), box.right) << "the totals line is cut: " << Ascii(text);
+        }
+        (void)WindowDriver().SaveScreenshot(frame, page.shot);
+    }
     EXPECT_EQ(0, palvor.CloseAnsweringYes());
 }
 

@@ -534,8 +534,9 @@ bool DressClients() {
 }
 
 // The widths of the first lists a new user opens (today's activities, the clients, the products,
-// the price lists, the cash desk), wide enough for their captions and the demo's texts, which the lists' own
-// first widths cut. Each user gets them in his own rows, so widths he sets later replace them.
+// the price lists, the cash desk, a client's receivables and shipments), wide enough for their
+// captions and the demo's texts, which the lists' own first widths cut. Each user gets them in his
+// own rows, so widths he sets later replace them.
 bool WriteColumnWidths(CRecordsetMaster& setting) {
     const struct {
         const wchar_t* form;
@@ -546,6 +547,10 @@ bool WriteColumnWidths(CRecordsetMaster& setting) {
         {L"form_product_list", {80, 180, 90, 90, 90, 90, 90}},
         {L"form_price_list", {80, 92, 84, 92, 232}},
         {L"form_cash", {118, 76, 70, 70, 70, 32, 40, 80, 80, 80, 150, 150, 150}},
+        {L"form_receivable_listS", {70, 96, 76, 76, 64, 150, 84, 90, 96, 100, 84}},
+        {L"form_receivable_listM", {80, 180, 70, 96, 76, 76, 64, 150, 84, 90, 96, 100, 84}},
+        {L"form_Delivery_listS", {120, 120, 100, 100, 90, 90, 90, 70, 100, 150}},
+        {L"form_Delivery_listM", {80, 180, 120, 120, 100, 100, 90, 90, 90, 70, 100, 150}},
     };
     for (const DemoUser& user : kUsers) {
         for (const auto& list : lists) {
