@@ -1,15 +1,17 @@
 // The scripted use of the run command, in place of a person: tools/run.sh starts the demo as a new
 // user gets it (its own demo folder, the simulated server, the map server, the GPS receiver) and
 // runs this program beside Palvor.exe (PALVOR_RUN_TOUR). It takes over the program run.sh started,
-// logs in, presses Komunikace -> "Spustit komunikaci", and then, for PALVOR_TOUR_MINUTES (at least
-// one round), opens every module, the clients, a client's card page by page, the products (sorted
-// by name, the Czech way) and a product, and goes back from each without an edit, checking what a
-// person sees on the way. At the end it quits; the tables the exchange brought must read back byte for byte.
+// logs in, presses Komunikace -> "Spustit komunikaci", books a first income in Pokladna and sends
+// it up with the next exchange, and then, for PALVOR_TOUR_MINUTES (at least one round), opens
+// every module, the clients, a client's card page by page, the products (sorted by name, the
+// Czech way) and a product, and goes back from each without an edit, checking what a person sees
+// on the way. At the end it quits; the client and product tables read back byte for byte.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -129,6 +131,39 @@ protected:
             << "the import did not end";
         (void)WindowDriver().SaveScreenshot(frame, L"run_tour_exchange.bmp");
         ASSERT_TRUE(BackToPane(start));
+    }
+
+    // Pokladna: a first income booked (the desk's balance shows it); the next exchange sends it up.
+    void CashIncome() {
+        constexpr int kNewRow = 61, kDesk = 2610, kBalance = 2609, kAmount = 2602, kPurpose = 2614, kClientText = 2617;
+        ASSERT_TRUE(palvor.OpenModule(frame, L"Pokladna"));
+        HWND desk = WaitUntilFound([&] { return FindVisibleControl(frame, nullptr, kDesk); });
+        ASSERT_TRUE(desk) << "the cash desk did not open";
+        PostMessageW(GetParent(desk), WM_COMMAND, kNewRow, 0);
+        HWND amount = WaitUntilFound([&] { return FindVisibleControl(frame, nullptr, kAmount); });
+        ASSERT_TRUE(amount) << "no new cash document";
+        HWND document = GetParent(amount);
+        SendMessageW(amount, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"250"));
+        SendMessageW(GetDlgItem(document, kPurpose), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Úhrada faktury"));
+        SendMessageW(GetDlgItem(document, kClientText), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Zelenina Brno 1"));
+        PostMessageW(document, WM_COMMAND, IDOK, 0);
+        ASSERT_TRUE(palvor.AnswerMessageBox(IDYES).shown) << "not asked before booking";
+        HWND list = FormList(1);
+        ASSERT_TRUE(list) << "the booked document is not listed";
+        EXPECT_EQ(0u, palvor.ListItemText(list, 0).find(L"CDIM")) << Ascii(palvor.ListItemText(list, 0));
+        EXPECT_TRUE(WaitFor([&] { return WindowDriver().Text(GetParent(desk), kBalance) == L"250.00"; }))
+            << "balance " << Ascii(WindowDriver().Text(GetParent(desk), kBalance));
+        (void)WindowDriver().SaveScreenshot(frame, L"run_tour_cash.bmp");
+        ASSERT_TRUE(BackToPane(list));
+        // The server's log tells which tables' rows each upload brought.
+        ASSERT_NO_FATAL_FAILURE(Exchange());
+        std::vector<unsigned char> log = ReadFileBytes(serverLog);
+        std::string text(log.begin(), log.end());
+        for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+        const size_t package = text.rfind("\"kind\": \"package\"");
+        ASSERT_NE(std::string::npos, package) << "no upload";
+        const std::string upload = text.substr(package, text.find('\n', package) - package);
+        EXPECT_NE(std::string::npos, upload.find("cshd.txt\": [\"")) << "the cash document was not sent: " << upload;
     }
 
     // Opens each module of the pane and goes back from it: each shows a screen of its own. (Zálohování
@@ -258,6 +293,7 @@ TEST_F(RunTour, ANewUserLogsInExchangesLooksAroundAndQuitsAndNothingChanges) {
     (void)WindowDriver().SaveScreenshot(frame, L"run_tour_pane.bmp");
 
     ASSERT_NO_FATAL_FAILURE(Exchange());
+    ASSERT_NO_FATAL_FAILURE(CashIncome());
     const std::wstring clients = demo + L"\\data\\client.dbf", products = demo + L"\\data\\product.dbf";
     const std::vector<unsigned char> clientsBefore = ReadFileBytes(clients), productsBefore = ReadFileBytes(products);
     ASSERT_FALSE(clientsBefore.empty());
