@@ -1,9 +1,12 @@
 #include "database/Criteria.h"
 
 #include <cstring>
+#include <new>
+#include <string_view>
 
 #include "database/DatabaseFile.h"
 #include "database/RecordsetMaster.h"
+#include "foundation/Cp1250.h"
 
 DEFINE_CLASS_RECORD(CCriteria, CObject);
 
@@ -70,16 +73,22 @@ bool CCriteriaString::Test(CField& value, CRecordset*) {
 }
 
 int CCriteriaString::MatchStoredText(const BYTE* data, int length) const {
-    return m_and || m_or ? -1 : TestStoredText(data, length);
+    // As Match: (this test and the chained one) or the alternative, each told by the bytes.
+    int answer = TestStoredText(data, length);
+    if (answer == 1 && m_and) answer = m_and->MatchStoredText(data, length);
+    if (answer == 0 && m_or) answer = m_or->MatchStoredText(data, length);
+    return answer;
 }
 
 // The text of stored bytes is the bytes widened with the padding around them trimmed; zero bytes
 // inside are left out of it, which the byte matcher leaves to the general one.
 int CCriteriaString::TestStoredText(const BYTE* data, int length) const {
-    if (m_operator != kMatches && m_operator != kNotMatches) return -1;
+    const bool order = m_operator >= kLess && m_operator <= kNotEqual;
+    if (m_operator != kMatches && m_operator != kNotMatches && !order) return -1;
     int first = 0, end = data ? length : 0;
     while (first < end && (data[first] == ' ' || !data[first])) ++first;
     while (end > first && (data[end - 1] == ' ' || !data[end - 1])) --end;
+    if (order) return TestStoredOrder(data, first, end);
     bool match;
     if (std::memchr(data + first, 0, static_cast<size_t>(end - first))) {
         const int answer = MatchWildcardCp1250(data, length, m_text.Text());
@@ -93,6 +102,32 @@ int CCriteriaString::TestStoredText(const BYTE* data, int length) const {
         match = MatchFoldedMaskCp1250(data + first, data + end, m_foldedMask.c_str());
     }
     return match == (m_operator == kMatches) ? 1 : 0;
+}
+
+// The text of the bytes is a function of them alone, and so is the order's answer: it is kept.
+int CCriteriaString::TestStoredOrder(const BYTE* data, int first, int end) const {
+    const std::string_view bytes(reinterpret_cast<const char*>(data) + first, static_cast<size_t>(end - first));
+    for (int k = 0; k < m_keptCount; ++k)
+        if (m_kept[k].bytes == bytes) return m_kept[k].answer ? 1 : 0;
+    CString text;
+    wchar_t* buffer = text.GetBuffer(end - first);
+    if (!buffer) return -1;
+    int n = 0;
+    for (int i = first; i < end; ++i)
+        if (data[i]) buffer[n++] = cp1250::Widen(data[i]);
+    text.ReleaseBuffer(n);
+    const bool answer = TestText(text);
+    try {
+        KeptAnswer& kept = m_kept[m_keptNext];
+        kept.bytes.assign(bytes);
+        kept.answer = answer;
+        m_keptNext = (m_keptNext + 1) % kKeptAnswers;
+        if (m_keptCount < kKeptAnswers) ++m_keptCount;
+    } catch (const std::bad_alloc&) {
+        m_keptCount = 0;
+        m_keptNext = 0;
+    }
+    return answer ? 1 : 0;
 }
 
 bool CCriteriaString::TestText(const CString& text) const {

@@ -79,11 +79,22 @@ public:
     CString m_text;  // fixed once made: masks are prepared from it on first use
 
 private:
-    // The mask test (operators 6/7) of stored Windows-1250 bytes: 1 or 0, -1 for other operators.
+    // The test of stored Windows-1250 bytes: the mask (operators 6/7) on the bytes themselves, the
+    // order (operators 0-5) through the answers kept for recent texts; 1 or 0, -1 for the others.
     int TestStoredText(const BYTE* data, int length) const;
+    int TestStoredOrder(const BYTE* data, int first, int end) const;
 
     mutable std::wstring m_foldedMask;  // the mask in upper case, wildcards kept
     mutable bool m_maskFolded = false;
+    // The order operators' answers for the last few distinct texts met, by their trimmed bytes: a
+    // column of a few values (a stock, a document) is collated once per value, not once per row.
+    static constexpr int kKeptAnswers = 8;
+    struct KeptAnswer {
+        std::string bytes;
+        bool answer = false;
+    };
+    mutable KeptAnswer m_kept[kKeptAnswers];
+    mutable int m_keptCount = 0, m_keptNext = 0;
 };
 
 // The column's integer value against a value, operators 0-5.

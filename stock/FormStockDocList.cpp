@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/CommandBarButtons.h"
@@ -134,8 +135,14 @@ void FillStockCombo(HWND dialog, int controlId) {
     CDX dx(dialog, 0);
     SendDlgItemMessageW(dialog, controlId, CB_RESETCONTENT, 0, 0);
     static const int16_t kColumns[] = {CDbfStock::kIdStock, CDbfStock::kLabel, CDbfStock::kComment, -1};
-    static const int kWidths[] = {10, 20, 10};
-    (void)all.FillComboColumns(dx, controlId, kColumns, kWidths);
+    // The columns are padded to 10 and 20 characters, and each is followed by at least one blank:
+    // an IDStock that fills its width would run into the name, and the code read back (up to the
+    // first blank) would take the name along.
+    int widths[] = {10, 20, 10};
+    for (bool on = all.MoveFirst(true); on; on = all.MoveNext(true))
+        for (int k = 0; k < 2; ++k)
+            widths[k] = std::max(widths[k], all.GetField(kColumns[k]).GetText().Length() + 1);
+    (void)all.FillComboColumns(dx, controlId, kColumns, widths);
 }
 
 int CFormStockDocList::Activate(CFormWnd* previous, unsigned flags) {

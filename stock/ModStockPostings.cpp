@@ -6,9 +6,11 @@
 #include <cwchar>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "database/StPreserve.h"
 #include "foundation/AppName.h"
 #include "foundation/DateTime.h"
 #include "foundation/Seams.h"
@@ -17,6 +19,9 @@
 #include "stock/ModStock.h"
 #include "stock/ModStockItemsDocument.h"
 #include "stock/StockItemEntry.h"
+#include "tables/ProductTables.h"
+#include "tables/SharedLookups.h"
+#include "tables/SharedRecordsets.h"
 #include "tables/StockTables.h"
 
 namespace {
@@ -49,8 +54,31 @@ std::unique_ptr<CCriteria> Equals(const wchar_t* text) {
 }
 
 // The rows of the stock's (or document's) products by IDProduct: record indexes, so that a row
-// stays found while others are written, added or deleted.
-using RowsByKey = std::unordered_map<std::wstring, int32_t>;
+// stays found while others are written, added or deleted. Looked up by the text as it is.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::wstring_view text) const { return std::hash<std::wstring_view>()(text); }
+};
+using RowsByKey = std::unordered_map<std::wstring, int32_t, TextHash, std::equal_to<>>;
+
+std::wstring_view ViewOf(const CString& text) { return {text.Text(), static_cast<size_t>(text.Length())}; }
+
+// What a posting asks of a line's product, read in one look-up: a service moves no goods, and a
+// product with serial numbers or batches moves its items too.
+struct ProductKind {
+    bool service = false;
+    bool tracked = false;
+};
+
+ProductKind KindOf(const CString& product) {
+    StPreserveBookmark keep(&SharedProductCursor);
+    ProductKind kind;
+    if (!FindSharedProduct(product.Text())) return kind;
+    const wchar_t* flags = SharedProductCursor.GetField(CDbfProduct::kFlags).GetText().Text();
+    kind.service = std::wcschr(flags, L'V') != nullptr;
+    kind.tracked = std::wcschr(flags, L'S') != nullptr || std::wcschr(flags, L'B') != nullptr;
+    return kind;
+}
 
 RowsByKey ProductRows(CRecordsetMaster& cursor) {
     RowsByKey rows;
@@ -66,14 +94,14 @@ RowsByKey ProductRows(CRecordsetMaster& cursor) {
 // Follows the product's unit products until the stock holds one; the quantity is converted on
 // the way. A chain that meets a product again, or grows too long, finds nothing.
 RowsByKey::const_iterator FindThroughUnits(const RowsByKey& rows, CString& product, double& quantity) {
-    auto found = rows.find(std::wstring(product.Text()));
+    auto found = rows.find(ViewOf(product));
     std::vector<std::wstring> met;
     while (found == rows.end()) {
         met.emplace_back(product.Text());
         if (static_cast<int>(met.size()) > kMaxChainSteps || !ConvertToBaseUnit(product, quantity)) return rows.end();
         for (const std::wstring& earlier : met)
             if (earlier == product.Text()) return rows.end();
-        found = rows.find(std::wstring(product.Text()));
+        found = rows.find(ViewOf(product));
     }
     return found;
 }
@@ -129,7 +157,7 @@ int CModStock::AddDocumentLinesFrom(const wchar_t* idDoc, CRecordset& source, in
     CRecordsetMaster line(DetailCursor.Table());
     for (const auto& [product, quantity] : wanted) {
         if (IsServiceProduct(product.Text())) continue;
-        const auto found = lines.find(std::wstring(product.Text()));
+        const auto found = lines.find(ViewOf(product));
         if (found != lines.end() && StandOn(line, found->second)) {
             line.GetField(targetColumn).SetDouble(Round(NumberOf(line, targetColumn) + quantity));
         } else {
@@ -444,7 +472,8 @@ void CModStock::PostStockOut(CModStock& target, StockPostingParams& params) {
     for (int32_t index : lines) {
         if (!StandOn(line, index)) continue;
         const CString lineProduct = TextOf(line, Line::kIdProduct);
-        if (IsServiceProduct(lineProduct.Text())) continue;
+        const ProductKind lineKind = KindOf(lineProduct);
+        if (lineKind.service) continue;
         const double linePcs = NumberOf(line, Line::kStockPcs);
         double q = linePcs;
         if (q < 0) continue;
@@ -470,7 +499,8 @@ void CModStock::PostStockOut(CModStock& target, StockPostingParams& params) {
             }
         }
         if (params.HasDifferenceAbove()) return;
-        if (ProductHasSerialsOrBatches(product.Text())) {
+        // The unit walk may have moved the line to another product.
+        if (product.Equals(lineProduct.Text()) ? lineKind.tracked : KindOf(product).tracked) {
             t = PostItems(ItemVariant::kOut, nullptr, target, product, t, params);
             if (params.HasDifferenceAbove()) return;
             if (!StandOn(line, index) || !StandOn(row, stockRow)) {
@@ -508,13 +538,14 @@ void CModStock::PostStockIn(HWND owner, CModStock& target, StockPostingParams& p
     for (int32_t index : lines) {
         if (!StandOn(line, index)) continue;
         const CString product = TextOf(line, Line::kIdProduct);
-        if (IsServiceProduct(product.Text())) continue;
-        const bool tracked = ProductHasSerialsOrBatches(product.Text());
+        const ProductKind kind = KindOf(product);
+        if (kind.service) continue;
+        const bool tracked = kind.tracked;
         const double lineQ = NumberOf(line, Line::kStockPcs);
         double q = lineQ;
         if (q < 0) continue;
         requested = Add(requested, q);
-        const auto found = stockRows.find(std::wstring(product.Text()));
+        const auto found = stockRows.find(ViewOf(product));
         if (found != stockRows.end()) {
             const int32_t stockRow = found->second;
             if (tracked) {

@@ -232,3 +232,45 @@ TEST_F(CriteriaTest, DistinctRowsAndTheirAggregates) {
 }
 
 }  // namespace
+
+// A text criterion tells a row's answer from the stored bytes, keeping the answers of the last
+// texts met: over more distinct texts than it keeps, texts that collate alike but differ, and
+// chains, every answer from the bytes equals the one a fresh criterion works out from the text.
+TEST_F(CriteriaTest, AnswersFromStoredBytesAgreeWithTheText) {
+    const wchar_t* texts[] = {L"ABC", L"abc", L"Ábc", L"co-op", L"coop", L"B", L"b", L"Čáp", L"cap",
+                              L"ST01", L"ST010", L"", L"X Y", L"zz"};
+    int n = 0;
+    for (int round = 0; round < 3; ++round)
+        for (const wchar_t* t : texts) Add(L"R" + std::to_wstring(++n), {{kName, t}});
+    using MakeText = std::function<std::unique_ptr<CCriteriaString>()>;
+    auto S = [](const wchar_t* t, int op) -> MakeText { return [=] { return std::make_unique<CCriteriaString>(t, op); }; };
+    const MakeText makes[] = {
+        S(L"ABC", CCriteria::kEqual),
+        S(L"coop", CCriteria::kNotEqual),
+        S(L"B", CCriteria::kLess),
+        S(L"Čáp", CCriteria::kGreaterOrEqual),
+        S(L"a*", CCriteria::kMatches),
+        [] { return std::make_unique<CCriteriaString>(L"ST01", CCriteria::kEqual, 0, std::make_unique<CCriteriaString>(L"", CCriteria::kEqual)); },
+        [] {
+            auto c = std::make_unique<CCriteriaString>(L"C", CCriteria::kLess);
+            c->m_and = std::make_unique<CCriteriaString>(L"a", CCriteria::kGreater);
+            return c;
+        },
+    };
+    for (const MakeText& make : makes) {
+        std::unique_ptr<CCriteriaString> kept = make();
+        SCOPED_TRACE(std::wstring(kept->m_text.Text()));
+        for (int row = 1; row <= n; ++row) {
+            const std::wstring id = L"R" + std::to_wstring(row);
+            Reach(id.c_str());
+            CField& name = master.GetField(kName);
+            const int fromBytes = kept->MatchStoredText(name.Data(), name.Length());
+            const CString text = name.GetText();
+            std::function<bool(const CCriteria*)> byText = [&](const CCriteria* c) {
+                const bool own = static_cast<const CCriteriaString*>(c)->TestText(text) && (!c->m_and || byText(c->m_and.get()));
+                return own || (c->m_or && byText(c->m_or.get()));
+            };
+            EXPECT_EQ(byText(kept.get()) ? 1 : 0, fromBytes) << Text(master, kName);
+        }
+    }
+}

@@ -160,6 +160,37 @@ TEST_F(StockFormsWindows, ListsOfferTheirStatesAndUzavrenoIsReadOnly) {
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
+// A code as long as its column (the demo's "STCK000001") is still followed by a blank: the item
+// reads "code name", and the code read back from the chosen item is the code alone.
+TEST_F(StockFormsWindows, AStockCodeThatFillsItsColumnStaysApartFromItsName) {
+    data.Row(g_dbfStock, {{"IDStock", L"STCK000001"}, {"Type", L"G"}, {"Label", L"Dodávka"}});
+    data.Row(g_dbfStockIO, {{"IDStock", L"STCK000001"}, {"IDDoc", L"SI0042"}, {"Type", L"I"}, {"State", L"P"}});
+    data.Commit();
+    Open(&g_formStockInList);
+    HWND stocks = GetDlgItem(g_formStockInList.m_hWnd, IDC_STOCK_LIST_STOCK);
+    const std::vector<std::wstring> items = ComboTexts(stocks);
+    ASSERT_EQ(3u, items.size());
+    int chosen = -1;
+    for (int i = 0; i < 3; ++i)
+        if (items[static_cast<size_t>(i)].starts_with(L"STCK000001")) chosen = i;
+    ASSERT_GE(chosen, 0);
+    EXPECT_TRUE(items[static_cast<size_t>(chosen)].starts_with(L"STCK000001 ")) << items[static_cast<size_t>(chosen)];
+    EXPECT_NE(std::wstring::npos, items[static_cast<size_t>(chosen)].find(L" Dodávka"));
+    EXPECT_TRUE(items[0].starts_with(L"A" + std::wstring(10, L' ') + L"Auto")) << "every code pads to one column";
+    SendMessageW(stocks, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
+    Command(&g_formStockInList, MAKEWPARAM(IDC_STOCK_LIST_STOCK, CBN_SELENDOK), reinterpret_cast<LPARAM>(stocks));
+    CModStock& docs = StockDocumentsModule();
+    EXPECT_STREQ(L"STCK000001", docs.CurrentStock.Text());
+    ASSERT_TRUE(docs.HeaderCursor.MoveFirst(true)) << "the chosen stock's documents are listed";
+    EXPECT_STREQ(L"SI0042", docs.HeaderCursor.GetField(CDbfStockIO::kIdDoc).GetText().Text());
+    EXPECT_GE(driver.SaveScreenshot(frame.m_hWnd, L"stock_in_list_long_code.bmp").DistinctColours(), 3u);
+    // The list keeps its choice between openings: the van A again for the tests that follow.
+    SendMessageW(stocks, CB_SETCURSEL, 0, 0);
+    Command(&g_formStockInList, MAKEWPARAM(IDC_STOCK_LIST_STOCK, CBN_SELENDOK), reinterpret_cast<LPARAM>(stocks));
+    EXPECT_STREQ(L"A", docs.CurrentStock.Text());
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
 TEST_F(StockFormsWindows, ANewStockInTakenAllAndClosedRaisesTheStock) {
     Open(&g_formStockInList);
     // The new grid opens the picker at once: 2,5 of P1 and 3 of P2 are typed, then OK.
