@@ -128,7 +128,14 @@ size_t CCollationKeys::Find(std::wstring_view text) {
     const size_t i = Locate(text, hash);
     if (m_table[i].used) return i;
     Entry e;
-    if (!MakeKey(text, &e.key, &e.keyLength)) return SIZE_MAX;
+    // A text some sort already met as stored bytes has its key: it is not made twice.
+    const uint32_t stored = FindStoredText(text);
+    if (stored != kNoText) {
+        e.key = m_stored[stored].key;
+        e.keyLength = m_stored[stored].keyLength;
+    } else if (!MakeKey(text, &e.key, &e.keyLength)) {
+        return SIZE_MAX;
+    }
     e.hash = hash;
     e.text = static_cast<uint32_t>(m_texts.size());
     e.textLength = static_cast<uint32_t>(text.size());
@@ -202,9 +209,7 @@ void CCollationKeys::GrowStored() {
     m_storedTable.swap(table);
 }
 
-uint32_t CCollationKeys::StoredText(std::string_view bytes) {
-    if (2 * (m_stored.size() + 1) > m_storedTable.size()) GrowStored();
-    const uint32_t hash = HashBytes(bytes.data(), bytes.size());
+uint32_t CCollationKeys::FindStoredBytes(std::string_view bytes, uint32_t hash, size_t* slot) const {
     const size_t mask = m_storedTable.size() - 1;
     size_t i = hash & mask;
     for (; m_storedTable[i]; i = (i + 1) & mask) {
@@ -213,12 +218,42 @@ uint32_t CCollationKeys::StoredText(std::string_view bytes) {
             std::memcmp(m_bytes.data() + e.bytes, bytes.data(), bytes.size()) == 0)
             return m_storedTable[i] - 1;
     }
+    if (slot) *slot = i;
+    return kNoText;
+}
+
+uint32_t CCollationKeys::FindStoredText(std::wstring_view text) {
+    if (m_stored.empty() || text.empty()) return kNoText;
+    // Only a text that its bytes give back unit for unit is the same text as those bytes.
+    m_narrow.resize(text.size());
+    for (size_t k = 0; k < text.size(); ++k) {
+        const int byte = cp1250::TableByte(text[k]);
+        if (byte <= 0 || cp1250::Widen(static_cast<unsigned char>(byte)) != text[k]) return kNoText;
+        m_narrow[k] = static_cast<char>(byte);
+    }
+    const std::string_view bytes(m_narrow.data(), m_narrow.size());
+    return FindStoredBytes(bytes, HashBytes(bytes.data(), bytes.size()), nullptr);
+}
+
+uint32_t CCollationKeys::StoredText(std::string_view bytes) {
+    if (2 * (m_stored.size() + 1) > m_storedTable.size()) GrowStored();
+    const uint32_t hash = HashBytes(bytes.data(), bytes.size());
+    size_t i = 0;
+    const uint32_t found = FindStoredBytes(bytes, hash, &i);
+    if (found != kNoText) return found;
     // New: its text is the bytes widened, zero bytes left out.
     m_wide.clear();
     for (char b : bytes)
         if (b) m_wide.push_back(cp1250::Widen(static_cast<unsigned char>(b)));
     StoredEntry e;
-    if (!MakeKey(m_wide, &e.key, &e.keyLength)) return kNoText;
+    // A text already keyed as a text (a search's) has its key: it is not made twice.
+    const size_t known = m_table.empty() ? SIZE_MAX : Locate(m_wide, HashUnits(m_wide.data(), m_wide.size()));
+    if (known != SIZE_MAX && m_table[known].used) {
+        e.key = m_table[known].key;
+        e.keyLength = m_table[known].keyLength;
+    } else if (!MakeKey(m_wide, &e.key, &e.keyLength)) {
+        return kNoText;
+    }
     e.prefix = BigEndianPrefix(e.key, e.keyLength);
     e.hash = hash;
     e.bytes = static_cast<uint32_t>(m_bytes.size());

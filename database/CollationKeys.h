@@ -92,6 +92,10 @@ private:
     // Room for at least bytes more key bytes at m_keyFree; false when memory runs out.
     bool KeyRoom(size_t bytes);
     bool StoredBefore(uint32_t a, uint32_t b) const;
+    // The number of the stored bytes (with their hash), or kNoText with the free place in *slot.
+    uint32_t FindStoredBytes(std::string_view bytes, uint32_t hash, size_t* slot) const;
+    // The number of the stored text whose bytes widen to exactly this text; kNoText when none.
+    uint32_t FindStoredText(std::wstring_view text);
     struct SortItem {
         uint64_t chunk;
         uint32_t length;
@@ -118,4 +122,5 @@ private:
     std::vector<uint32_t> m_places;  // by number
     uint32_t m_placeCount = 0;
     std::wstring m_wide;  // a stored text widened, for its key
+    std::string m_narrow;  // a text narrowed, to find it among the stored ones
 };
