@@ -9,7 +9,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -18,8 +17,6 @@
 #include "tables/TableCatalogue.h"
 #include "tests/stock/PostingLoopSet.h"
 #include "tests/support/KilledHelper.h"
-#include "tests/support/TestFiles.h"
-#include "tests/support/TestUser.h"
 
 using namespace postingloop;
 
@@ -83,30 +80,17 @@ std::string CheckStock(const std::wstring& folder, int* posted) {
     return fault;
 }
 
-// Runs the kill loop; the count of kills after which the tables did not agree.
-int KillLoop(int kills, uint32_t seed) {
-    ScratchDir dir;
-    TestUser user(L"R1", L"U1");
-    CurrentUserGuard login(&user);
-    // Ended at a random moment of the postings and commits that follow its first commit.
-    KilledHelper helper(L"stock_posting_loop.exe");
-    int lastPosted = 0;
-    const int inconsistent = helper.CountUnsoundKills(
-        dir.Path(), kills, seed, [&](int* posted) { return CheckStock(dir.Path(), posted); }, &lastPosted);
-    EXPECT_GT(lastPosted, 0);  // the helper got some documents posted
-    std::printf("%d kills, %d documents posted and committed\n", kills, lastPosted);
-    return inconsistent;
-}
-
 }  // namespace
 
-TEST(PostingKill, ShortLoop) { EXPECT_EQ(0, KillLoop(6, 0x5707C)); }
+TEST(PostingKill, ShortLoop) {
+    EXPECT_EQ(0, RunKillLoop(L"stock_posting_loop.exe", 6, 0x5707C, CheckStock, "documents posted and committed"));
+}
 
-// The long run: PALVOR_SOAK_KILLS kills (the soak label runs it with 1,000).
+// The long run: the soak label runs it with 1,000 kills.
 TEST(PostingKill, Soak) {
-    const char* kills = std::getenv("PALVOR_SOAK_KILLS");
+    const int kills = SoakKills();
     if (!kills) GTEST_SKIP() << "soak runs only under its own label";
-    const int inconsistent = KillLoop(std::atoi(kills), 0x57AC);
-    std::printf("kills: %s, inconsistent stocks: %d\n", kills, inconsistent);
+    const int inconsistent = RunKillLoop(L"stock_posting_loop.exe", kills, 0x57AC, CheckStock, "documents posted and committed");
+    std::printf("kills: %d, inconsistent stocks: %d\n", kills, inconsistent);
     EXPECT_EQ(0, inconsistent);
 }

@@ -7,12 +7,16 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/ScopedWin.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestUser.h"
 
 class KilledHelper {
 public:
@@ -86,3 +90,28 @@ private:
     std::wstring m_eventName;
     ScopedHandle m_committed;
 };
+
+// A whole kill run in a scratch folder with the representative R1 logged in: the helper program
+// is ended kills times and check reads the folder after each kill (as CountUnsoundKills). Prints
+// the generation the last sound folder showed, with what it counts ("documents posted"), expects
+// it above 0, and answers the count of unsound kills.
+inline int RunKillLoop(const wchar_t* program, int kills, uint32_t seed,
+                       const std::function<std::string(const std::wstring& folder, int* generation)>& check,
+                       const char* counted) {
+    ScratchDir dir;
+    TestUser user(L"R1", L"U1");
+    CurrentUserGuard login(&user);
+    KilledHelper helper(program);
+    int last = 0;
+    const int unsound = helper.CountUnsoundKills(
+        dir.Path(), kills, seed, [&](int* generation) { return check(dir.Path(), generation); }, &last);
+    EXPECT_GT(last, 0) << "the helper got nothing done";
+    std::printf("%d kills, %d %s\n", kills, last, counted);
+    return unsound;
+}
+
+// The soak's kill count (PALVOR_SOAK_KILLS, set by the soak label), 0 when the soak is not run.
+inline int SoakKills() {
+    const char* kills = std::getenv("PALVOR_SOAK_KILLS");
+    return kills ? std::atoi(kills) : 0;
+}
