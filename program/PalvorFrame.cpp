@@ -20,6 +20,7 @@
 #include "program/FormSettingsPane.h"
 #include "products/FormPriceListFrame.h"
 #include "products/FormProductList.h"
+#include "reports/FormReportPane.h"
 #include "resources/ShellIds.h"
 #include "stock/FormStockPane.h"
 
@@ -33,7 +34,7 @@ namespace {
 SwitchPage g_modulePages[] = {
     {102, IDS_MODULE_BACKUP, &FormBackupModule(), nullptr, nullptr, 1000},  // 0 Zálohování: backup
     {1700, IDS_MODULE_SETTINGS, &g_formSettingsPane, nullptr, nullptr, 0},  // 1 Nastavení: settings pane
-    {94, IDS_MODULE_REPORTS, nullptr, nullptr, nullptr, 0},        // 2 Reporty
+    {94, IDS_MODULE_REPORTS, &g_formReportPane, nullptr, nullptr, 0},  // 2 Reporty: report pane
     {400, IDS_MODULE_EXCHANGE, &FormDataXchg(), nullptr, nullptr, 0},  // 3 Komunikace: data exchange
     {701, IDS_MODULE_MARKETING, nullptr, nullptr, nullptr, 1000},   // 4 Marketing
     {3751, IDS_MODULE_JOURNEYS, &g_formJourneyList, nullptr, nullptr, 0},    // 5 Kniha jízd: journey book

@@ -51,7 +51,7 @@ std::unordered_set<std::wstring> TypesLeftOut() {
 
 }  // namespace
 
-void CTurnoverReport::BuildLayout(CFormRecordsetFilter::CDynamicReportContext& context, int level) {
+void CTurnoverReport::BuildLayout(CFormRecordsetFilter::CDynamicReportContext& context, int level, uintptr_t clientLink) {
     context.Close();
     m_groupColumns.clear();
     m_level = std::clamp(level, 0, kLevels - 1);
@@ -69,7 +69,7 @@ void CTurnoverReport::BuildLayout(CFormRecordsetFilter::CDynamicReportContext& c
     constexpr unsigned kText = GridColumn::kKindText;
     constexpr unsigned kNumber = static_cast<unsigned>(GridColumn::kKindText) | GridColumn::kFlagRight;
     context.Reserve(static_cast<int>(groups.size()) + kFirstGroupColumn);
-    context.AddColumn(L"ID", 40, kColumnId, 0, kText | GridColumn::kFlagLink, 0, kIdWidth, FT_TEXT);
+    context.AddColumn(L"ID", 90, kColumnId, 0, kText | GridColumn::kFlagLink, clientLink, kIdWidth, FT_TEXT);
     context.AddColumn(Loaded(IDS_REPORT_CLIENT).Text(), 80, kColumnClient, 0, GridColumn::kKindComputed, 0, kIdWidth, FT_TEXT);
     context.AddColumn(L"# ", 50, kColumnTotal, 0, kNumber, 0, 0, FT_TEXT);
     context.AddColumn(Loaded(IDS_REPORT_UNASSIGNED).Text(), 50, kColumnUnassigned, 0, kNumber, 0, 0, FT_TEXT);

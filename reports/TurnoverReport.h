@@ -18,8 +18,8 @@ public:
 
     // Lays the columns of group level 0-3 out in the context and opens it (empty): ID, client,
     // total, unassigned, then one per group in order of the group names while the column list
-    // has room. Groups left out count as unassigned.
-    void BuildLayout(CFormRecordsetFilter::CDynamicReportContext& context, int level);
+    // has room. Groups left out count as unassigned. clientLink: the form the ID column opens.
+    void BuildLayout(CFormRecordsetFilter::CDynamicReportContext& context, int level, uintptr_t clientLink = 0);
     // Fills the context's table afresh from the closed orders of the period, limited to the
     // clients of a type when one is given. Orders of types marked "Y" count nowhere.
     void Compute(CFormRecordsetFilter::CDynamicReportContext& context, const CString& clientType,

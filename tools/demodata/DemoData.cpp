@@ -210,8 +210,8 @@ bool FillTable(CDatabaseFile& table, int rows) {
 }
 
 // The tables the demo server sends (each as <code in lower case>.txt), and the tables it takes from the device.
-const wchar_t* const kServerTables[] = {L"CLI",  L"PROD", L"PRLI", L"PRLD", L"RECV", L"DLVR",
-                                        L"DLVS", L"STCK", L"STDE", L"STIT", L"STBL"};
+const wchar_t* const kServerTables[] = {L"CLI",  L"PROD", L"PRLI", L"PRLD", L"RECV", L"DLVR", L"DLVS", L"STCK",
+                                        L"STDE", L"STIT", L"STBL", L"PRG1", L"PRG2", L"PRG3", L"PRG4"};
 const wchar_t* const kDeviceTables[] = {L"ORDR", L"ORDD", L"JRNY", L"RECL", L"RECI",
                                         L"STIO", L"SIDE", L"SIIT", L"CASH", L"CSHD"};
 
