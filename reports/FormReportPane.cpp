@@ -4,6 +4,8 @@
 #include "documents/FormDeliveryList.h"
 #include "documents/FormReceivableList.h"
 #include "documents/FormReclaimList.h"
+#include "orders/FormOrderList.h"
+#include "orders/FormTransferOrderList.h"
 #include "reports/FormReportDocuments.h"
 #include "reports/FormReportOrder.h"
 #include "reports/FormReportTransfer.h"
@@ -23,8 +25,8 @@ namespace {
 constexpr unsigned kPaneStyle = 0x93FA080;
 
 // The entries from the last to the first: the pane lists entries of equal order from the end of
-// the table, so they show as "Doklady", "Transferové doklady", "Pohledávky" ... "Zásilky". The order
-// lists, printing a text file, the order detail and the category counts are not part of this build.
+// the table, so they show as "Doklady", "Transferové doklady", "Pohledávky" ... "Zásilky". Printing a
+// text file, the order detail and the category counts are not part of this build.
 SwitchPage g_reportPages[] = {
     {123, IDS_REPORT_PANE_DELIVERIES, &g_formDeliveryList, nullptr, nullptr, 0},
     {800, 825, nullptr, nullptr, nullptr, 0},
@@ -37,8 +39,8 @@ SwitchPage g_reportPages[] = {
     {203, IDS_ACTIVITY_MODULE, &g_formActivityList, nullptr, nullptr, 0},
     {603, IDS_RECLAIM_ICON_ENTRY, &g_formReclaimList, nullptr, nullptr, 0},
     {600, IDS_REPORT_PANE_RECEIVABLES, &g_formReceivableFrame, nullptr, nullptr, 0},
-    {602, 612, nullptr, nullptr, nullptr, 0},
-    {601, IDS_MODULE_DOCUMENTS, nullptr, nullptr, nullptr, 0},
+    {602, IDS_REPORT_PANE_TRANSFER_ORDERS, &g_formTransferOrderList, nullptr, nullptr, 0},
+    {601, IDS_MODULE_DOCUMENTS, &g_formOrderListReadOnly, nullptr, nullptr, 0},
 };
 
 SwitchPageTable g_reportPane = {

@@ -47,8 +47,8 @@ TEST(ReportsEndToEnd, ThePaneTheTurnoverByProductGroupsAndTheDailyClosing) {
     };
     HWND pane = findPane();
     ASSERT_TRUE(pane) << "the report pane did not show its entries";
-    for (const wchar_t* entry : {L"Pohledávky", L"Reklamace", L"Aktivity", L"Aktivity dnes", L"Uzávěrka",
-                                 L"Report transferů", L"Zásilky"})
+    for (const wchar_t* entry : {L"Doklady", L"Transferové doklady", L"Pohledávky", L"Reklamace", L"Aktivity",
+                                 L"Aktivity dnes", L"Uzávěrka", L"Report transferů", L"Zásilky"})
         EXPECT_GE(palvor.FindListItem(pane, entry), 0) << "missing entry";
     const int items = static_cast<int>(SendMessageW(pane, LVM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < items; ++i) {

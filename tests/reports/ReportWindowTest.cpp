@@ -18,6 +18,8 @@
 #include "documents/FormReceivableList.h"
 #include "documents/FormReclaimList.h"
 #include "foundation/AppName.h"
+#include "orders/FormOrderList.h"
+#include "orders/FormTransferOrderList.h"
 #include "framework/App.h"
 #include "framework/FormHistory.h"
 #include "framework/FrameworkState.h"
@@ -69,7 +71,8 @@ protected:
                                static_cast<CFormWnd*>(&g_formReportTransfer), static_cast<CFormWnd*>(&g_formReportPane),
                                static_cast<CFormWnd*>(&g_formReceivableFrame), static_cast<CFormWnd*>(&g_formReclaimList),
                                static_cast<CFormWnd*>(&g_formActivityList), static_cast<CFormWnd*>(&g_formActivityListStart),
-                               static_cast<CFormWnd*>(&g_formDeliveryList), static_cast<CFormWnd*>(&frame)})
+                               static_cast<CFormWnd*>(&g_formDeliveryList), static_cast<CFormWnd*>(&g_formOrderListReadOnly),
+                               static_cast<CFormWnd*>(&g_formTransferOrderList), static_cast<CFormWnd*>(&frame)})
         {
             if (form->m_hWnd) DestroyWindow(form->m_hWnd);
             // The pane made itself their owner: the next test shows them in its own frame.
@@ -216,12 +219,14 @@ TEST_F(ReportWindows, ThePaneOpensTheReportsAndTheOverviews) {
     HWND list = g_formReportPane.MainControl();
     std::vector<std::wstring> entries;
     for (int i = 0; i < ListView_GetItemCount(list); ++i) entries.push_back(ListCellText(list, i, 0));
-    // The order lists, printing a file, the order detail and the category counts are not built yet.
-    EXPECT_EQ((std::vector<std::wstring>{L"Pohledávky", L"Reklamace", L"Aktivity", L"Aktivity dnes", L"Uzávěrka",
-                                         L"Přehled obratů", L"Report transferů", L"Zásilky"}),
+    // Printing a file, the order detail and the category counts are not built yet.
+    EXPECT_EQ((std::vector<std::wstring>{L"Doklady", L"Transferové doklady", L"Pohledávky", L"Reklamace", L"Aktivity",
+                                         L"Aktivity dnes", L"Uzávěrka", L"Přehled obratů", L"Report transferů",
+                                         L"Zásilky"}),
               entries);
     (void)driver.SaveScreenshot(frame.m_hWnd, L"report_pane.bmp");
     const std::pair<const wchar_t*, CFormWnd*> opens[] = {
+        {L"Doklady", &g_formOrderListReadOnly}, {L"Transferové doklady", &g_formTransferOrderList},
         {L"Pohledávky", &g_formReceivableFrame}, {L"Reklamace", &g_formReclaimList},
         {L"Aktivity", &g_formActivityList},     {L"Aktivity dnes", &g_formActivityListStart},
         {L"Zásilky", &g_formDeliveryList},      {L"Uzávěrka", &g_formReportDocuments},
