@@ -176,14 +176,15 @@ TEST(MapEndToEnd, TheDemoClientsAppearAroundTheReceiversPosition) {
         // The receiver goes on sending, so the map's reading every 10 s never waits for it.
         ASSERT_TRUE(receiver.Send(RmcAt("4911.7132", "01636.4776")));
         SendMessageW(form, WM_COMMAND, command, 0);
-        shot = MapPicture(frame, map, L"map_demo_moved.bmp");
+        // A pan or zoom fetches tiles and repaints after the command returns: picture until it shows.
+        WaitFor([&] { return Count(shot = MapPicture(frame, map, L"map_demo_moved.bmp"), kMapPaper) > 0; }, 10000);
         EXPECT_GT(Count(shot, kMapPaper), 0) << "no map after command " << command;
     }
     SendMessageW(map, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
     SendMessageW(map, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(140, 120));
     SendMessageW(map, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(180, 140));
     SendMessageW(map, WM_LBUTTONUP, 0, MAKELPARAM(180, 140));
-    shot = MapPicture(frame, map, L"map_demo_dragged.bmp");
+    WaitFor([&] { return Count(shot = MapPicture(frame, map, L"map_demo_dragged.bmp"), kPinFill) > 100; }, 10000);
     EXPECT_GT(Count(shot, kPinFill), 100) << "no pins after the drag";
 
     // A click on a pin shows its callout.
@@ -191,7 +192,7 @@ TEST(MapEndToEnd, TheDemoClientsAppearAroundTheReceiversPosition) {
     ASSERT_GE(pin.x, 0);
     SendMessageW(map, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pin.x, pin.y + 10));
     SendMessageW(map, WM_LBUTTONUP, 0, MAKELPARAM(pin.x, pin.y + 10));
-    shot = MapPicture(frame, map, L"map_demo_callout.bmp");
+    WaitFor([&] { return Count(shot = MapPicture(frame, map, L"map_demo_callout.bmp"), kCalloutFill) > 200; }, 10000);
     EXPECT_GT(Count(shot, kCalloutFill), 200) << "no callout";
 
     palvor.CloseMainWindow();
