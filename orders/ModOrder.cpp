@@ -131,9 +131,12 @@ double CModOrder::Round(double value, int group, bool fallback) const {
 }
 
 bool CModOrder::FindProduct(const wchar_t* idProduct) {
+    if (!idProduct || !*idProduct) return false;
     // Looked up for every line: through a view sorted by IDProduct, not row by row.
-    return idProduct && *idProduct &&
-           m_products.Find(idProduct, ColumnKey(CDbfProduct::kIdProduct), CRecordset::kFindInSlot);
+    if (m_products.Find(idProduct, ColumnKey(CDbfProduct::kIdProduct), CRecordset::kFindInSlot)) return true;
+    // A product added through another cursor since the view was built (not saved yet) is not in it.
+    m_products.SelectSortSlot(CRecordsetMaster::kNaturalOrder);
+    return m_products.Find(idProduct, ColumnKey(CDbfProduct::kIdProduct));
 }
 
 bool CModOrder::FindClient(const wchar_t* idClient) {

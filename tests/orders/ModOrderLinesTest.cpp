@@ -52,6 +52,22 @@ TEST(OrderLines, AProductPastItsEndIsRefusedUnlessTheTypeAllowsIt) {
     }
 }
 
+// Products are looked up through a view sorted once; one added afterwards, not saved yet, is found too.
+TEST(OrderLines, AProductAddedAfterTheFirstLookUpIsFoundBeforeItIsSaved) {
+    OrderWorld world;
+    world.data.Product(L"PLAIN");
+    world.Header(L"O1");
+    CModOrder& m = world.Open(L"O1", L"NN");
+    EXPECT_TRUE(m.IsProductValid(L"PLAIN"));
+    CRecordsetMaster products(&g_dbfProduct);
+    ASSERT_TRUE(products.AddNew());
+    products.GetField(CDbfProduct::kIdProduct).SetText(L"FRESH");
+    ASSERT_TRUE(products.Update());
+    EXPECT_TRUE(m.IsProductValid(L"FRESH"));
+    EXPECT_TRUE(m.IsProductValid(L"PLAIN"));
+    EXPECT_FALSE(m.IsProductValid(L"NONE"));
+}
+
 TEST(OrderLines, AProductsLineIsFoundOnceAndNewOnlyWhenAsked) {
     OrderWorld world;
     world.data.Row(g_dbfProduct, {{"IDProduct", L"P"}, {"IDVAT", L"2"}, {"NoDiscount", L"0"}, {"PriceListOnly", L"1"}});
