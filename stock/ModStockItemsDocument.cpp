@@ -210,8 +210,16 @@ int CModStock::CModStockItemsDocument::LoadItems(CModStock& documents, CModStock
         rows.SetCriteria(Item::kIdStock, std::make_unique<CCriteriaString>(documents.CurrentStock.Text()), 0, true);
         rows.SetCriteria(Item::kIdProduct, std::make_unique<CCriteriaString>(Product.Text()), 0, false);
         std::vector<int32_t> inOpen;
-        for (bool on = rows.MoveFirst(true); on; on = rows.MoveNext(true))
-            if (open.count(TextOf(rows, Item::kIdDoc).Text())) inOpen.push_back(rows.RecordIndex());
+        if (documents.m_indexItems) {
+            // Within a posting the document items are indexed by product: only the product's rows are read.
+            const std::vector<int32_t> candidates = documents.ItemCandidates(Product.Text());
+            (void)rows.BuildSortSlotFromRows(0, candidates.data(), static_cast<int>(candidates.size()));
+            for (bool on = rows.MoveFirst(); on; on = rows.MoveNext())
+                if (open.count(TextOf(rows, Item::kIdDoc).Text())) inOpen.push_back(rows.RecordIndex());
+        } else {
+            for (bool on = rows.MoveFirst(true); on; on = rows.MoveNext(true))
+                if (open.count(TextOf(rows, Item::kIdDoc).Text())) inOpen.push_back(rows.RecordIndex());
+        }
         (void)rows.BuildSortSlotFromRows(0, inOpen.data(), static_cast<int>(inOpen.size()));
         MergeFromRecordset(rows);
     } else {
