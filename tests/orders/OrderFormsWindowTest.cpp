@@ -20,6 +20,7 @@
 #include "orders/FormOrderDetail.h"
 #include "orders/FormOrderList.h"
 #include "orders/FormOrderSettings.h"
+#include "orders/FormTimedMessage.h"
 #include "orders/ModOrder.h"
 #include "resources/OrderFormIds.h"
 #include "tables/ClientTables.h"
@@ -268,6 +269,34 @@ TEST_F(OrderForms, EmptySettingsLoadTheirDefaultsAndStoringWritesThemBack) {
     detail().PersistSettings(1);
     EXPECT_EQ(L"1", settings.store.values[CMemorySettings::Key(L"Forms\\form_order_detail", L"DisableCancel")]);
     EXPECT_EQ(L"      ", settings.store.values[CMemorySettings::Key(L"Forms\\form_order_detail\\Rounding", L"RoundingParams")]);
+}
+
+TEST_F(OrderForms, OkOnAnOpenDocumentWithoutATypeClosesTheFormWithoutAsking) {
+    data.Row(g_dbfOrder, {{"IDOrder", L"D4"}, {"IDClient", L"K1"}});
+    data.Commit();
+    ASSERT_EQ(1, detail().OpenOrder(L"D4", 1));
+    PumpPendingMessages();
+    ASSERT_EQ(15u, detail().Mode() & 15);
+    SendMessageW(detail().m_hWnd, WM_COMMAND, IDOK, 0);
+    PumpPendingMessages();
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_FALSE(IsWindowVisible(detail().m_hWnd));
+    EXPECT_TRUE(OrderModule().IDOrder.IsEmpty());
+}
+
+TEST_F(OrderForms, ATimedMessageWithoutALimitWaitsForBackAndOneWithALimitEndsByItself) {
+    INT_PTR result = 0;
+    CFormTimedMessage waits(L"Na skladě je jen 2 ks.", 0);
+    DriveWhile([&] { result = waits.Run(&frame); },
+               [&] {
+                   WindowDriver driver;
+                   EXPECT_TRUE(driver.WaitUntil([&] { return waits.m_hWnd && IsWindowVisible(waits.m_hWnd); }));
+                   EXPECT_EQ(L"Na skladě je jen 2 ks.", driver.Text(waits.m_hWnd, IDC_TIMED_TEXT));
+                   PostMessageW(waits.m_hWnd, WM_COMMAND, IDCANCEL, 0);
+               });
+    EXPECT_EQ(IDCANCEL, result);
+    CFormTimedMessage ends(L"Pozor", 50);
+    EXPECT_EQ(IDOK, ends.Run(&frame));
 }
 
 // New documents from the lists: the visit they join and the form they open in.
