@@ -1,7 +1,8 @@
 // The order documents as a new user meets them in the real Palvor.exe: the
 // demo device after its first exchange, "Doklady" in the module pane lists
 // the documents; "new" asks for the client, and the chosen client's new
-// document opens in the order form on its header, numbered and editable.
+// document opens in the order form on its header, numbered, editable, with
+// its type and the client's price list filled in.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -17,6 +18,8 @@ namespace {
 constexpr int kListView = 1000;
 constexpr int kOrderNumber = 1604;
 constexpr int kOrderReference = 1607;
+constexpr int kOrderType = 1656;
+constexpr int kPriceList = 1606;
 constexpr int kCmdNew = 61;
 
 std::wstring Text(HWND window) {
@@ -55,6 +58,12 @@ TEST(OrderEndToEnd, ANewDocumentForAChosenClientOpensOnItsHeader) {
     HWND reference = FindVisibleControl(frame, L"Edit", kOrderReference);
     ASSERT_TRUE(reference);
     EXPECT_TRUE(IsWindowEnabled(reference)) << "a new document is editable";
+    // The demo's first client has its price list and discount, and new documents get the default type.
+    HWND type = FindVisibleControl(frame, L"ComboBox", kOrderType);
+    HWND priceList = FindVisibleControl(frame, L"ComboBox", kPriceList);
+    ASSERT_TRUE(type && priceList);
+    EXPECT_NE(L"<žádný>", Text(type));
+    EXPECT_EQ(L"Základní ceník", Text(priceList));
     EXPECT_TRUE(WaitFor([&] { return driver.SaveScreenshot(frame, L"order_header_e2e.bmp").DarkPixelsIn(number) > 5; },
                         3000))
         << "the header is not seen";

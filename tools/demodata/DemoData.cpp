@@ -215,8 +215,14 @@ const wchar_t* const kServerTables[] = {L"CLI",  L"PROD", L"PRLI", L"PRLD", L"RE
 const wchar_t* const kDeviceTables[] = {L"ORDR", L"ORDD", L"JRNY", L"RECL", L"RECI",
                                         L"STIO", L"SIDE", L"SIIT", L"CASH", L"CSHD"};
 
+// What an order document needs from the server besides the types: the VAT rates its totals use,
+// the discount tiers, the cost centres and the order user fields.
+const wchar_t* const kServerOrderTables[] = {L"VAT", L"PRDI", L"CCEN", L"UDOR"};
+
 bool IsServerTable(const wchar_t* code) {
     for (const wchar_t* c : kServerTables)
+        if (lstrcmpW(c, code) == 0) return true;
+    for (const wchar_t* c : kServerOrderTables)
         if (lstrcmpW(c, code) == 0) return true;
     return false;
 }
@@ -239,6 +245,8 @@ bool WriteDirectory() {
     };
     for (const wchar_t* code : kServerTables)
         if (!add(code, true)) return false;
+    for (const wchar_t* code : kServerOrderTables)
+        if (!add(code, true)) return false;
     for (const wchar_t* code : kDeviceTables)
         if (!add(code, false)) return false;
     return SUCCEEDED(rs.SaveTable());
@@ -248,6 +256,8 @@ bool WriteDirectory() {
 bool ExportServerFiles(const std::wstring& server) {
     if (FAILED(ExportTable(L"TBL", (server + L"tblTables.txt").c_str(), true))) return false;
     for (const wchar_t* code : kServerTables)
+        if (FAILED(ExportTable(code, (server + Lower(code) + L".txt").c_str(), true))) return false;
+    for (const wchar_t* code : kServerOrderTables)
         if (FAILED(ExportTable(code, (server + Lower(code) + L".txt").c_str(), true))) return false;
     return true;
 }
@@ -359,6 +369,38 @@ bool DressStocks() {
         if (!t.Update()) return false;
     }
     return SUCCEEDED(stocks->Save()) && SUCCEEDED(rows->Save()) && SUCCEEDED(items->Save());
+}
+
+// An order can be taken at once: the VAT rates are the classes 1 to 3 (21 %, 12 %, 0 %) that the
+// products name, and the first client has the basic price list, the 5 % discount and the first
+// payment type.
+bool DressOrderDocuments() {
+    CDatabaseFile* rates = FindTableByName(L"VAT");
+    CDatabaseFile* products = FindTableByName(L"PROD");
+    CDatabaseFile* clients = FindTableByName(L"CLI");
+    if (!rates || !products || !clients) return true;
+    const wchar_t* const percents[] = {L"21", L"12", L"0", L"0"};
+    CRecordsetMaster v(rates);
+    int i = 0;
+    for (bool on = v.MoveFirst(); on; on = v.MoveNext(), ++i) {
+        v.GetField(7).SetText(std::to_wstring(i + 1).c_str());
+        v.GetField(8).SetText(percents[i % 4]);
+        if (!v.Update()) return false;
+    }
+    CRecordsetMaster p(products);
+    i = 0;
+    for (bool on = p.MoveFirst(); on; on = p.MoveNext(), ++i) {
+        p.GetField(15).SetText(std::to_wstring(i % 3 == 2 ? 2 : 1).c_str());  // IDVAT
+        if (!p.Update()) return false;
+    }
+    CRecordsetMaster c(clients);
+    if (c.MoveFirst()) {
+        c.GetField(16).SetText(KeyText(L"PRLI", 0).c_str());  // IDPriceList
+        c.GetField(17).SetText(KeyText(L"PRLI", 3).c_str());  // IDDiscount
+        c.GetField(41).SetText(KeyText(L"PMTT", 0).c_str());  // IDPaymentType
+        if (!c.Update()) return false;
+    }
+    return SUCCEEDED(rates->Save()) && SUCCEEDED(products->Save()) && SUCCEEDED(clients->Save());
 }
 
 // The first demo client ("Zelenina Brno 1") is one a representative can try the card's pages on:
@@ -551,6 +593,7 @@ bool WriteColumnWidths(CRecordsetMaster& setting) {
         {L"form_receivable_listM", {80, 180, 70, 96, 76, 76, 64, 150, 84, 90, 96, 100, 84}},
         {L"form_Delivery_listS", {120, 120, 100, 100, 90, 90, 90, 70, 100, 150}},
         {L"form_Delivery_listM", {80, 180, 120, 120, 100, 100, 90, 90, 90, 70, 100, 150}},
+        {L"form_order_listM", {96, 80, 80, 84, 96, 200}},
     };
     for (const DemoUser& user : kUsers) {
         for (const auto& list : lists) {
@@ -609,6 +652,12 @@ bool DressActivities() {
     setting.GetField(9).SetText(L"1");
     if (!setting.Update()) return false;
     if (!WriteColumnWidths(setting)) return false;
+    // New documents start as invoices.
+    if (!setting.AddNew()) return false;
+    setting.GetField(7).SetText(L"Forms\\form_order_detail\\DefOrderType");
+    setting.GetField(8).SetText(L"");
+    setting.GetField(9).SetText(KeyText(L"ORDT", 1).c_str());
+    if (!setting.Update()) return false;
     return SUCCEEDED(activities->Save()) && SUCCEEDED(types->Save()) && SUCCEEDED(settings->Save());
 }
 
@@ -815,6 +864,7 @@ int wmain(int argc, wchar_t** argv) {
             ok = FillTable(*entry.table, RowCount(entry.table->Definition()->code, large));
         }
         ok = ok && DressProducts() && DressStocks() && DressPriceLists() && DressClients() && DressFirstClient() &&
+             DressOrderDocuments() &&
              WriteReceivablesAndDeliveries() && WriteDirectory() && ExportServerFiles(server);
         if (!CloseAllTables()) ok = false;
         // Only the text files stay: the tables they came from are no part of the demo.
@@ -849,7 +899,7 @@ int wmain(int argc, wchar_t** argv) {
         fwprintf(stderr, L"cannot write the receivables and deliveries\n");
         ok = false;
     }
-    if (ok && (!DressClients() || !DressActivities())) {
+    if (ok && (!DressClients() || !DressActivities() || !DressOrderDocuments())) {
         fwprintf(stderr, L"cannot dress the clients and activities\n");
         ok = false;
     }
