@@ -299,6 +299,20 @@ TEST_F(OrderForms, ATimedMessageWithoutALimitWaitsForBackAndOneWithALimitEndsByI
     EXPECT_EQ(IDOK, ends.Run(&frame));
 }
 
+TEST_F(OrderForms, PrintingAnOpenDocumentAsAProposalLeavesItOpen) {
+    settings.Order(L"PrintDraft", L"1");
+    detail().PersistSettings(0);
+    ASSERT_EQ(1, detail().OpenOrder(L"D1", 1));
+    PumpPendingMessages();
+    boxes.Script({IDYES});
+    SendMessageW(detail().m_hWnd, WM_COMMAND, IDC_ORDER_PRINT, 0);
+    PumpPendingMessages();
+    ASSERT_GE(boxes.Shown().size(), 1u);
+    EXPECT_EQ(L"Tisk navrhu ?", boxes.Shown()[0].text);
+    EXPECT_EQ(L"N", std::wstring(OrderRowState().Text()));
+    EXPECT_EQ(15u, detail().Mode() & 15);
+}
+
 // New documents from the lists: the visit they join and the form they open in.
 TEST_F(OrderForms, NewDocumentsOfAClientsListShareOneNewVisitAndThoseOfTheWholeListEachGetTheirOwn) {
     settings.Order(L"DefVisitType", L"VT");
