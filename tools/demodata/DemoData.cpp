@@ -371,6 +371,19 @@ bool DressStocks() {
     return SUCCEEDED(stocks->Save()) && SUCCEEDED(rows->Save()) && SUCCEEDED(items->Save());
 }
 
+// The second order type (the invoice) as the server sends it, for the default type of new documents.
+std::wstring g_defaultOrderType;
+
+bool RememberDefaultOrderType() {
+    CDatabaseFile* types = FindTableByName(L"ORDT");
+    if (!types) return true;
+    CRecordsetMaster t(types);
+    int i = 0;
+    for (bool on = t.MoveFirst(); on; on = t.MoveNext(), ++i)
+        if (i == 1) g_defaultOrderType = t.GetField(7).GetText().Text();
+    return true;
+}
+
 // An order can be taken at once: the VAT rates are the classes 1 to 3 (21 %, 12 %, 0 %) that the
 // products name, and the first client has the basic price list, the 5 % discount and the first
 // payment type.
@@ -656,7 +669,7 @@ bool DressActivities() {
     if (!setting.AddNew()) return false;
     setting.GetField(7).SetText(L"Forms\\form_order_detail\\DefOrderType");
     setting.GetField(8).SetText(L"");
-    setting.GetField(9).SetText(KeyText(L"ORDT", 1).c_str());
+    setting.GetField(9).SetText(g_defaultOrderType.empty() ? KeyText(L"ORDT", 1).c_str() : g_defaultOrderType.c_str());
     if (!setting.Update()) return false;
     return SUCCEEDED(activities->Save()) && SUCCEEDED(types->Save()) && SUCCEEDED(settings->Save());
 }
@@ -865,7 +878,7 @@ int wmain(int argc, wchar_t** argv) {
         }
         ok = ok && DressProducts() && DressStocks() && DressPriceLists() && DressClients() && DressFirstClient() &&
              DressOrderDocuments() &&
-             WriteReceivablesAndDeliveries() && WriteDirectory() && ExportServerFiles(server);
+             WriteReceivablesAndDeliveries() && WriteDirectory() && RememberDefaultOrderType() && ExportServerFiles(server);
         if (!CloseAllTables()) ok = false;
         // Only the text files stay: the tables they came from are no part of the demo.
         if (DeleteFilesByMask((serverTables + L"*.*").c_str()) >= 0) RemoveDirectoryW(serverTables.c_str());
@@ -899,7 +912,7 @@ int wmain(int argc, wchar_t** argv) {
         fwprintf(stderr, L"cannot write the receivables and deliveries\n");
         ok = false;
     }
-    if (ok && (!DressClients() || !DressActivities() || !DressOrderDocuments())) {
+    if (ok && (!DressOrderDocuments() || !RememberDefaultOrderType() || !DressClients() || !DressActivities())) {
         fwprintf(stderr, L"cannot dress the clients and activities\n");
         ok = false;
     }
