@@ -50,14 +50,7 @@ TEST(ReportsEndToEnd, ThePaneTheTurnoverByProductGroupsAndTheDailyClosing) {
     for (const wchar_t* entry : {L"Doklady", L"Transferové doklady", L"Pohledávky", L"Reklamace", L"Aktivity",
                                  L"Aktivity dnes", L"Uzávěrka", L"Report transferů", L"Zásilky"})
         EXPECT_GE(palvor.FindListItem(pane, entry), 0) << "missing entry";
-    const int items = static_cast<int>(SendMessageW(pane, LVM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < items; ++i) {
-        LVITEMW item = {};
-        item.mask = LVIF_IMAGE;
-        item.iItem = i;
-        ASSERT_TRUE(palvor.Ask(pane, LVM_GETITEMW, 0, &item, sizeof item));
-        EXPECT_GE(item.iImage, 0) << "entry " << i << " has no picture";
-    }
+    EXPECT_TRUE(palvor.ItemsWithoutPicture(pane).empty()) << "an entry has no picture";
     driver.SaveScreenshot(frame, L"report_pane_e2e.bmp");
 
     ASSERT_TRUE(OpenEntry(palvor, pane, L"Přehled obratů"));

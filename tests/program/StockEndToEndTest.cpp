@@ -34,18 +34,6 @@ bool ShowsItsText(const WindowDriver& driver, HWND frame, HWND control, const wc
     return WaitFor([&] { return driver.SaveScreenshot(frame, name).DarkPixelsIn(control) > 5; }, 3000);
 }
 
-// Each entry of the pane has a picture of its own (an entry whose icon is missing gets none).
-void ExpectEveryEntryHasAPicture(const PalvorProcess& palvor, HWND pane) {
-    const int items = static_cast<int>(SendMessageW(pane, LVM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < items; ++i) {
-        LVITEMW item = {};
-        item.mask = LVIF_IMAGE;
-        item.iItem = i;
-        ASSERT_TRUE(palvor.Ask(pane, LVM_GETITEMW, 0, &item, sizeof item));
-        EXPECT_GE(item.iImage, 0) << "entry " << i << " has no picture";
-    }
-}
-
 TEST(StockEndToEnd, ANewStockInFromTheStockPaneOpensItsHeaderLinesAndPicker) {
     DemoSession demo;
     ASSERT_TRUE(demo.Ready());
@@ -62,7 +50,7 @@ TEST(StockEndToEnd, ANewStockInFromTheStockPaneOpensItsHeaderLinesAndPicker) {
     ASSERT_TRUE(pane) << "the stock pane did not show its entries";
     for (const wchar_t* entry : {L"Převody", L"Vyskladnění", L"Inventura"})
         EXPECT_GE(palvor.FindListItem(pane, entry), 0) << "missing entry";
-    ExpectEveryEntryHasAPicture(palvor, pane);
+    EXPECT_TRUE(palvor.ItemsWithoutPicture(pane).empty()) << "an entry has no picture";
     driver.SaveScreenshot(frame, L"stock_pane_e2e.bmp");
 
     PostMessageW(GetParent(pane), kMsgSelectPage, static_cast<WPARAM>(palvor.FindListItem(pane, L"Naskladnění")), 0);

@@ -225,6 +225,18 @@ int PalvorProcess::FindListItem(HWND list, const std::wstring& text) const {
     return -1;
 }
 
+std::vector<int> PalvorProcess::ItemsWithoutPicture(HWND list) const {
+    std::vector<int> rows;
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        LVITEMW item = {};
+        item.mask = LVIF_IMAGE;
+        item.iItem = i;
+        if (!Ask(list, LVM_GETITEMW, 0, &item, sizeof item) || item.iImage < 0) rows.push_back(i);
+    }
+    return rows;
+}
+
 HWND PalvorProcess::WaitForListHolding(HWND parent, const std::wstring& text, DWORD limitMs) const {
     return WaitUntilFound(
         [&] { return FindVisibleChild(parent, L"SysListView32", [&](HWND c) { return FindListItem(c, text) >= 0; }); },

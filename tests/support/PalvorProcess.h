@@ -81,6 +81,8 @@ public:
     std::vector<std::wstring> TabTexts(HWND tabs) const;
     // The row of the list view whose text is this one; -1 when none.
     int FindListItem(HWND list, const std::wstring& text) const;
+    // The rows of the list view that have no picture (an entry whose icon is missing gets none).
+    std::vector<int> ItemsWithoutPicture(HWND list) const;
     // A visible list view below parent with an item of this text; null after the limit.
     HWND WaitForListHolding(HWND parent, const std::wstring& text, DWORD limitMs = 10000) const;
     // Types the name and password into the login form inside the frame and logs in; true when the
