@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "database/RecordsetMaster.h"
 #include "documents/AmountRounding.h"
@@ -281,6 +282,16 @@ private:
     void SetLinePrices(const CString& product, double quantity, bool zeroFallback);
     // The line cursor on the product's own line (not a set's component); false when none.
     bool FindOwnLine(const CString& product);
+    // A line of the document named by its ROWID, with where it stood in the line cursor's view.
+    struct LineRef {
+        CString rowId;
+        CBookmark at;
+    };
+    // The document's lines in the line cursor's order (all, or those of tracked products).
+    std::vector<LineRef> DocumentLines(bool trackedOnly = false);
+    // The line cursor on the line: at its bookmark when that row still is the line, else found by
+    // walking the document's lines. False when the document has no such line.
+    bool MoveToLine(const LineRef& line);
     // The number template in use: the IDTemplate setting, else the given one, else the default.
     CString NumberTemplateFor(const CString& given);
     // A new document number of the series (empty when none is free).

@@ -196,6 +196,26 @@ bool CModOrder::FindOwnLine(const CString& product) {
     return false;
 }
 
+std::vector<CModOrder::LineRef> CModOrder::DocumentLines(bool trackedOnly) {
+    (void)PositionHeader();
+    (void)SelectDocumentRows();
+    std::vector<LineRef> lines;
+    for (bool on = LineCursor.MoveFirst(); on; on = LineCursor.MoveNext())
+        if (!trackedOnly ||
+            ProductHasSerialsOrBatches(LineCursor.GetField(CDbfOrderDetail::kIdProduct).GetText().Text()))
+            lines.push_back({LineCursor.GetField(replication::kRowId).GetText(), LineCursor.GetBookmark()});
+    return lines;
+}
+
+bool CModOrder::MoveToLine(const LineRef& line) {
+    (void)PositionHeader();
+    (void)SelectDocumentRows();
+    if (LineCursor.CurrentView() == 0 && LineCursor.SetBookmark(line.at) && LineCursor.IsOnRow() &&
+        LineCursor.GetField(replication::kRowId).GetText().Equals(line.rowId.Text()))
+        return true;
+    return GetOrderRecord(kLookupRowId, line.rowId.Text(), nullptr, 0) == 1;
+}
+
 int CModOrder::SetLineDeliveredPcs(HWND window, int mode, double quantity, int updateTotals, int reprice,
                                    const wchar_t* idProduct) {
     if (!GetOrderRecord(mode, idProduct, nullptr, 1)) return 0;

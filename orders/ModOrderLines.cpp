@@ -34,6 +34,10 @@ int CModOrder::GetOrderRecord(int mode, const wchar_t* text, const wchar_t* rela
     (void)SelectDocumentRows();
     const CString key(text ? text : L"");
     if (mode & kLookupRowId) {
+        // The line operations name a line by ROWID again and again: the cursor often stands on it.
+        if (LineCursor.CurrentView() == 0 && LineCursor.IsOnRow() &&
+            LineCursor.GetField(replication::kRowId).GetText().Equals(key.Text()))
+            return 1;
         for (bool on = LineCursor.MoveFirst(); on; on = LineCursor.MoveNext())
             if (LineCursor.GetField(replication::kRowId).GetText().Equals(key.Text())) return 1;
         return 0;

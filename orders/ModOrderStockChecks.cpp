@@ -66,15 +66,10 @@ int CModOrder::CheckStockForQuantity(HWND window, const wchar_t* idProduct, doub
 
 int CModOrder::LimitDeliveredToStock(HWND window, int fix) {
     CWaitCursor wait;
-    (void)PositionHeader();
-    (void)SelectDocumentRows();
     // The lines are named by ROWID: lowering a line reprices it, which may move the cursor.
-    std::vector<CString> lines;
-    for (bool on = LineCursor.MoveFirst(); on; on = LineCursor.MoveNext())
-        lines.push_back(LineCursor.GetField(replication::kRowId).GetText());
     bool changed = false;
-    for (const CString& rowId : lines) {
-        if (!GetOrderRecord(kLookupRowId, rowId.Text(), nullptr, 0)) continue;
+    for (const LineRef& line : DocumentLines()) {
+        if (!MoveToLine(line)) continue;
         const CString product = LineCursor.GetField(CDbfOrderDetail::kIdProduct).GetText();
         if (IsServiceProduct(product.Text())) continue;
         const double available = StockModule().GetAvailablePcs(product.Text(), IDClient.Text());
@@ -88,19 +83,15 @@ int CModOrder::LimitDeliveredToStock(HWND window, int fix) {
 
 int CModOrder::SyncDeliveredWithItems(HWND window, int silent) {
     if (!IsDocumentOpen()) return 1;
-    (void)SelectDocumentRows();
-    std::vector<CString> lines;
-    for (bool on = LineCursor.MoveFirst(); on; on = LineCursor.MoveNext())
-        if (ProductHasSerialsOrBatches(LineCursor.GetField(CDbfOrderDetail::kIdProduct).GetText().Text()))
-            lines.push_back(LineCursor.GetField(replication::kRowId).GetText());
+    const std::vector<LineRef> lines = DocumentLines(true);
     auto tell = [&](const CString& text) {
         if (!silent) (void)ShowOrderMessage(window, text, MB_OK);
     };
     const int kind = StockKind();
     int result = 1;
     bool changed = false;
-    for (const CString& rowId : lines) {
-        if (!GetOrderRecord(kLookupRowId, rowId.Text(), nullptr, 0)) continue;
+    for (const LineRef& line : lines) {
+        if (!MoveToLine(line)) continue;
         const CString product = LineCursor.GetField(CDbfOrderDetail::kIdProduct).GetText();
         const bool expires = ProductHasExpiration(product.Text());
         SelectProductItems(product.Text());
@@ -117,7 +108,7 @@ int CModOrder::SyncDeliveredWithItems(HWND window, int silent) {
             }
         }
         ItemCursor.SelectSortSlot(0);
-        (void)GetOrderRecord(kLookupRowId, rowId.Text(), nullptr, 0);
+        (void)MoveToLine(line);
         if (kind == kStockNone) {
             // Items on a document that moves no goods.
             if (s > 0) return 0;

@@ -5,6 +5,9 @@
 // type's stock kind.
 #include <cmath>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "clients/ClientServices.h"
@@ -95,14 +98,13 @@ int CModOrder::ChangeOrderType(HWND window, const wchar_t* idOrderType, int sile
     (void)Renumber(numberTemplate.Text(), oldTemplate.Text());
     const bool renumbered = IDOrder.DiffersFrom(oldNumber.Text());
     if (renumbered) {
+        std::unordered_set<std::wstring> named;
+        for (const CString& rowId : lines) named.insert(rowId.Text());
         CRecordsetMaster rows(&g_dbfOrderDetail);
-        for (const CString& rowId : lines) {
-            for (bool on = rows.MoveFirst(); on; on = rows.MoveNext()) {
-                if (!rows.GetField(replication::kRowId).GetText().Equals(rowId.Text())) continue;
-                rows.GetField(CDbfOrderDetail::kIdOrder).SetText(IDOrder.Text());
-                (void)rows.Update();
-                break;
-            }
+        for (bool on = rows.MoveFirst(); on; on = rows.MoveNext()) {
+            if (!named.count(rows.GetField(replication::kRowId).GetText().Text())) continue;
+            rows.GetField(CDbfOrderDetail::kIdOrder).SetText(IDOrder.Text());
+            (void)rows.Update();
         }
         // The module's cursors select the lines and items again under the new number.
         m_linesOrder.Empty();
@@ -130,10 +132,14 @@ int CModOrder::ChangeOrderType(HWND window, const wchar_t* idOrderType, int sile
     (void)h.Update();
     (void)SelectDocumentStock(window);
 
+    // Where each line stands in the cursor now: found there at once, else by walking.
+    std::unordered_map<std::wstring, CBookmark> at;
+    for (const LineRef& line : DocumentLines()) at.emplace(line.rowId.Text(), line.at);
     const bool movesStock = StockKind() != kStockNone;
     bool anyCut = false, differs = false;
     for (const CString& rowId : lines) {
-        if (!GetOrderRecord(kLookupRowId, rowId.Text(), nullptr, 0)) continue;
+        const auto found = at.find(rowId.Text());
+        if (!MoveToLine({rowId, found == at.end() ? CBookmark() : found->second})) continue;
         const double delivered = LineCursor.GetField(CDbfOrderDetail::kDeliveredPcs).GetDouble();
         const bool tracked =
             ProductHasSerialsOrBatches(LineCursor.GetField(CDbfOrderDetail::kIdProduct).GetText().Text());
