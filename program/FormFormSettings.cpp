@@ -19,6 +19,7 @@
 #include "orders/FormOrderDetail.h"
 #include "products/FormPriceListFrame.h"
 #include "program/PalvorFrame.h"
+#include "stock/FormStockPaneSettings.h"
 #include "resources/SettingsIds.h"
 #include "resources/ShellIds.h"
 #include "tables/TableCatalogue.h"
@@ -42,7 +43,7 @@ SwitchPage g_modulePages[] = {
     {100, IDS_PAGE_PRODUCT_DETAIL, nullptr, nullptr, nullptr, 0},     // product detail
     {100, IDS_PAGE_PRODUCT_LIST, nullptr, nullptr, nullptr, 0},       // product list
     {550, IDS_PAGE_PRICE_LISTS, nullptr, nullptr, nullptr, 0},        // price-list frame
-    {904, IDS_PAGE_STOCK, nullptr, nullptr, nullptr, 0},              // the stock pane settings form itself
+    {904, IDS_PAGE_STOCK, &g_formStockPaneSettings, nullptr, nullptr, 0},  // the stock pane settings form itself
     {151, IDS_PAGE_VISITS, nullptr, nullptr, nullptr, 0},             // visit frame
     {151, IDS_PAGE_VISIT_DETAILS, nullptr, nullptr, nullptr, 0},      // visit detail
     {701, IDS_PAGE_MARKETING, nullptr, nullptr, nullptr, 1000},       // marketing pane

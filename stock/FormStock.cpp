@@ -13,6 +13,7 @@
 #include "stock/FormStockProperty.h"
 #include "stock/ModStock.h"
 #include "stock/StockDocRules.h"
+#include "stock/StockIdTemplatePage.h"
 #include "tables/StockTables.h"
 
 DEFINE_CLASS_RECORD(CFormStock, CFormRecordsetFilter);
@@ -83,7 +84,7 @@ void CFormStock::InitNewRecord() {
     m_newId.Empty();
     CRecordsetMaster& stocks = *m_master;
     CString id;
-    const CString idTemplate = StockDocIdTemplate(0);
+    const CString idTemplate = CStockIdTemplatePage::GetTemplate(0, StockDocString(0, stockdoc::kEntryTemplate).Text());
     if (FAILED(GenerateId(stocks.Table(), Stock::kIdStock, idTemplate.Text(), &id)) || id.IsEmpty()) return;
     const wchar_t type[2] = {CModStock::kTypeLetters[0], 0};
     const wchar_t state[2] = {CModStock::kStateLetters[0], 0};

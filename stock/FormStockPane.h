@@ -10,6 +10,12 @@ public:
     CFormStockPane();
 
     INT_PTR OnInitDialog(WPARAM wParam, DialogCreation* creation) override;
+    // The settings pages of the entry PageSet chooses.
+    void* const* GetDependentTable(int kind) override;
+
+    // Which entry's settings pages the property frame shows: 0 moves, 1 stock-in, 2 stock-out,
+    // 3 inventory, 4 movement history, 5 stocks.
+    int PageSet = 5;
 };
 
 extern CFormStockPane g_formStockPane;

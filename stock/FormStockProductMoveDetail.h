@@ -1,0 +1,47 @@
+// CFormStockProductMoveDetail: the movements of one product on one stock by
+// closed documents: each document line (or, on the items page, each serial
+// number or batch row) with the document's type, label, date and comment,
+// the quantity before, the signed change and the quantity after. The
+// document's number opens the document (a move's receipt opens the move).
+#pragma once
+#include "database/RecordsetMaster.h"
+#include "foundation/String.h"
+#include "framework/FormRecordsetFilter.h"
+
+class CFormStockProductMoveDetail : public CFormRecordsetFilter {
+    DECLARE_CLASS_RECORD()
+public:
+    enum Column : int { kColType = 0, kColLabel, kColDate, kColComment, kColDoc };
+
+    // items: the serial number and batch rows (else the document lines).
+    explicit CFormStockProductMoveDetail(bool items);
+
+    INT_PTR OnInitDialog(WPARAM wParam, DialogCreation* creation) override;
+    int Activate(CFormWnd* previous, unsigned flags) override;
+    void ResetFilter() override;
+    CString FormatCellText(CRecordset* recordset, CRecordset* value, int position) override;
+    void OpenColumnLink(int row, int position) override;
+    void* const* GetDependentTable(int kind) override;
+
+    void SetProduct(const wchar_t* idProduct, const wchar_t* idStock);
+
+    // What a row of a document of the type does to the stock: +quantity for stock-in, a move's
+    // receipt and inventory, -quantity for stock-out and move, 0 otherwise.
+    static double SignedChange(const CString& type, double quantity);
+    // Opens the stock document (a receipt "C" opens its move, "M" in the second place); whether one opened.
+    static bool OpenDocument(const CString& type, const CString& idDoc);
+
+    CString IdProduct;
+    CString IdStock;
+
+private:
+    void BindModule();
+    // Stands the header cursor on the row's document; false when it is not there.
+    bool FindHeader(CRecordset& row);
+
+    bool m_items;
+    CRecordsetMaster m_headers;  // the stock's documents, by IDDoc
+};
+
+extern CFormStockProductMoveDetail g_formStockProductMoves;
+extern CFormStockProductMoveDetail g_formStockProductMoveItems;
