@@ -1,6 +1,5 @@
 #include "stock/FormStock.h"
 
-#include "app/CommandBarButtons.h"
 #include "database/IdGenerator.h"
 #include "database/Replication.h"
 #include "foundation/DateTime.h"
@@ -16,7 +15,7 @@
 #include "stock/StockIdTemplatePage.h"
 #include "tables/StockTables.h"
 
-DEFINE_CLASS_RECORD(CFormStock, CFormRecordsetFilter);
+DEFINE_CLASS_RECORD(CFormStock, CFormStockGridBase);
 
 namespace {
 
@@ -40,40 +39,14 @@ GridDescriptor g_grid = {IDS_STOCK_LIST_COLUMNS, 4, g_columns, nullptr, kListSty
 
 CFormStock g_formStock;
 
-CFormStock::CFormStock() : CFormRecordsetFilter(&g_grid, nullptr, nullptr, &g_formStockDetail) {
+CFormStock::CFormStock() : CFormStockGridBase(&g_grid, &g_formStockDetail, kButtons, kSeparators) {
     StampClassRecord();
     m_contextName = "form_stock";
     m_mode |= kModeRowsOpenDetail;
 }
 
-void CFormStock::BindModule() {
-    if (m_master) return;
-    m_master = &StockModule().HeaderCursor;
-    m_cursor.Attach(m_master, m_master->Table());
-}
-
-void* const* CFormStock::GetDependentTable(int kind) {
-    return kind == kRecordsets ? StockDocumentCursors() : nullptr;
-}
-
-INT_PTR CFormStock::OnInitDialog(WPARAM wParam, DialogCreation* creation) {
-    BindModule();
-    const INT_PTR result = CFormRecordsetFilter::OnInitDialog(wParam, creation);
-    SetCommandBarButtons(this, kButtons, kSeparators, 0);
-    return result;
-}
-
-int CFormStock::Activate(CFormWnd* previous, unsigned flags) {
-    BindModule();
-    const int shown = CFormRecordsetFilter::Activate(previous, flags);
-    if (shown) {
-        // The stock grid narrows the module to one stock: the list shows them all again.
-        ResetFilter();
-        ForgetSortedSource();
-        (void)ApplyColumnFilters(true);
-    }
-    return shown;
-}
+// The stock grid narrows the module to one stock: the list shows them all again at every activation.
+CRecordsetMaster& CFormStock::ModuleCursor() { return StockModule().HeaderCursor; }
 
 void CFormStock::ResetFilter() {
     BindModule();

@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 
-#include "app/CommandBarButtons.h"
 #include "app/FormSoundSettings.h"
 #include "database/SettingValue.h"
 #include "foundation/DateTime.h"
@@ -23,7 +22,7 @@
 #include "tables/ProductTables.h"
 #include "tables/StockTables.h"
 
-DEFINE_CLASS_RECORD(CFormStockDetail, CFormRecordsetFilter);
+DEFINE_CLASS_RECORD(CFormStockDetail, CFormStockGridBase);
 
 namespace {
 
@@ -76,28 +75,13 @@ CString StockPriceText(double value) {
     return text;
 }
 
-CFormStockDetail::CFormStockDetail() : CFormRecordsetFilter(&g_grid, nullptr, nullptr, nullptr) {
+CFormStockDetail::CFormStockDetail() : CFormStockGridBase(&g_grid, nullptr, kButtons, kSeparators) {
     StampClassRecord();
     m_contextName = "form_stock_detail";
     m_mode &= ~(kModeAdd | kModeDelete | kModeChange);
 }
 
-void CFormStockDetail::BindModule() {
-    if (m_master) return;
-    m_master = &StockModule().DetailCursor;
-    m_cursor.Attach(m_master, m_master->Table());
-}
-
-void* const* CFormStockDetail::GetDependentTable(int kind) {
-    return kind == kRecordsets ? StockDocumentCursors() : nullptr;
-}
-
-INT_PTR CFormStockDetail::OnInitDialog(WPARAM wParam, DialogCreation* creation) {
-    BindModule();
-    const INT_PTR result = CFormRecordsetFilter::OnInitDialog(wParam, creation);
-    SetCommandBarButtons(this, kButtons, kSeparators, 0);
-    return result;
-}
+CRecordsetMaster& CFormStockDetail::ModuleCursor() { return StockModule().DetailCursor; }
 
 void CFormStockDetail::PersistSettings(int direction) {
     CFormRecordsetFilter::PersistSettings(direction);
@@ -109,17 +93,10 @@ void CFormStockDetail::PersistSettings(int direction) {
 }
 
 int CFormStockDetail::Activate(CFormWnd* previous, unsigned flags) {
-    BindModule();
     CurrentStockDocState = 0;
     CurrentStockDocKind = 0;
     (void)StockModule().SelectStock(IdStock.Text(), 1);
-    const int shown = CFormRecordsetFilter::Activate(previous, flags);
-    if (shown) {
-        ResetFilter();
-        ForgetSortedSource();
-        (void)ApplyColumnFilters(true);
-    }
-    return shown;
+    return CFormStockGridBase::Activate(previous, flags);
 }
 
 int CFormStockDetail::ExchangeData(int direction) {

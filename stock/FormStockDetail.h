@@ -5,11 +5,11 @@
 // the page "Sklad" of a client that owns a consignment stock.
 #pragma once
 #include "foundation/String.h"
-#include "framework/FormRecordsetFilter.h"
+#include "stock/FormStockGridBase.h"
 
 class CFormSwitchWnd;
 
-class CFormStockDetail : public CFormRecordsetFilter {
+class CFormStockDetail : public CFormStockGridBase {
     DECLARE_CLASS_RECORD()
 public:
     // Grid columns the form computes or reads.
@@ -22,7 +22,6 @@ public:
     CFormStockDetail();
 
     LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
-    INT_PTR OnInitDialog(WPARAM wParam, DialogCreation* creation) override;
     int Activate(CFormWnd* previous, unsigned flags) override;
     int ExchangeData(int direction) override;
     void PersistSettings(int direction) override;
@@ -30,7 +29,6 @@ public:
     CString FormatCellText(CRecordset* recordset, CRecordset* value, int position) override;
     // A line of a product with serial numbers or batches opens the stock's items of it.
     void ActivateCell(int row, int position, int doubleClick) override;
-    void* const* GetDependentTable(int kind) override;
 
     // Selects the row of the scanned product; 0 when the code names no product, else 1.
     int OnScannedCode(const wchar_t* text);
@@ -42,8 +40,8 @@ public:
 
     CString IdStock;  // the stock shown
 
-private:
-    void BindModule();
+protected:
+    CRecordsetMaster& ModuleCursor() override;
 };
 
 extern CFormStockDetail g_formStockDetail;

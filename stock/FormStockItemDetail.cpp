@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 
-#include "app/CommandBarButtons.h"
 #include "database/Replication.h"
 #include "foundation/AppName.h"
 #include "foundation/DateTime.h"
@@ -24,7 +23,7 @@
 #include "tables/ProductTables.h"
 #include "tables/StockTables.h"
 
-DEFINE_CLASS_RECORD(CFormStockItemDetail, CFormRecordsetFilter);
+DEFINE_CLASS_RECORD(CFormStockItemDetail, CFormStockGridBase);
 
 namespace {
 
@@ -88,29 +87,14 @@ void ShowStockCardPage(CFormSwitchWnd* card, CFormWnd* page, bool show) {
 }
 
 CFormStockItemDetail::CFormStockItemDetail(bool documents, bool writeBack, const char* contextName)
-    : CFormRecordsetFilter(&g_grid, nullptr, nullptr, nullptr), m_documents(documents), m_writeBack(writeBack) {
+    : CFormStockGridBase(&g_grid, nullptr, kButtons, kSeparators), m_documents(documents), m_writeBack(writeBack) {
     StampClassRecord();
     m_contextName = contextName ? contextName : "form_item_detail";
     m_mode = (m_mode & ~kModeEditMask) | kModeEditSingleClick;
 }
 
-CModStock& CFormStockItemDetail::Module() const { return m_documents ? StockDocumentsModule() : StockModule(); }
-
-void CFormStockItemDetail::BindModule() {
-    if (m_master) return;
-    m_master = &Module().ItemCursor;
-    m_cursor.Attach(m_master, m_master->Table());
-}
-
-void* const* CFormStockItemDetail::GetDependentTable(int kind) {
-    return kind == kRecordsets ? StockDocumentCursors() : nullptr;
-}
-
-INT_PTR CFormStockItemDetail::OnInitDialog(WPARAM wParam, DialogCreation* creation) {
-    BindModule();
-    const INT_PTR result = CFormRecordsetFilter::OnInitDialog(wParam, creation);
-    SetCommandBarButtons(this, kButtons, kSeparators, 0);
-    return result;
+CRecordsetMaster& CFormStockItemDetail::ModuleCursor() {
+    return m_documents ? StockDocumentsModule().ItemCursor : StockModule().ItemCursor;
 }
 
 void CFormStockItemDetail::SetContext(const wchar_t* idStock, const wchar_t* idDoc, const wchar_t* idProduct) {
@@ -143,17 +127,6 @@ void CFormStockItemDetail::ResetFilter() {
     if (product) items.SetCriteria(Item::kIdProduct, Equals(IdProduct), 0, true);
     if (document) items.SetCriteria(Item::kIdDoc, Equals(IdDoc), 0, !product);
     items.SetCriteria(Item::kIdStock, Equals(IdStock), 0, !product && !document);
-}
-
-int CFormStockItemDetail::Activate(CFormWnd* previous, unsigned flags) {
-    BindModule();
-    const int shown = CFormRecordsetFilter::Activate(previous, flags);
-    if (shown) {
-        ResetFilter();
-        ForgetSortedSource();
-        (void)ApplyColumnFilters(true);
-    }
-    return shown;
 }
 
 int CFormStockItemDetail::ExchangeData(int direction) {

@@ -9,12 +9,12 @@
 // the client card shows one as the page of a client's transfer document.
 #pragma once
 #include "foundation/String.h"
-#include "framework/FormRecordsetFilter.h"
+#include "stock/FormStockGridBase.h"
 
 class CFormSwitchWnd;
 class CModStock;
 
-class CFormStockItemDetail : public CFormRecordsetFilter {
+class CFormStockItemDetail : public CFormStockGridBase {
     DECLARE_CLASS_RECORD()
 public:
     enum Column : int { kColItem = 0, kColStockPcs, kColOldPcs, kColReqPcs, kColExpiration, kColumnCount };
@@ -24,15 +24,12 @@ public:
     CFormStockItemDetail(bool documents, bool writeBack, const char* contextName);
 
     LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
-    INT_PTR OnInitDialog(WPARAM wParam, DialogCreation* creation) override;
-    int Activate(CFormWnd* previous, unsigned flags) override;
     int ExchangeData(int direction) override;
     void PersistSettings(int direction) override;
     void ResetFilter() override;
     int BeginCellEdit(int row, int position, HWND editor) override;
     CString FormatCellText(CRecordset* recordset, CRecordset* value, int position) override;
     int Validate() override;
-    void* const* GetDependentTable(int kind) override;
 
     // The stock, document and product whose items are shown (each may be null).
     void SetContext(const wchar_t* idStock, const wchar_t* idDoc, const wchar_t* idProduct);
@@ -50,9 +47,10 @@ public:
     CString IdProduct;
     CString ItemIOFlags;  // the serial and batch options of the postings, kept for them
 
+protected:
+    CRecordsetMaster& ModuleCursor() override;
+
 private:
-    CModStock& Module() const;
-    void BindModule();
     // Whether the item is among the stock's own item rows (its date is the stock's then).
     bool IsOnStock(const CString& idItem) const;
 

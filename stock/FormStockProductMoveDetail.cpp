@@ -13,7 +13,7 @@
 #include "stock/StockDocumentActions.h"
 #include "tables/StockTables.h"
 
-DEFINE_CLASS_RECORD(CFormStockProductMoveDetail, CFormRecordsetFilter);
+DEFINE_CLASS_RECORD(CFormStockProductMoveDetail, CFormStockGridBase);
 
 namespace {
 
@@ -60,7 +60,7 @@ CFormStockProductMoveDetail g_formStockProductMoves(false);
 CFormStockProductMoveDetail g_formStockProductMoveItems(true);
 
 CFormStockProductMoveDetail::CFormStockProductMoveDetail(bool items)
-    : CFormRecordsetFilter(items ? &g_itemGrid : &g_lineGrid, nullptr, nullptr, nullptr),
+    : CFormStockGridBase(items ? &g_itemGrid : &g_lineGrid, nullptr, 0, 0),
       m_items(items),
       m_headers(&g_dbfStockIO) {
     StampClassRecord();
@@ -68,36 +68,14 @@ CFormStockProductMoveDetail::CFormStockProductMoveDetail(bool items)
     m_mode &= ~(kModeAdd | kModeDelete | kModeChange);
 }
 
-void CFormStockProductMoveDetail::BindModule() {
-    if (m_master) return;
+CRecordsetMaster& CFormStockProductMoveDetail::ModuleCursor() {
     CModStock& docs = StockDocumentsModule();
-    m_master = m_items ? &docs.ItemCursor : &docs.DetailCursor;
-    m_cursor.Attach(m_master, m_master->Table());
-}
-
-void* const* CFormStockProductMoveDetail::GetDependentTable(int kind) {
-    return kind == kRecordsets ? StockDocumentCursors() : nullptr;
-}
-
-INT_PTR CFormStockProductMoveDetail::OnInitDialog(WPARAM wParam, DialogCreation* creation) {
-    BindModule();
-    return CFormRecordsetFilter::OnInitDialog(wParam, creation);
+    return m_items ? docs.ItemCursor : docs.DetailCursor;
 }
 
 void CFormStockProductMoveDetail::SetProduct(const wchar_t* idProduct, const wchar_t* idStock) {
     IdProduct = idProduct ? idProduct : L"";
     IdStock = idStock ? idStock : L"";
-}
-
-int CFormStockProductMoveDetail::Activate(CFormWnd* previous, unsigned flags) {
-    BindModule();
-    const int shown = CFormRecordsetFilter::Activate(previous, flags);
-    if (shown) {
-        ResetFilter();
-        ForgetSortedSource();
-        (void)ApplyColumnFilters(true);
-    }
-    return shown;
 }
 
 void CFormStockProductMoveDetail::ResetFilter() {

@@ -6,9 +6,9 @@
 #pragma once
 #include "database/RecordsetMaster.h"
 #include "foundation/String.h"
-#include "framework/FormRecordsetFilter.h"
+#include "stock/FormStockGridBase.h"
 
-class CFormStockProductMoveDetail : public CFormRecordsetFilter {
+class CFormStockProductMoveDetail : public CFormStockGridBase {
     DECLARE_CLASS_RECORD()
 public:
     enum Column : int { kColType = 0, kColLabel, kColDate, kColComment, kColDoc };
@@ -16,12 +16,9 @@ public:
     // items: the serial number and batch rows (else the document lines).
     explicit CFormStockProductMoveDetail(bool items);
 
-    INT_PTR OnInitDialog(WPARAM wParam, DialogCreation* creation) override;
-    int Activate(CFormWnd* previous, unsigned flags) override;
     void ResetFilter() override;
     CString FormatCellText(CRecordset* recordset, CRecordset* value, int position) override;
     void OpenColumnLink(int row, int position) override;
-    void* const* GetDependentTable(int kind) override;
 
     void SetProduct(const wchar_t* idProduct, const wchar_t* idStock);
 
@@ -34,8 +31,10 @@ public:
     CString IdProduct;
     CString IdStock;
 
+protected:
+    CRecordsetMaster& ModuleCursor() override;
+
 private:
-    void BindModule();
     // Stands the header cursor on the row's document; false when it is not there.
     bool FindHeader(CRecordset& row);
 

@@ -1,6 +1,5 @@
 #include "stock/FormStockProductMoveList.h"
 
-#include "app/CommandBarButtons.h"
 #include "database/Criteria.h"
 #include "foundation/DX.h"
 #include "framework/FrameworkState.h"
@@ -14,7 +13,7 @@
 #include "tables/ProductTables.h"
 #include "tables/StockTables.h"
 
-DEFINE_CLASS_RECORD(CFormStockProductMoveList, CFormRecordsetFilter);
+DEFINE_CLASS_RECORD(CFormStockProductMoveList, CFormStockGridBase);
 
 namespace {
 
@@ -37,42 +36,19 @@ GridDescriptor g_grid = {IDS_MOVE_PRODUCT_COLUMNS, 4, g_columns, nullptr, kListS
 CFormStockProductMoveList g_formStockProductMoveList;
 
 CFormStockProductMoveList::CFormStockProductMoveList()
-    : CFormRecordsetFilter(&g_grid, nullptr, nullptr, &g_formStockProductMoveFrame) {
+    : CFormStockGridBase(&g_grid, &g_formStockProductMoveFrame, (1u << 3) | (1u << 4), 0) {
     StampClassRecord();
     m_contextName = "form_stock_productmove_list";
     m_mode |= kModeRowsOpenDetail;
     m_mode &= ~(kModeAdd | kModeDelete | kModeChange);
 }
 
-void CFormStockProductMoveList::BindModule() {
-    if (m_master) return;
-    m_master = &StockDocumentsModule().DetailCursor;
-    m_cursor.Attach(m_master, m_master->Table());
-}
-
-void* const* CFormStockProductMoveList::GetDependentTable(int kind) {
-    return kind == kRecordsets ? StockDocumentCursors() : nullptr;
-}
-
-INT_PTR CFormStockProductMoveList::OnInitDialog(WPARAM wParam, DialogCreation* creation) {
-    BindModule();
-    const INT_PTR result = CFormRecordsetFilter::OnInitDialog(wParam, creation);
-    // Filtr, Zrušit filtr.
-    SetCommandBarButtons(this, (1u << 3) | (1u << 4), 0, 0);
-    return result;
-}
+CRecordsetMaster& CFormStockProductMoveList::ModuleCursor() { return StockDocumentsModule().DetailCursor; }
 
 int CFormStockProductMoveList::Activate(CFormWnd* previous, unsigned flags) {
-    BindModule();
     if (IdStock.IsEmpty()) IdStock = StockModule().GetMobileStockId();
     if (m_hWnd) FillStockCombo(m_hWnd, IDC_MOVE_STOCK);
-    const int shown = CFormRecordsetFilter::Activate(previous, flags);
-    if (shown) {
-        ResetFilter();
-        ForgetSortedSource();
-        (void)ApplyColumnFilters(true);
-    }
-    return shown;
+    return CFormStockGridBase::Activate(previous, flags);
 }
 
 int CFormStockProductMoveList::ExchangeData(int direction) {
