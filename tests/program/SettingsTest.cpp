@@ -234,8 +234,9 @@ TEST_F(Settings, ResetRemovesTheProgramKeyAndUsersRowsThenRestarts) {
     g_quits.clear();
     ASSERT_EQ(1, frame.Navigate(&g_formModuleSettings, 0, nullptr)) << Boxes();
     PumpPendingMessages();
-    // The main frame, the order form and the price-list frame are the modules whose main forms this build has.
-    EXPECT_EQ((std::vector<std::wstring>{L"Ceníky", L"Modul dokladů", L"Hlavní panel aplikace"}),
+    // The main frame, the order form, the price-list frame and the stock settings are the modules whose main
+    // forms this build has.
+    EXPECT_EQ((std::vector<std::wstring>{L"Sklad", L"Ceníky", L"Modul dokladů", L"Hlavní panel aplikace"}),
               PaneItems(g_formModuleSettings));
 
     // No: nothing changes.
