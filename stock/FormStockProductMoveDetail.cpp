@@ -111,6 +111,11 @@ double CFormStockProductMoveDetail::SignedChange(const CString& type, double qua
     return 0;
 }
 
+double CFormStockProductMoveDetail::RowChange(CRecordset& row) {
+    const CString type = FindHeader(row) ? m_headers.GetField(Header::kType).GetText() : CString();
+    return SignedChange(type, row.GetField(m_items ? Item::kStockPcs : kLinePcs).GetDouble());
+}
+
 CString CFormStockProductMoveDetail::FormatCellText(CRecordset* recordset, CRecordset* value, int position) {
     const int column = m_columns.PositionToColumn(position);
     if (!recordset || !recordset->IsOnRow() || column < 0 || column >= m_descriptor->columnCount ||
@@ -134,9 +139,7 @@ CString CFormStockProductMoveDetail::FormatCellText(CRecordset* recordset, CReco
     // Before, after, change: after the document (and on the items page the item) columns.
     const int first = m_items ? 6 : 5;
     const double before = recordset->GetField(m_items ? Item::kOldStPcs : kLineOld).GetDouble();
-    const double change =
-        SignedChange(header ? m_headers.GetField(Header::kType).GetText() : CString(),
-                     recordset->GetField(m_items ? Item::kStockPcs : kLinePcs).GetDouble());
+    const double change = header ? RowChange(*recordset) : 0;
     const double shown[] = {before, before + change, change};
     const int at = column - first;
     return at >= 0 && at < 3 ? Number(shown[at], m_items) : CString();

@@ -21,6 +21,8 @@ public:
     void OpenColumnLink(int row, int position) override;
 
     void SetProduct(const wchar_t* idProduct, const wchar_t* idStock);
+    // The signed change of the row the recordset stands on (0 when its document is not found).
+    double RowChange(CRecordset& row);
 
     // What a row of a document of the type does to the stock: +quantity for stock-in, a move's
     // receipt and inventory, -quantity for stock-out and move, 0 otherwise.
