@@ -22,6 +22,8 @@
 #include "products/OrderTypeOptions.h"
 #include "documents/CashPaymentQuery.h"
 
+class CModStock;
+
 class CModOrder : public CObject,
                   public IContextModule,
                   public IOrderTypeOptions,
@@ -90,7 +92,8 @@ public:
     int RenumberLines();
     // 1 when the document must be refused because the client is blocked (told with the window).
     int CheckClientBlocked(HWND window);
-    // 1 passed, 0 refused (or the answer to the question with ask).
+    // 1 passed, 0 refused (or the answer to the question with ask). store 1 writes and saves the
+    // client's new credit, store 2 writes it without saving.
     int CheckClientCredit(HWND window, int show, int ask, int store, int reverse);
     bool IsCashPayment() const override;
     bool IsOrderTypeValid();
@@ -182,6 +185,24 @@ public:
     // Moves the document to another order type; 1 done (or emptied after the invalid-type
     // question), 0 refused or declined.
     int ChangeOrderType(HWND window, const wchar_t* idOrderType, int silent);
+
+    // ---- Closing, cancelling and importing ----
+    // Closes the open document, or cancels (storno) a closed one, as one change of every table it
+    // touches: 1 when done, 0 when refused, declined or failed (nothing of it then stays).
+    int CloseDocument(HWND window);
+    // True when the product must not stay in a document of a type that takes only categories (B) or
+    // only products (O); told with the window.
+    bool CheckOrderTypeGoods(HWND window, const wchar_t* idProduct);
+    // Books the document's total at the default cash desk (pending); false when the desk refused.
+    bool BookCashPayment(HWND window, int storno);
+    // Posts the document's goods by the stock kind (pending); false when the movement failed.
+    bool PostStockMovement(HWND window, int storno);
+    // The document's serial and batch rows into the current document of a stock-documents module.
+    void CopySerialItemsToStockDocument(CModStock& documents);
+    // Adds the records of a text file in fixed columns (product, quantity, price) to the document;
+    // the records whose product cannot be added are told and go to the error file. The count added;
+    // 0 without an order type or a readable file.
+    int ImportText(HWND window, CString path);
 
     // ---- What the lower subsystems ask ----
     uint32_t OrderTypeFlags() const override { return static_cast<uint32_t>(OrderTypeFlagsWord); }
@@ -276,6 +297,15 @@ private:
     // The product row in the private product cursor; false when missing.
     bool FindProduct(const wchar_t* idProduct);
     bool FindClient(const wchar_t* idClient);
+    // The checks a close makes before it changes anything (listing, type, limits, client data, an old
+    // issue date); false when the close must stop.
+    bool CheckBeforeClose(HWND window);
+    // Moves the issue date to today and the delivery and due dates by as many days, and saves them.
+    void MoveDatesToToday();
+    // The undelivered rest into the client's proposal, the ordered goods into the stock proposals.
+    void AddToProposals(HWND window);
+    // The closed or cancelled state, the visit's totals and the client's credit, all pending.
+    bool FinishClose(HWND window, int storno);
 
     // The line cursor's line takes the product's prices for the quantity (the action price
     // standing in for a missing base price with the fallback) and is saved.
@@ -316,6 +346,9 @@ private:
     int m_headerRows = -1, m_lineRows = -1, m_itemRows = -1;  // owner of the warnings of the running recalculation
 };
 
+// Where the import keeps the records it could not add: the file's own name with "_err." in place
+// of each of its dots, in the same folder.
+CString OrderImportErrorPath(const CString& path);
 // The one order module, built on first use (after the tables it reads).
 CModOrder& OrderModule();
 // Stands for the order module towards the lower subsystems from start-up on: the module itself is

@@ -164,7 +164,8 @@ int CModOrder::CheckClientCredit(HWND window, int show, int ask, int store, int 
     }
     if (store && FindClient(IDClient.Text())) {
         m_clients.GetField(kClientCredit).SetDouble(credit);
-        if (m_clients.Update()) (void)m_clients.SaveTable();
+        // store 2: the new credit stays pending, for a caller that saves it with its other tables.
+        if (m_clients.Update() && store != 2) (void)m_clients.SaveTable();
     }
     return result;
 }

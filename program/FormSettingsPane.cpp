@@ -11,11 +11,13 @@
 #include "clients/FormMapsSettings.h"
 #include "clients/FormActivityType.h"
 #include "clients/FormClientGroupFrame.h"
+#include "orders/FormOrderType.h"
 #include "products/FormVATList.h"
 #include "program/FormFormSettings.h"
 #include "resources/ActivityIds.h"
 #include "resources/ClientPersonsIds.h"
 #include "resources/GridIds.h"
+#include "resources/OrderCloseIds.h"
 #include "resources/SettingsIds.h"
 #include "resources/ShellIds.h"
 
@@ -40,9 +42,9 @@ SwitchPage g_settingsPages[] = {
     {151, 169, nullptr, nullptr, nullptr, 0},                                     // visit types
     {103, 111, &g_formVATList, nullptr, nullptr, 0},                              // VAT
     {213, IDS_ACTIVITY_TYPE_MODULE, &g_formActivityType, nullptr, nullptr, 0},    // activity types
-    {655, IDS_PAGE_DELIVERY_TYPES, nullptr, nullptr, nullptr, 0},                 // delivery types
-    {655, 638, nullptr, nullptr, nullptr, 0},                                     // order types
-    {550, IDS_PAGE_PAYMENT_TYPES, nullptr, nullptr, nullptr, 0},                  // payment types
+    {655, IDS_PAGE_DELIVERY_TYPES, &g_formDeliveryTypeList, nullptr, nullptr, 0}, // delivery types
+    {655, IDS_PAGE_ORDER_TYPES, &g_formOrderTypeList, nullptr, nullptr, 0},       // order types
+    {550, IDS_PAGE_PAYMENT_TYPES, &g_formPaymentTypeList, nullptr, nullptr, 0},   // payment types
     {1701, IDS_PAGE_MODULE_SETTINGS, &g_formModuleSettings, nullptr, nullptr, 0}, // module settings
     {1702, IDS_PAGE_DATABASE, &g_formReplicationSettings, nullptr, nullptr, 1000},// replication settings
     {1702, IDS_PAGE_TABLE_EDITOR, &g_formTableEditPane, nullptr, nullptr, 1000},  // table editor

@@ -33,6 +33,7 @@
 #include "framework/FormRecordsetFilter.h"
 #include "framework/FrameworkState.h"
 #include "framework/SwitchPageOrder.h"
+#include "orders/FormOrderType.h"
 #include "program/FormFormSettings.h"
 #include "program/FormSettingsPane.h"
 #include "resources/ListFormIds.h"
@@ -108,7 +109,8 @@ protected:
     }
     static std::vector<CFormWnd*> Forms() {
         return {&g_formTableEditPane, &g_formReplicationSettings, &g_formUserList, &g_formModuleSettings,
-                &g_formProductGroupFrame, &g_formClientGroupFrame, &g_formVATList, &g_formSettingsPane};
+                &g_formProductGroupFrame, &g_formClientGroupFrame, &g_formVATList,
+                &g_formDeliveryTypeList, &g_formOrderTypeList, &g_formPaymentTypeList, &g_formSettingsPane};
     }
     void TearDown() override {
         for (CFormWnd* form : Forms())
@@ -148,7 +150,8 @@ TEST_F(Settings, PaneShowsWhatTheUserMayUseAndOpensTheUserList) {
     ASSERT_EQ(1, frame.Navigate(&g_formSettingsPane, 0, nullptr));
     PumpPendingMessages();
     // The pages whose forms exist, in the pane's order.
-    EXPECT_EQ((std::vector<std::wstring>{L"Editor tabulek", L"Databáze", L"Nastavení formulářů", L"Typy aktivit", L"DPH",
+    EXPECT_EQ((std::vector<std::wstring>{L"Editor tabulek", L"Databáze", L"Nastavení formulářů", L"Typy platby",
+                                         L"Typy dokladů", L"Způsoby dodání", L"Typy aktivit", L"DPH",
                                          L"Skupiny zákazníků", L"Skupiny produktů", L"Přehled uživatelů", L"Nastavení zvuků",
                                          L"Konfigurace skeneru", L"Mapa"}),
               PaneItems(g_formSettingsPane));
@@ -156,7 +159,8 @@ TEST_F(Settings, PaneShowsWhatTheUserMayUseAndOpensTheUserList) {
     // Another user logs in: the forms are refreshed and the pane follows his letters.
     LogIn(L"Novák", L"OZ01", L"S");
     EXPECT_EQ(1, g_formSettingsPane.Reload());
-    EXPECT_EQ((std::vector<std::wstring>{L"Nastavení formulářů", L"Typy aktivit", L"DPH", L"Skupiny zákazníků",
+    EXPECT_EQ((std::vector<std::wstring>{L"Nastavení formulářů", L"Typy platby", L"Typy dokladů", L"Způsoby dodání",
+                                         L"Typy aktivit", L"DPH", L"Skupiny zákazníků",
                                          L"Skupiny produktů", L"Přehled uživatelů", L"Nastavení zvuků",
                                          L"Konfigurace skeneru", L"Mapa"}),
               PaneItems(g_formSettingsPane));
@@ -174,6 +178,29 @@ TEST_F(Settings, PaneShowsWhatTheUserMayUseAndOpensTheUserList) {
     g_formSettingsPane.OnItemActivate(static_cast<int>(users - items.begin()), 0);
     PumpPendingMessages();
     EXPECT_EQ(&g_formUserList, g_activeForm);
+}
+
+TEST_F(Settings, TheTypeEntriesOpenTheirLists) {
+    ASSERT_EQ(1, frame.Navigate(&g_formSettingsPane, 0, nullptr));
+    PumpPendingMessages();
+    const struct {
+        const wchar_t* text;
+        CFormWnd* list;
+    } entries[] = {{L"Způsoby dodání", &g_formDeliveryTypeList},
+                   {L"Typy dokladů", &g_formOrderTypeList},
+                   {L"Typy platby", &g_formPaymentTypeList}};
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(std::string(entry.list->FormContextName()));
+        ASSERT_EQ(1, frame.Navigate(&g_formSettingsPane, 0, nullptr));
+        PumpPendingMessages();
+        const std::vector<std::wstring> items = PaneItems(g_formSettingsPane);
+        const auto at = std::find(items.begin(), items.end(), entry.text);
+        ASSERT_NE(items.end(), at);
+        g_formSettingsPane.OnItemActivate(static_cast<int>(at - items.begin()), 0);
+        PumpPendingMessages();
+        EXPECT_EQ(entry.list, g_activeForm);
+        EXPECT_TRUE(entry.list->m_hWnd && IsWindowVisible(entry.list->m_hWnd));
+    }
 }
 
 // Rows of settings.dbf as "UserUID/KeyName", read from the file.

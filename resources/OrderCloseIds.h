@@ -1,0 +1,88 @@
+// Resource numbers of closing and cancelling orders, the order-line import and
+// the order, payment and delivery type forms.
+#pragma once
+
+// Closing and cancelling.
+#define IDS_ORDER_CLOSE_ASK 645
+#define IDS_ORDER_CASH_IN_FAILED 646
+#define IDS_ORDER_NO_TYPE 649
+#define IDS_ORDER_CASH_OUT_FAILED 650
+#define IDS_ORDER_STORNO_ASK 670
+#define IDS_ORDER_OLD_DATE_ASK 1660
+#define IDS_ORDER_CLIENT_DATA_ASK 1661
+#define IDS_ORDER_OLD_DATE_MOVED 1672
+#define IDS_ORDER_NOT_LISTED 1677
+#define IDS_ORDER_CATEGORY_NOT_ALLOWED 1699
+#define IDS_ORDER_GOODS_NOT_ALLOWED 30000
+#define IDS_ORDER_STOCK_DOC_EXISTS 40012
+#define IDS_ORDER_STOCK_MOVE_FAILED 40016
+
+// The order-line import.
+#define IDS_ORDER_NO_TYPE_CHOSEN 662
+#define IDS_ORDER_IMPORT_REFUSED 40014
+
+// The type forms.
+#define IDS_ORDER_TYPE_COLUMNS 634
+#define IDS_PAGE_ORDER_TYPES 638
+#define IDS_PAYMENT_TYPE_COLUMNS 1693
+#define IDS_DELIVERY_TYPE_COLUMNS 1692
+#define IDS_ORDER_TYPE_CASH_KINDS 1695
+#define IDS_ORDER_TYPE_STOCK_KINDS 1690
+#define IDS_ORDER_TYPE_STOCK_TYPES 40017
+
+#define IDD_ORDER_TYPE_DETAIL 654
+#define IDD_ORDER_TYPE_OPTIONS 661
+#define IDD_ORDER_TYPE_OPTIONS_EX 118
+
+// Page "Obecné" (dialog 654).
+#define IDC_OT_NAME 1074
+#define IDC_OT_TEMPLATE 1077
+#define IDC_OT_CASH_KIND 1171
+#define IDC_OT_PAYMENT_TYPE 1080
+#define IDC_OT_PRICE_LIST 1076
+#define IDC_OT_STOCK 1075
+#define IDC_OT_STOCK_TYPE 1078
+#define IDC_OT_STOCK_KIND 1169
+#define IDC_OT_DELIVERY_TYPE 1081
+#define IDC_OT_PRICE_DELIVERED 1172
+#define IDC_OT_PRICE_ORDERED 1173
+#define IDC_OT_PRICE_GROUP 1174
+
+// Page "Volby" (dialog 661).
+#define IDC_OT_OPT_N 1082
+#define IDC_OT_OPT_L 1084
+#define IDC_OT_OPT_X 1081
+#define IDC_OT_OPT_V 1083
+#define IDC_OT_OPT_P 1079
+#define IDC_OT_OPT_S 1080
+#define IDC_OT_OPT_K 1152
+#define IDC_OT_OPT_Y 1141
+#define IDC_OT_OPT_R 1142
+#define IDC_OT_OPT_Z 1143
+#define IDC_OT_OPT_E 1144
+#define IDC_OT_OPT_I 1145
+#define IDC_OT_OPT_A 1146
+#define IDC_OT_OPT_C 1147
+#define IDC_OT_OPT_W 1660
+
+// Page "Další volby" (dialog 118).
+#define IDC_OT_OPT_B 1183
+#define IDC_OT_OPT_O 1184
+#define IDC_OT_OPT_G 1185
+#define IDC_OT_OPT_H 1186
+#define IDC_OT_OPT_T 1187
+#define IDC_OT_OPT_M 1188
+#define IDC_OT_OPT_F 1189
+#define IDC_OT_OPT_LP 1190
+#define IDC_OT_OPT_LD 1191
+#define IDC_OT_OPT_Q 1192
+#define IDC_OT_OPT_LS 1193
+#define IDC_OT_OPT_LT 1194
+#define IDC_OT_OPT_LV 1195
+#define IDC_OT_OPT_LU 1196
+#define IDC_OT_OPT_J 1197
+
+// The editor's frame.
+#define IDD_ORDER_TYPE_FRAME 656
+#define IDC_ORDER_TYPE_TABS 1170
+#define IDS_ORDER_TYPE_PAGES 656
