@@ -32,7 +32,6 @@ using Type = CDbfOrderType;
 
 constexpr unsigned kListStyle = 0x98FA000;
 constexpr unsigned kFrameStyle = 0x90FA000;
-constexpr unsigned kPageStyle = 0x800A001;
 constexpr int kMenuId = 79;
 constexpr unsigned kAllModes = 15;
 
@@ -42,17 +41,18 @@ GridColumn g_orderTypeColumns[] = {GridColumnOf(Type::kIdOrderType), GridColumnO
 GridDescriptor g_orderTypeGrid = {IDS_ORDER_TYPE_COLUMNS, 5, g_orderTypeColumns, nullptr, kListStyle, IDD_LIST_FORM,
                                   kMenuId, IDC_LIST_VIEW, 0, 1, 2};
 
-// The payment types from IDPayType on, in table order.
-GridColumn g_paymentColumns[] = {
-    GridColumnOf(7),  GridColumnOf(8),  GridColumnOf(9),  GridColumnOf(10), GridColumnOf(11), GridColumnOf(12),
-    GridColumnOf(13), GridColumnOf(14), GridColumnOf(15), GridColumnOf(16), GridColumnOf(17), GridColumnOf(18),
-    GridColumnOf(19), GridColumnOf(20), GridColumnOf(21), GridColumnOf(22), GridColumnOf(23), GridColumnOf(24)};
+// The payment and delivery types from their IDs on, in table order, edited in place.
+GridColumn Text(uint16_t field) { return GridColumnOf(field, GridColumn::kKindEditText); }
+GridColumn Number(uint16_t field) { return GridColumnOf(field, GridColumn::kKindEditNumber); }
+
+GridColumn g_paymentColumns[] = {Text(7),   Text(8),   Number(9),  Text(10),   Number(11), Number(12),
+                                 Number(13), Number(14), Number(15), Number(16), Number(17), Number(18),
+                                 Number(19), Number(20), Number(21), Number(22), Number(23), Number(24)};
 GridDescriptor g_paymentGrid = {IDS_PAYMENT_TYPE_COLUMNS, 18, g_paymentColumns, nullptr, kListStyle, IDD_LIST_FORM,
                                 kMenuId, IDC_LIST_VIEW, IDC_LIST_CELL_EDIT, 1, 2};
 
-// The delivery types from IDDelType on, in table order.
-GridColumn g_deliveryColumns[] = {GridColumnOf(7),  GridColumnOf(8),  GridColumnOf(9),  GridColumnOf(10),
-                                  GridColumnOf(11), GridColumnOf(12), GridColumnOf(13), GridColumnOf(14)};
+GridColumn g_deliveryColumns[] = {Text(7),    Text(8),    Number(9),  Text(10),
+                                  Number(11), Number(12), Number(13), Number(14)};
 GridDescriptor g_deliveryGrid = {IDS_DELIVERY_TYPE_COLUMNS, 8, g_deliveryColumns, nullptr, kListStyle, IDD_LIST_FORM,
                                  kMenuId, IDC_LIST_VIEW, IDC_LIST_CELL_EDIT, 1, 2};
 
@@ -221,7 +221,8 @@ LRESULT CFormOrderType::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 // ---- Page "Obecné" -------------------------------------------------------------------------------
 
-CFormOrderType::CFormDetail::CFormDetail() : CFormWnd(IDD_ORDER_TYPE_DETAIL, kPageStyle, kMenuId) {
+// The pages have no command bar of their own: the editor's is theirs.
+CFormOrderType::CFormDetail::CFormDetail() : CFormWnd(IDD_ORDER_TYPE_DETAIL, 0, 0) {
     m_mode |= kModeFollowParent;
     m_contextName = "form_order_type_detail";
 }
@@ -351,7 +352,7 @@ LRESULT CFormOrderType::CFormDetail::OnCommand(WPARAM wParam, LPARAM lParam) {
 // ---- Pages of option letters -----------------------------------------------------------------------
 
 CFormOrderType::CFormLetters::CFormLetters(int templateId, const char* contextName, const Box* boxes, int count)
-    : CFormWnd(templateId, kPageStyle, kMenuId), m_boxes(boxes), m_count(count) {
+    : CFormWnd(templateId, 0, 0), m_boxes(boxes), m_count(count) {
     m_mode |= kModeFollowParent;
     m_contextName = contextName;
 }

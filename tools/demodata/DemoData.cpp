@@ -94,6 +94,9 @@ int RowCount(const wchar_t* code, bool large) {
         // The receivables and deliveries are a few fixed rows (WriteReceivablesAndDeliveries).
         if (c == L"RECV" || c == L"DLVR" || c == L"DLVS") return 0;
         if (c == L"VIST") return 80;
+        // The order, payment, delivery and distribution types are fixed rows (DressOrderTypes).
+        if (c == L"ORDT" || c == L"PMTT" || c == L"DLVT") return 2;
+        if (c == L"DIST") return 1;
         return 4;
     }
     if (c == L"CLI") return 20000;
@@ -211,8 +214,9 @@ bool FillTable(CDatabaseFile& table, int rows) {
 
 // The tables the demo server sends (each as <code in lower case>.txt), and the tables it takes from the device.
 const wchar_t* const kServerTables[] = {L"CLI",  L"PROD", L"PRLI", L"PRLD", L"RECV", L"DLVR", L"DLVS", L"STCK",
-                                        L"STDE", L"STIT", L"STBL", L"PRG1", L"PRG2", L"PRG3", L"PRG4"};
-const wchar_t* const kDeviceTables[] = {L"ORDR", L"ORDD", L"JRNY", L"RECL", L"RECI",
+                                        L"STDE", L"STIT", L"STBL", L"PRG1", L"PRG2", L"PRG3", L"PRG4",
+                                        L"ORDT", L"PMTT", L"DLVT", L"DIST"};
+const wchar_t* const kDeviceTables[] = {L"ORDR", L"ORDD", L"ORDI", L"ORDP", L"JRNY", L"RECL", L"RECI",
                                         L"STIO", L"SIDE", L"SIIT", L"CASH", L"CSHD"};
 
 // What an order document needs from the server besides the types: the VAT rates its totals use,
@@ -414,6 +418,89 @@ bool DressOrderDocuments() {
         if (!c.Update()) return false;
     }
     return SUCCEEDED(rates->Save()) && SUCCEEDED(products->Save()) && SUCCEEDED(clients->Save());
+}
+
+// The document types a representative works with: a cash sale taking the goods from his van and
+// an invoice without cash, a cash and a transfer payment, two ways of delivery and one
+// distribution. The payment, delivery and distribution types keep their keys and get names.
+bool DressOrderTypes() {
+    CDatabaseFile* orderTypes = FindTableByName(L"ORDT");
+    CDatabaseFile* paymentTypes = FindTableByName(L"PMTT");
+    CDatabaseFile* deliveryTypes = FindTableByName(L"DLVT");
+    CDatabaseFile* distributions = FindTableByName(L"DIST");
+    if (!orderTypes || !paymentTypes || !deliveryTypes || !distributions) return true;
+    const struct {
+        const wchar_t* name;
+        const wchar_t* flags;
+        int priority, dueDays;
+    } kPayments[] = {{L"Hotově", L"C", 1, 0}, {L"Převodem", L"", 2, 14}};
+    CRecordsetMaster p(paymentTypes);
+    int i = 0;
+    for (bool on = p.MoveFirst(); on && i < 2; on = p.MoveNext(), ++i) {
+        p.GetField(8).SetText(kPayments[i].name);
+        p.GetField(9).SetInt(kPayments[i].priority);
+        p.GetField(10).SetText(kPayments[i].flags);
+        p.GetField(11).SetInt(kPayments[i].dueDays);
+        for (int column = 12; column <= 24; ++column) p.GetField(column).SetText(L"");
+        if (!p.Update()) return false;
+    }
+    const struct {
+        const wchar_t* name;
+        double price;
+    } kDeliveries[] = {{L"Osobní odběr", 0}, {L"Rozvoz", 150}};
+    CRecordsetMaster d(deliveryTypes);
+    i = 0;
+    for (bool on = d.MoveFirst(); on && i < 2; on = d.MoveNext(), ++i) {
+        d.GetField(8).SetText(kDeliveries[i].name);
+        d.GetField(9).SetDouble(kDeliveries[i].price);
+        d.GetField(10).SetText(L"1");
+        d.GetField(11).SetInt(0);
+        d.GetField(12).SetDouble(kDeliveries[i].price > 0 ? 5000 : 0);
+        d.GetField(13).SetInt(0);
+        d.GetField(14).SetText(L"");
+        if (!d.Update()) return false;
+    }
+    CRecordsetMaster s(distributions);
+    if (s.MoveFirst()) {
+        s.GetField(8).SetText(L"Standardní distribuce");
+        for (int column = 9; column < s.FieldCount(); ++column) s.GetField(column).SetText(L"");
+        if (!s.Update()) return false;
+    }
+    // Cash in and goods out of the van; an invoice paid by transfer, the goods out as well.
+    const struct {
+        const wchar_t* options;
+        const wchar_t* series;
+        int payment;
+    } kTypes[] = {{L"IO", L"PR#R2#J4", 0}, {L"NO", L"FA#R2#J4", 1}};
+    // The types are named as a representative knows them; the orders follow their new names.
+    const wchar_t* const kNames[] = {L"PRODEJ", L"FAKTURA"};
+    CRecordsetMaster t(orderTypes);
+    i = 0;
+    for (bool on = t.MoveFirst(); on && i < 2; on = t.MoveNext(), ++i) {
+        t.GetField(7).SetText(kNames[i]);
+        t.GetField(8).SetText(kTypes[i].options);
+        t.GetField(9).SetText(L"");
+        t.GetField(10).SetText(L"");
+        t.GetField(11).SetText(kTypes[i].series);
+        t.GetField(12).SetText(KeyText(L"DLVT", 0).c_str());
+        t.GetField(13).SetText(KeyText(L"PMTT", kTypes[i].payment).c_str());
+        t.GetField(14).SetText(L"L");
+        for (int column = 15; column < t.FieldCount(); ++column) t.GetField(column).SetText(L"");
+        if (!t.Update()) return false;
+    }
+    CDatabaseFile* orders = FindTableByName(L"ORDR");
+    if (orders) {
+        CRecordsetMaster o(orders);
+        for (bool on = o.MoveFirst(); on; on = o.MoveNext()) {
+            for (int k = 0; k < 2; ++k) {
+                if (!o.GetField(8).GetText().Equals(KeyText(L"ORDT", k).c_str())) continue;
+                o.GetField(8).SetText(kNames[k]);
+                if (!o.Update()) return false;
+            }
+        }
+    }
+    return SUCCEEDED(orderTypes->Save()) && SUCCEEDED(paymentTypes->Save()) && SUCCEEDED(deliveryTypes->Save()) &&
+           SUCCEEDED(distributions->Save()) && (!orders || SUCCEEDED(orders->Save()));
 }
 
 // The first demo client ("Zelenina Brno 1") is one a representative can try the card's pages on:
@@ -877,8 +964,8 @@ int wmain(int argc, wchar_t** argv) {
             ok = FillTable(*entry.table, RowCount(entry.table->Definition()->code, large));
         }
         ok = ok && DressProducts() && DressStocks() && DressPriceLists() && DressClients() && DressFirstClient() &&
-             DressOrderDocuments() &&
-             WriteReceivablesAndDeliveries() && WriteDirectory() && RememberDefaultOrderType() && ExportServerFiles(server);
+             DressOrderTypes() && DressOrderDocuments() && WriteReceivablesAndDeliveries() && WriteDirectory() &&
+             RememberDefaultOrderType() && ExportServerFiles(server);
         if (!CloseAllTables()) ok = false;
         // Only the text files stay: the tables they came from are no part of the demo.
         if (DeleteFilesByMask((serverTables + L"*.*").c_str()) >= 0) RemoveDirectoryW(serverTables.c_str());
@@ -904,7 +991,8 @@ int wmain(int argc, wchar_t** argv) {
         ok = FillTable(*entry.table, rows);
         if (!ok) fwprintf(stderr, L"cannot fill %hs\n", entry.fileName);
     }
-    if (ok && (!DressProducts() || !DressStocks() || !DressFirstClient() || (!large && !DressPriceLists()))) {
+    if (ok && (!DressProducts() || !DressStocks() || !DressFirstClient() || !DressOrderTypes() ||
+               (!large && !DressPriceLists()))) {
         fwprintf(stderr, L"cannot dress the products, the price lists and the first client\n");
         ok = false;
     }
