@@ -6,6 +6,8 @@
 #include "framework/FrameworkState.h"
 #include "orders/ModOrder.h"
 #include "resources/OrderFormIds.h"
+#include "tables/OrderTables.h"
+#include "tables/SharedRecordsets.h"
 
 namespace {
 
@@ -25,7 +27,13 @@ bool NewDocument(HWND) { return OrderModule().NewDocument() == 0 && !OrderModule
 
 bool CopyDocument(HWND window) { return OrderModule().CopyDocument(window) == 1; }
 
-bool CloseDocument(HWND window) { return NotYetAvailable(window); }
+bool CloseDocument(HWND window) {
+    const CString idOrder = OrderModule().IDOrder;
+    const bool done = OrderModule().CloseDocument(window) == 1;
+    // Saving the close's tables lets go of every cursor's row: the form's stands on its document again.
+    if (!g_rsOrder.IsOnRow() && !idOrder.IsEmpty()) (void)g_rsOrder.Find(idOrder.Text(), ColumnKey(CDbfOrder::kIdOrder));
+    return done;
+}
 
 bool ChangeOrderType(HWND window, const wchar_t* orderType) {
     return OrderModule().ChangeOrderType(window, orderType, 0) == 1;
@@ -42,7 +50,7 @@ int SetVatDate(int store) { return OrderModule().SetVATDate(store, CDateTime());
 
 void ClampVatDate() { (void)OrderModule().ClampVATDate(); }
 
-bool ImportText(HWND window, const wchar_t*) { return NotYetAvailable(window); }
+bool ImportText(HWND window, const wchar_t* path) { return OrderModule().ImportText(window, CString(path)) > 0; }
 
 bool CheckDeliveredQuantities(HWND) { return true; }
 
