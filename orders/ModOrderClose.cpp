@@ -203,6 +203,7 @@ void CModOrder::MoveDatesToToday() {
         HeaderCursor.GetField(column).SetDateTime(date);
     }
     if (!HeaderCursor.Update()) return;
+    (void)SetVATDate(1, CDateTime());
     if (FAILED(CommitCloseTables())) DiscardCloseTables();
 }
 
