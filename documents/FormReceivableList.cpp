@@ -147,6 +147,8 @@ int CFormReceivableList::ApplyColumnFilters(bool resort) {
     // The list rebuilds its criteria more than once per apply: the boxes are read once.
     m_applied = TakeFilter();
     m_applying = true;
+    // One client's rows are picked from a slot holding just them, not from the whole table.
+    SetSourceSlot(receivables::ClientRowsSlot(g_rsReceivable, m_applied, kClientRowsSlot));
     const int count = CFormRecordsetFilter::ApplyColumnFilters(resort);
     m_applying = false;
     m_totals = receivables::TotalsText(receivables::SumView(g_rsReceivable));

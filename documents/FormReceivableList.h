@@ -62,6 +62,7 @@ protected:
     int m_oneClient;
     receivables::Filter m_boxes;   // status boxes and radios as last read or set
     receivables::Filter m_applied;  // the filter of the apply in progress
+    static constexpr int kClientRowsSlot = 1;  // the client's rows the list picks from (the view is slot 0)
     bool m_applying = false;
     CString m_totals;
     CKeyLookup m_clients;

@@ -30,6 +30,11 @@ Status StatusOf(CRecordset& receivable);
 // None or all four status boxes: no status criterion; otherwise a row passes when its status is
 // one of the ticked ones.
 void ApplyFilter(CRecordsetMaster& receivables, const Filter& filter);
+// Applies the filter and, when it names a client, puts the rows of the clients it lists (found
+// through a view of the table sorted by client, not row by row) that pass the criteria into slot,
+// in the table's order: the view a one-client list picks its rows from. Returns slot, or
+// kNaturalOrder when the filter names no client or memory runs out (the whole table is the source).
+int ClientRowsSlot(CRecordsetMaster& receivables, const Filter& filter, int slot);
 
 // Days the row was (or is) late: empty while it is not yet due or was paid early, "0" on the due day.
 CString DelayText(CRecordset& receivable);

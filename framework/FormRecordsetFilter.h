@@ -213,6 +213,9 @@ protected:
 
     CRecordset m_cursor;  // the list's own cursor, for drawing and styling
     CRecordsetMaster* m_master = nullptr;
+    // The slot the view's rows are picked from (natural order: -1); a form that keeps a narrower
+    // source of its own sets it before each apply.
+    void SetSourceSlot(int slot) { m_sourceSlot = static_cast<short>(slot); }
 
 private:
     CListFilterRow m_filterRow;

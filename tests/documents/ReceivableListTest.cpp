@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "database/SettingValue.h"
 #include "documents/FormDeliveryList.h"
@@ -135,6 +136,67 @@ TEST_F(Receivables, TotalsOfTheListedRows) {
     EXPECT_STREQ(L"150.50 / 40.00", receivables::TotalsText(receivables::SumView(g_rsReceivable)).Text());
     g_rsReceivable.SetCriteria(-1, nullptr, 0, true);
     g_rsReceivable.FreeSortSlot(-1);
+}
+
+// A client's page takes its rows from a view sorted by client: the same rows in the table's order as a
+// pass over every row, also after rows were added or moved to another client since the view was made.
+TEST_F(Receivables, AClientsRowsFoundByClientAreThoseOfAPassOverEveryRow) {
+    data.Client(L"P");
+    data.Client(L"B1", L"P");
+    data.Client(L"B2", L"P");
+    data.Client(L"X");
+    int n = 0;
+    for (const wchar_t* client : {L"X", L"B2", L"P", L"X", L"B1", L"P", L"B2", L"X"})
+        data.Row(g_dbfReceivable, {{"IDClient", client}, {"IDOrder", (L"R" + std::to_wstring(n++)).c_str()},
+                                   {"Total", L"1"}, {"NotPaid", n % 2 ? L"1" : L"0"}});
+    data.Commit();
+    using Rows = std::vector<std::wstring>;
+    const auto inOrder = [](int source) {
+        Rows shown;
+        EXPECT_GE(g_rsReceivable.BuildSortSlot(0, source), 0);
+        CRecordset row(&g_rsReceivable);
+        for (bool on = row.MoveFirst(); on; on = row.MoveNext())
+            shown.push_back(row.GetField(CDbfReceivable::kIdOrder).GetText().Text());
+        g_rsReceivable.SetCriteria(-1, nullptr, 0, true);
+        g_rsReceivable.FreeSortSlot(-1);
+        return shown;
+    };
+    const auto byClient = [&](const receivables::Filter& filter) {
+        const int source = receivables::ClientRowsSlot(g_rsReceivable, filter, 1);
+        EXPECT_EQ(filter.clientKey.IsEmpty() ? CRecordsetMaster::kNaturalOrder : 1, source);
+        return inOrder(source);
+    };
+    const auto byPass = [&](const receivables::Filter& filter) {
+        receivables::ApplyFilter(g_rsReceivable, filter);
+        return inOrder(CRecordsetMaster::kNaturalOrder);
+    };
+    receivables::Filter filter;
+    filter.clientKey = L"B1";
+    filter.parentKey = L"P";
+    filter.includeBranches = true;
+    EXPECT_EQ((Rows{L"R1", L"R2", L"R4", L"R5", L"R6"}), byClient(filter));
+    EXPECT_EQ(byPass(filter), byClient(filter));
+    filter.status[receivables::kUnpaid] = true;  // the boxes still apply
+    EXPECT_EQ(byPass(filter), byClient(filter));
+    filter = {};
+    filter.clientKey = L"X";
+    EXPECT_EQ((Rows{L"R0", L"R3", L"R7"}), byClient(filter));
+    filter.clientKey.Empty();  // every client: the whole table is the source
+    EXPECT_EQ(byPass(filter), byClient(filter));
+
+    // A new row of X and R0 moved to B1, after the view by client was made.
+    ASSERT_TRUE(g_rsReceivable.AddNew());
+    g_rsReceivable.GetField(CDbfReceivable::kIdClient).SetText(L"X");
+    g_rsReceivable.GetField(CDbfReceivable::kIdOrder).SetText(L"NEW");
+    ASSERT_TRUE(g_rsReceivable.Update());
+    CRecordsetMaster& moved = Row(L"R0");
+    moved.GetField(CDbfReceivable::kIdClient).SetText(L"B1");
+    ASSERT_TRUE(moved.Update());
+    filter.clientKey = L"X";
+    EXPECT_EQ((Rows{L"R3", L"R7", L"NEW"}), byClient(filter));
+    filter.clientKey = L"B1";
+    filter.parentKey = L"P";
+    EXPECT_EQ((Rows{L"R0", L"R2", L"R4", L"R5"}), byClient(filter));
 }
 
 TEST_F(Receivables, ABranchListsItsParentsAndItsSiblingsRows) {

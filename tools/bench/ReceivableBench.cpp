@@ -82,8 +82,9 @@ Answer Refill(const Filter& filter) {
     best.seconds = 1e9;
     for (int r = 0; r < kRuns; ++r) {
         const double start = Now();
-        receivables::ApplyFilter(g_rsReceivable, filter);
-        const int rows = g_rsReceivable.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder);
+        // As the list does: a client's rows come from a slot of their own, found by client.
+        const int source = receivables::ClientRowsSlot(g_rsReceivable, filter, 1);
+        const int rows = g_rsReceivable.BuildSortSlot(0, source);
         const receivables::Totals totals = receivables::SumView(g_rsReceivable);
         const double took = Now() - start;
         g_rsReceivable.SetCriteria(-1, nullptr, 0, true);
