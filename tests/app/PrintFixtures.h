@@ -5,7 +5,9 @@
 
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/PrintContextText.h"
 #include "foundation/Cp1250.h"
@@ -14,6 +16,23 @@
 #include "tests/support/TestFiles.h"
 
 namespace printfixtures {
+
+// A printed text as lines, without the line ends and form feeds.
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\f')) line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// A printed line without the blanks that pad it to the page width.
+inline std::string Trimmed(std::string line) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+}
 
 // Settings by "path\key", as the settings store would keep them.
 class MemorySettings : public IFormSettings {

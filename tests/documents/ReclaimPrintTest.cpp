@@ -27,20 +27,8 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\f')) line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::string Trimmed(std::string line) {
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    return line;
-}
+using printfixtures::Lines;
+using printfixtures::Trimmed;
 
 class ReclaimPrint : public ::testing::Test {
 protected:
