@@ -116,6 +116,9 @@ TEST_F(Startup, ASecondStartRaisesTheFirstAndEnds) {
     HWND other = CreateWindowExW(0, L"STATIC", L"jiný program", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr,
                                  nullptr, GetModuleHandleW(nullptr), nullptr);
     SetForegroundWindow(other);
+    // Wine hands the focus over through the X server: wait until it has, or the late focus event of
+    // this window could take the foreground back after the second start raised the first.
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == other; })) << "the other window never came to the front";
     PalvorProcess second;
     ASSERT_TRUE(second.Start(config, dir.Path()));
     EXPECT_EQ(0, second.WaitForExit());
