@@ -63,7 +63,7 @@ GridColumn Computed(int field) {
     return c;
 }
 
-// The 40 columns of the specification string, in its order.
+// The 40 columns of the column definition string, in its order.
 GridColumn g_columns[CFormOrderList::kColumnCount] = {
     Looked(kVisitLookup, CDbfVisit::kDateStart, Ordr::kIdVisit, GridColumn::kKindDate),
     Own(Ordr::kIdOrder),
@@ -147,7 +147,7 @@ bool TypeCounts(CRecordsetMaster& types, const CString& type) {
     return options.IsEmpty() || options[0] != L'O';
 }
 
-// Escapes a caption for the column specification.
+// Escapes a caption for the column definition.
 std::wstring SpecItem(const CString& text) {
     std::wstring out;
     for (int i = 0; i < text.Length(); ++i) {

@@ -14,7 +14,7 @@
 class CFormOrderList : public CFormRecordsetFilter {
     DECLARE_CLASS_RECORD()
 public:
-    // Columns of the column specification that the list computes.
+    // Columns of the column definition that the list computes.
     enum : int {
         kColumnTotalBase = 25, kColumnTotal = 26, kColumnSent = 28, kColumnFirstUserField = 30,
         kColumnLastUserField = 39, kColumnCount = 40,
@@ -51,7 +51,7 @@ private:
     void CopySelected();
     void NewDocument();
     void OnScannedCode(const wchar_t* code);
-    // The column of the specification that a list position shows; -1 when none.
+    // The column of the definition that a list position shows; -1 when none.
     int SpecColumn(int position);
     // Captions 30-39 become the order user fields' names.
     void NameUserFieldColumns();
@@ -73,10 +73,10 @@ class IOrderListLink;
 // The link the client forms reach the editable order list through (registered at start-up).
 IOrderListLink& OrderListLinkOfForms();
 
-// The column table of the order lists (the 40 columns of the specification string).
+// The column table of the order lists (the 40 columns of the column definition string).
 GridColumn* OrderListColumns();
 
-// The text of a computed cell of the order list's column specification for the header row the
+// The text of a computed cell of the order list's column definition for the header row the
 // recordset stands on; empty for the other columns.
 CString OrderListCellText(CRecordset& header, int column);
 // The number of the totals columns (25, 26) for the header row; false for the other columns.
