@@ -18,7 +18,7 @@
 #include "tables/SharedRecordsets.h"
 #include "tables/TableCatalogue.h"
 #include "tests/documents/CashBookingLoopSet.h"
-#include "tests/support/TestUser.h"
+#include "tests/support/KilledHelperRun.h"
 
 using namespace cashloop;
 
@@ -57,26 +57,16 @@ bool EnterIncome(int number) {
     return doc.Update();
 }
 
-int AnswerYes(HWND, const wchar_t*, const wchar_t*, UINT) { return IDYES; }
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc < 3) return 2;
-    // Set after every booking, so that the test knows the loop is under way.
-    ScopedHandle committed(OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[2]));
-    if (!committed) return 5;
-    SetApplicationName(L"Palvor");
-    seams::Current().messageBox = &AnswerYes;
-    TestUser user(L"R1", L"U1");
-    CurrentUserGuard login(&user);
-    replication::InstallRecordStamping();
-    if (!OpenAllTables((std::wstring(argv[1]) + L"\\").c_str())) return 3;
+    KilledHelperRun run(argc, argv, IDYES);
+    if (run.Failure()) return run.Failure();
     if (g_dbfCash.LiveRowCount() == 0 && !WriteDeskAndClient()) return 6;
     for (int number = g_dbfCashDetail.LiveRowCount() + 1;; ++number) {
         if (!EnterIncome(number)) return 7;
         if (!g_rsCash.Find(kDesk, ColumnKey(CDbfCash::kIdCash))) return 8;
         if (g_formCashDetail.CloseDocument() != 1) return 9;
-        SetEvent(committed.Get());
+        run.Committed();
     }
 }

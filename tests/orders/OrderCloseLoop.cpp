@@ -17,11 +17,9 @@
 #include "platform/ScopedWin.h"
 #include "tables/TableCatalogue.h"
 #include "tests/orders/CloseFixture.h"
-#include "tests/support/TestUser.h"
+#include "tests/support/KilledHelperRun.h"
 
 namespace {
-
-int AnswerYes(HWND, const wchar_t*, const wchar_t*, UINT) { return IDYES; }
 
 bool SaveAll() {
     std::vector<CDatabaseFile*> pending;
@@ -49,16 +47,8 @@ CString CloseOnce(CModOrder& order, const CString& id) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc < 3) return 2;
-    // Set after every close and every storno, so that the test knows the loop is under way.
-    ScopedHandle committed(OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[2]));
-    if (!committed) return 5;
-    SetApplicationName(L"Palvor");
-    seams::Current().messageBox = &AnswerYes;
-    TestUser user(L"R1", L"U1");
-    CurrentUserGuard login(&user);
-    replication::InstallRecordStamping();
-    if (!OpenAllTables((std::wstring(argv[1]) + L"\\").c_str())) return 3;
+    KilledHelperRun run(argc, argv, IDYES);
+    if (run.Failure()) return run.Failure();
     if (g_dbfOrder.LiveRowCount() == 0 && !(closefixture::WriteRows(Now().Text(), true) && SaveAll())) return 6;
     CModOrder order;
     order.CreateVisit = 0;
@@ -84,9 +74,9 @@ int wmain(int argc, wchar_t** argv) {
         }
         CString state = CloseOnce(order, id);
         if (state.Equals(L"N")) return 8;
-        SetEvent(committed.Get());
+        run.Committed();
         if (state.Equals(L"B")) state = CloseOnce(order, id);
         if (!state.Equals(L"S")) return 9;
-        SetEvent(committed.Get());
+        run.Committed();
     }
 }

@@ -18,7 +18,7 @@
 #include "tables/ProductTables.h"
 #include "tables/TableCatalogue.h"
 #include "tests/orders/OrderCopyLoopSet.h"
-#include "tests/support/TestUser.h"
+#include "tests/support/KilledHelperRun.h"
 
 using namespace copyloop;
 
@@ -48,26 +48,16 @@ bool WriteSource() {
     return SUCCEEDED(CRecordset::SaveTables(tables, std::size(tables)));
 }
 
-int AnswerOk(HWND, const wchar_t*, const wchar_t*, UINT) { return IDOK; }
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc < 3) return 2;
-    // Set after every copy, so that the test knows the loop is under way.
-    ScopedHandle committed(OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[2]));
-    if (!committed) return 5;
-    SetApplicationName(L"Palvor");
-    seams::Current().messageBox = &AnswerOk;
-    TestUser user(L"R1", L"U1");
-    CurrentUserGuard login(&user);
-    replication::InstallRecordStamping();
-    if (!OpenAllTables((std::wstring(argv[1]) + L"\\").c_str())) return 3;
+    KilledHelperRun run(argc, argv, IDOK);
+    if (run.Failure()) return run.Failure();
     if (g_dbfOrder.LiveRowCount() == 0 && !WriteSource()) return 6;
     CModOrder module;
     for (;;) {
         module.SetContext(nullptr, kClient, nullptr, kSource, nullptr, nullptr, CDateTime::Zero());
         if (module.CopyDocument(nullptr) != 1) return 7;
-        SetEvent(committed.Get());
+        run.Committed();
     }
 }

@@ -22,7 +22,7 @@
 #include "tables/StockTables.h"
 #include "tables/TableCatalogue.h"
 #include "tests/stock/CloseLoopSet.h"
-#include "tests/support/TestUser.h"
+#include "tests/support/KilledHelperRun.h"
 
 using namespace closeloop;
 using Item = StockItemColumns;
@@ -75,16 +75,8 @@ bool CloseMove(Form& form, CModStock& docs, const std::wstring& id) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc < 3) return 2;
-    // Set after every saved close, so that the test knows the loop is under way.
-    ScopedHandle committed(OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[2]));
-    if (!committed) return 5;
-    // A refused save is told by the exit code, not by a box nobody closes.
-    seams::Current().messageBox = [](HWND, const wchar_t*, const wchar_t*, UINT) { return IDOK; };
-    TestUser user(L"R1", L"U1");
-    CurrentUserGuard login(&user);
-    replication::InstallRecordStamping();
-    if (!OpenAllTables((std::wstring(argv[1]) + L"\\").c_str())) return 3;
+    KilledHelperRun run(argc, argv, IDOK);
+    if (run.Failure()) return run.Failure();
     Form form;
     if (g_dbfStockDetail.LiveRowCount() == 0 && !WriteStocks()) return 6;
     int closed = 0;
@@ -96,6 +88,6 @@ int wmain(int argc, wchar_t** argv) {
         (void)docs.SelectStock(kFrom, 1);
         if (!docs.SelectDocument(id.c_str()) && !WriteMove(form, docs, id)) return 7;
         if (!CloseMove(form, docs, id)) return 4;
-        SetEvent(committed.Get());
+        run.Committed();
     }
 }

@@ -13,7 +13,7 @@
 #include "tables/StockTables.h"
 #include "tables/TableCatalogue.h"
 #include "tests/stock/PostingLoopSet.h"
-#include "tests/support/TestUser.h"
+#include "tests/support/KilledHelperRun.h"
 
 using namespace postingloop;
 using Item = StockItemColumns;
@@ -69,14 +69,8 @@ bool Close(const wchar_t* id) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc < 3) return 2;
-    // Set after every commit, so that the test knows the loop is under way.
-    ScopedHandle committed(OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[2]));
-    if (!committed) return 5;
-    TestUser user(L"R1", L"U1");
-    CurrentUserGuard login(&user);
-    replication::InstallRecordStamping();
-    if (!OpenAllTables((std::wstring(argv[1]) + L"\\").c_str())) return 3;
+    KilledHelperRun run(argc, argv, 0);
+    if (run.Failure()) return run.Failure();
     if (g_dbfStockDetail.LiveRowCount() == 0 && !WriteStock()) return 6;
     int generation = g_dbfStockIO.LiveRowCount();
     CModStock& docs = StockDocumentsModule();
@@ -92,6 +86,6 @@ int wmain(int argc, wchar_t** argv) {
         docs.PostStockOut(stocks, params);
         if (params.HasDifferenceAbove() || !Close(id.c_str())) return 9;
         if (FAILED(CommitTables(kSet, std::size(kSet)))) return 4;
-        SetEvent(committed.Get());
+        run.Committed();
     }
 }

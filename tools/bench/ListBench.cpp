@@ -29,6 +29,7 @@
 #include "resources/ListFormIds.h"
 #include "tests/support/TestFiles.h"
 #include "tools/bench/BenchData.h"
+#include "tools/bench/SqliteBeside.h"
 
 namespace {
 
@@ -204,32 +205,14 @@ TEST(Bench, ListFormFiltersAsTheUserTypesAndSorts100000Rows) {
     std::string queries;
     for (const wchar_t* text : typed)
         queries += "SELECT rowid FROM client WHERE name LIKE '%" + Utf8(text) + "%' ORDER BY name COLLATE cs\n";
-    const std::wstring load = dir.File(L"client.sql");
-    const std::wstring query = dir.File(L"query.sql");
-    ASSERT_TRUE(WriteFileBytes(load, sql.data(), sql.size()));
-    ASSERT_TRUE(WriteFileBytes(query, queries.data(), queries.size()));
-    const std::string db = UnixPathOf(dir.File(L"client.sqlite"));
-    ASSERT_EQ(0, RunHostCommand("sqlite3 '" + db + "' < '" + UnixPathOf(load) + "'"));
-    const char* src = std::getenv("PALVOR_TEST_SOURCE");
-    const std::string program = UnixPathOf(dir.File(L"sqlite_queries"));
-    ASSERT_EQ(0, RunHostCommand("gcc -O2 -o '" + program + "' '" + std::string(src ? src : ".") +
-                                "/tools/bench/sqlite_queries.c' -lsqlite3 -licui18n -licuuc"));
-    std::string out;
-    ASSERT_EQ(0, RunHostCommand("'" + program + "' '" + db + "' " + std::to_string(kRounds) + " '" +
-                                UnixPathOf(query) + "'", &out));
+    const benchkit::SqliteRun sqlite = benchkit::RunSqlite(dir, L"client", sql, queries, kRounds);
+    ASSERT_TRUE(sqlite.failure.empty()) << sqlite.failure;
     std::vector<int> sqliteCounts;
     std::vector<double> sqliteMedian, sqliteWorst;
-    for (size_t at = 0; at < out.size();) {
-        size_t end = out.find('\n', at);
-        if (end == std::string::npos) end = out.size();
-        int rows = 0;
-        double median = 0, slowest = 0;
-        if (std::sscanf(out.substr(at, end - at).c_str(), "%d %lf %lf", &rows, &median, &slowest) == 3) {
-            sqliteCounts.push_back(rows);
-            sqliteMedian.push_back(median);
-            sqliteWorst.push_back(slowest);
-        }
-        at = end + 1;
+    for (const benchkit::SqliteQuery& q : sqlite.queries) {
+        sqliteCounts.push_back(q.rows);
+        sqliteMedian.push_back(q.median);
+        sqliteWorst.push_back(q.worst);
     }
     EXPECT_EQ(counts, sqliteCounts);
     ASSERT_EQ(steps, sqliteMedian.size());

@@ -30,6 +30,7 @@
 #include "tests/support/SalesData.h"
 #include "tests/support/TestFiles.h"
 #include "tools/bench/BenchData.h"
+#include "tools/bench/SqliteBeside.h"
 
 namespace {
 
@@ -157,32 +158,14 @@ TEST(Bench, OrderListShowsSortsAndFilters10000DocumentsWithComputedColumns) {
         queries += "SELECT rowid, printf('%.2f', base), printf('%.2f', total) FROM ordr WHERE id LIKE '%" +
                    Utf8(text) + "%' ORDER BY base\n";
     ScratchDir dir;
-    const std::wstring load = dir.File(L"orders.sql");
-    const std::wstring query = dir.File(L"query.sql");
-    ASSERT_TRUE(WriteFileBytes(load, sql.data(), sql.size()));
-    ASSERT_TRUE(WriteFileBytes(query, queries.data(), queries.size()));
-    const std::string db = UnixPathOf(dir.File(L"orders.sqlite"));
-    ASSERT_EQ(0, RunHostCommand("sqlite3 '" + db + "' < '" + UnixPathOf(load) + "'"));
-    const char* src = std::getenv("PALVOR_TEST_SOURCE");
-    const std::string program = UnixPathOf(dir.File(L"sqlite_queries"));
-    ASSERT_EQ(0, RunHostCommand("gcc -O2 -o '" + program + "' '" + std::string(src ? src : ".") +
-                                "/tools/bench/sqlite_queries.c' -lsqlite3 -licui18n -licuuc"));
-    std::string out;
-    ASSERT_EQ(0, RunHostCommand("'" + program + "' '" + db + "' " + std::to_string(kRounds) + " '" +
-                                UnixPathOf(query) + "'", &out));
+    const benchkit::SqliteRun sqlite = benchkit::RunSqlite(dir, L"orders", sql, queries, kRounds);
+    ASSERT_TRUE(sqlite.failure.empty()) << sqlite.failure;
     std::vector<int> sqliteCounts;
     std::vector<double> sqliteMedian, sqliteWorst;
-    for (size_t at = 0; at < out.size();) {
-        size_t end = out.find('\n', at);
-        if (end == std::string::npos) end = out.size();
-        int rows = 0;
-        double median = 0, slowest = 0;
-        if (std::sscanf(out.substr(at, end - at).c_str(), "%d %lf %lf", &rows, &median, &slowest) == 3) {
-            sqliteCounts.push_back(rows);
-            sqliteMedian.push_back(median);
-            sqliteWorst.push_back(slowest);
-        }
-        at = end + 1;
+    for (const benchkit::SqliteQuery& q : sqlite.queries) {
+        sqliteCounts.push_back(q.rows);
+        sqliteMedian.push_back(q.median);
+        sqliteWorst.push_back(q.worst);
     }
     ASSERT_EQ(steps + 2, sqliteCounts.size());
     EXPECT_EQ(kOrders, sqliteCounts[1]);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tools/bench/BenchData.h"
+#include "tools/bench/SqliteBeside.h"
 #include "tools/bench/BenchKit.h"
 #include "foundation/AppName.h"
 #include "framework/App.h"
@@ -230,30 +231,13 @@ TEST(Bench, ProductListAndPickerFilterAsTheUserTypes) {
     for (const wchar_t* text : typed)
         queries += "SELECT p.id FROM prod p WHERE p.name LIKE '%" + Narrow(text) + "%' AND " + joins;
     queries += "SELECT p.id FROM prod p WHERE p.name LIKE '%mleko 1%' AND p.g2 LIKE 'B05%' AND " + joins;
-    const std::wstring load = data.File(L"products.sql");
-    const std::wstring query = data.File(L"query.sql");
-    ASSERT_TRUE(WriteFileBytes(load, sql.data(), sql.size()));
-    ASSERT_TRUE(WriteFileBytes(query, queries.data(), queries.size()));
-    const std::string db = UnixPathOf(data.File(L"products.sqlite"));
-    ASSERT_EQ(0, RunHostCommand("sqlite3 '" + db + "' < '" + UnixPathOf(load) + "'"));
-    const char* src = std::getenv("PALVOR_TEST_SOURCE");
-    const std::string program = UnixPathOf(data.File(L"sqlite_queries"));
-    ASSERT_EQ(0, RunHostCommand("gcc -O2 -o '" + program + "' '" + std::string(src ? src : ".") +
-                                "/tools/bench/sqlite_queries.c' -lsqlite3 -licui18n -licuuc"));
-    std::string out;
-    ASSERT_EQ(0, RunHostCommand("'" + program + "' '" + db + "' 5 '" + UnixPathOf(query) + "'", &out));
+    const benchkit::SqliteRun sqlite = benchkit::RunSqlite(data, L"products", sql, queries, 5);
+    ASSERT_TRUE(sqlite.failure.empty()) << sqlite.failure;
     std::vector<int> sqliteCounts;
-    for (size_t at = 0; at < out.size();) {
-        size_t end = out.find('\n', at);
-        if (end == std::string::npos) end = out.size();
-        int rows = 0;
-        double median = 0, slowest = 0;
-        if (std::sscanf(out.substr(at, end - at).c_str(), "%d %lf %lf", &rows, &median, &slowest) == 3) {
-            sqliteCounts.push_back(rows);
-            std::printf("  SQLite query %zu: %6d rows  median %9.3f ms, worst %9.3f ms\n", sqliteCounts.size(), rows,
-                        median * 1000, slowest * 1000);
-        }
-        at = end + 1;
+    for (const benchkit::SqliteQuery& q : sqlite.queries) {
+        sqliteCounts.push_back(q.rows);
+        std::printf("  SQLite query %zu: %6d rows  median %9.3f ms, worst %9.3f ms\n", sqliteCounts.size(), q.rows,
+                    q.median * 1000, q.worst * 1000);
     }
     pickerCounts.push_back(groupCount);
     EXPECT_EQ(sqliteCounts, pickerCounts);

@@ -23,6 +23,7 @@
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/SalesData.h"
 #include "tools/bench/BenchData.h"
+#include "tools/bench/SqliteBeside.h"
 
 namespace {
 
@@ -159,24 +160,16 @@ TEST(StockHistoryBench, AProductsMovementsAndTheGridsNetPrices) {
         "SELECT d.product, d.pcs, p.price, p.price * d.pcs FROM stde d LEFT JOIN prld p ON p.list = 'PL1' AND "
         "p.product = d.product WHERE d.stock = 'ST' ORDER BY d.product LIMIT " + std::to_string(kPage) + " OFFSET " +
         std::to_string(kProducts - kPage) + "\n";
-    const std::wstring load = data.File(L"history.sql"), query = data.File(L"history_queries.sql");
-    ASSERT_TRUE(WriteFileBytes(load, sql.data(), sql.size()));
-    ASSERT_TRUE(WriteFileBytes(query, queries.data(), queries.size()));
-    const std::string db = UnixPathOf(data.File(L"history.sqlite"));
-    ASSERT_EQ(0, RunHostCommand("sqlite3 '" + db + "' < '" + UnixPathOf(load) + "'"));
-    const char* src = std::getenv("PALVOR_TEST_SOURCE");
-    const std::string program = UnixPathOf(data.File(L"sqlite_queries"));
-    ASSERT_EQ(0, RunHostCommand("gcc -O2 -o '" + program + "' '" + std::string(src ? src : ".") +
-                                "/tools/bench/sqlite_queries.c' -lsqlite3 -licui18n -licuuc"));
-    std::string out;
-    ASSERT_EQ(0, RunHostCommand("'" + program + "' '" + db + "' " + std::to_string(kRounds) + " '" + UnixPathOf(query) +
-                                "'", &out));
+    const benchkit::SqliteRun sqlite = benchkit::RunSqlite(data, L"history", sql, queries, kRounds);
+    ASSERT_TRUE(sqlite.failure.empty()) << sqlite.failure;
+    ASSERT_EQ(3u, sqlite.queries.size());
     int sqliteRows[3] = {};
-    double sqliteMedian[3] = {}, sqliteWorst[3] = {};
-    ASSERT_EQ(9, std::sscanf(out.c_str(), "%d %lf %lf %d %lf %lf %d %lf %lf", &sqliteRows[0], &sqliteMedian[0],
-                             &sqliteWorst[0], &sqliteRows[1], &sqliteMedian[1], &sqliteWorst[1], &sqliteRows[2],
-                             &sqliteMedian[2], &sqliteWorst[2]))
-        << out;
+    double sqliteMedian[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        sqliteRows[i] = sqlite.queries[i].rows;
+        sqliteMedian[i] = sqlite.queries[i].median;
+    }
+    const std::string& db = sqlite.database;
     std::string sums;
     ASSERT_EQ(0, RunHostCommand(
                      "sqlite3 '" + db + "' \"SELECT printf('%.2f', (SELECT TOTAL(CASE WHEN h.type IN ('I','C','V') "
