@@ -38,6 +38,7 @@
 #include "stock/StockItemForms.h"
 #include "tables/TableCatalogue.h"
 #include "visits/VisitPlanIndex.h"
+#include "visits/FormVisitDetail.h"
 
 DEFINE_CLASS_RECORD(CPalvorApp, CApp);
 
@@ -138,6 +139,8 @@ int CPalvorApp::InitInstance(HINSTANCE instance, const wchar_t* commandLine, int
     RegisterOrderListLink(&OrderListLinkOfForms());
     // The client lists and the day plan show the next planned visit from the routes and the calendar.
     RegisterVisitPlanQueries();
+    // The order module's copies and new documents belong to the visit the visit detail holds.
+    RegisterVisitDetail();
     // The client card's receivables and deliveries.
     RegisterDocumentCardPages();
     RegisterStockItemForms();
