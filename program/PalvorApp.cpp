@@ -37,8 +37,8 @@
 #include "stock/StockClientPages.h"
 #include "stock/StockItemForms.h"
 #include "tables/TableCatalogue.h"
-#include "visits/VisitPlanIndex.h"
 #include "visits/FormVisitDetail.h"
+#include "visits/VisitPlanIndex.h"
 
 DEFINE_CLASS_RECORD(CPalvorApp, CApp);
 
