@@ -14,8 +14,9 @@ const uint16_t kTransferWidths[] = {15, 15, 15, 15, 15};
 const uint16_t kTransferTypes[] = {T, T, T, T, T};
 
 // Quantities are decimals of 12 with 3 decimals and money decimals of 14 with 2, client IDs
-// 30 characters as in the tables they come from: these rows are never written to a file.
-const uint16_t kOrderDetailWidths[] = {1, 30, 30, 12, 15, 4};
+// 30 characters as in the tables they come from: these rows are never written to a file. The
+// order detail numbers its rows with 7 digits: a period of many orders lists more than 9,999.
+const uint16_t kOrderDetailWidths[] = {1, 30, 30, 12, 15, 7};
 const uint16_t kOrderDetailTypes[] = {I, T, T, D, T, I};
 const int kOrderDetailDecimals[][2] = {{3, 3}};
 

@@ -11,6 +11,7 @@
 #include "framework/FrameworkState.h"
 #include "reports/ReportNumbers.h"
 #include "reports/ReportRows.h"
+#include "reports/ReportText.h"
 #include "resources/ReportIds.h"
 #include "resources/ShellIds.h"
 #include "tables/DocumentTables.h"
@@ -18,16 +19,11 @@
 
 namespace {
 
+using reporttext::Loaded;
+using reporttext::TextOf;
+
 constexpr int kCashComment = 14;  // Comment of a cash document
 constexpr int kMoneyDecimals = 2;
-
-std::wstring TextOf(CRecordset& rs, int column) { return rs.GetField(column).GetText().Text(); }
-
-CString Loaded(UINT id) {
-    CString text;
-    text.LoadResourceText(g_hInstance, id);
-    return text;
-}
 
 int64_t Cents(CRecordset& rs, int column) { return reportnumbers::ToUnits(rs.GetField(column).GetDouble(), kMoneyDecimals); }
 

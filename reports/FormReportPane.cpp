@@ -6,8 +6,11 @@
 #include "documents/FormReclaimList.h"
 #include "orders/FormOrderList.h"
 #include "orders/FormTransferOrderList.h"
+#include "reports/FormReport.h"
+#include "reports/FormReportCategoryCount.h"
 #include "reports/FormReportDocuments.h"
 #include "reports/FormReportOrder.h"
+#include "reports/FormReportOrderDetail.h"
 #include "reports/FormReportTransfer.h"
 #include "resources/ActivityIds.h"
 #include "resources/GridIds.h"
@@ -25,16 +28,15 @@ namespace {
 constexpr unsigned kPaneStyle = 0x93FA080;
 
 // The entries from the last to the first: the pane lists entries of equal order from the end of
-// the table, so they show as "Doklady", "Transferové doklady", "Pohledávky" ... "Zásilky". Printing a
-// text file, the order detail and the category counts are not part of this build.
+// the table, so they show as "Doklady", "Transferové doklady", "Pohledávky" ... "Zásilky".
 SwitchPage g_reportPages[] = {
     {123, IDS_REPORT_PANE_DELIVERIES, &g_formDeliveryList, nullptr, nullptr, 0},
-    {800, 825, nullptr, nullptr, nullptr, 0},
-    {800, 818, nullptr, nullptr, nullptr, 0},
+    {800, IDS_REPORT_PANE_CATEGORIES, &g_formReportCategoryCount, nullptr, nullptr, 0},
+    {800, IDS_REPORT_PANE_ORDER_DETAIL, &g_formReportOrderDetail, nullptr, nullptr, 0},
     {801, IDS_REPORT_PANE_TRANSFERS, &g_formReportTransfer, nullptr, nullptr, 0},
     {800, IDS_REPORT_PANE_TURNOVER, &g_formReportOrder, nullptr, nullptr, 0},
     {802, IDS_REPORT_PANE_DOCUMENTS, &g_formReportDocuments, nullptr, nullptr, 0},
-    {803, 821, nullptr, nullptr, nullptr, 0},
+    {803, IDS_REPORT_PANE_PRINT_FILE, &g_formReport, nullptr, nullptr, 0},
     {89, IDS_ACTIVITY_START_MODULE, &g_formActivityListStart, nullptr, nullptr, 0},
     {203, IDS_ACTIVITY_MODULE, &g_formActivityList, nullptr, nullptr, 0},
     {603, IDS_RECLAIM_ICON_ENTRY, &g_formReclaimList, nullptr, nullptr, 0},
@@ -53,13 +55,4 @@ SwitchPageTable g_reportPane = {
 CFormReportPane::CFormReportPane() : CFormIconPane(&g_reportPane) {
     StampClassRecord();
     m_contextName = "form_report";
-}
-
-INT_PTR CFormReportPane::OnInitDialog(WPARAM wParam, DialogCreation* creation) {
-    const INT_PTR result = CFormIconPane::OnInitDialog(wParam, creation);
-    for (int i = GetPageCount() - 1; i >= 0; --i) {
-        const SwitchPage* entry = GetPage(i);
-        if (entry && !entry->form) RemovePage(i);
-    }
-    return result;
 }

@@ -1,7 +1,6 @@
 // CFormReportPane: the "Reporty" module, an icon pane whose entries open the
 // report lists and the overviews of other modules (documents, receivables,
-// reclamations, activities, deliveries). Entries whose forms this build lacks
-// are left out.
+// reclamations, activities, deliveries) and printing a chosen text file.
 #pragma once
 #include "framework/FormIconPane.h"
 
@@ -9,8 +8,6 @@ class CFormReportPane : public CFormIconPane {
     DECLARE_CLASS_RECORD()
 public:
     CFormReportPane();
-
-    INT_PTR OnInitDialog(WPARAM wParam, DialogCreation* creation) override;
 };
 
 extern CFormReportPane g_formReportPane;

@@ -40,13 +40,17 @@ CString UnitsText(int64_t units, int decimals, int keep, bool trimmed) {
         std::snprintf(buffer, sizeof buffer, "%s%llu", negative && magnitude ? "-" : "",
                       static_cast<unsigned long long>(magnitude));
     std::string text(buffer);
-    if (trimmed && keep > 0) {
-        while (text.back() == '0') text.pop_back();
-        if (text.back() == '.') text.pop_back();
-    }
     CString result;
     result.AppendAscii(text.c_str());
-    return result;
+    return trimmed ? TrimmedText(result) : result;
+}
+
+CString TrimmedText(const CString& text) {
+    std::wstring digits(text.Text());
+    if (digits.find(L'.') == std::wstring::npos) return text;
+    while (!digits.empty() && digits.back() == L'0') digits.pop_back();
+    if (!digits.empty() && digits.back() == L'.') digits.pop_back();
+    return CString(digits.c_str());
 }
 
 }  // namespace reportnumbers

@@ -8,15 +8,16 @@
 #include "database/Replication.h"
 #include "reports/ReportNumbers.h"
 #include "reports/ReportRows.h"
+#include "reports/ReportText.h"
 #include "tables/OrderTables.h"
 #include "tables/ProductTables.h"
 #include "tables/VisitTables.h"
 
 namespace {
 
-constexpr int kPcsDecimals = 3;
+using reporttext::TextOf;
 
-std::wstring TextOf(CRecordset& rs, int column) { return rs.GetField(column).GetText().Text(); }
+constexpr int kPcsDecimals = 3;
 
 // The documents of the representative's orders that name the value in the column, cancelled ones left out.
 std::unordered_set<std::wstring> OrdersWhere(int column, const CString& value) {

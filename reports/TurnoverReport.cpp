@@ -11,6 +11,7 @@
 #include "framework/GridDescriptor.h"
 #include "reports/ReportNumbers.h"
 #include "reports/ReportRows.h"
+#include "reports/ReportText.h"
 #include "resources/ReportIds.h"
 #include "tables/ClientTables.h"
 #include "tables/DbfGroup.h"
@@ -19,26 +20,16 @@
 
 namespace {
 
+using reporttext::CollatesBefore;
+using reporttext::Loaded;
+using reporttext::TextOf;
+
 constexpr int kGroupId = 7;       // IDGroup of a product group
 constexpr int kGroupName = 8;     // Name of a product group
 constexpr int kClientType = 10;   // Type of a client
 constexpr int kBaseDecimals = 4;  // a line's Base
 
 CDbfGroup* const kGroupTables[CTurnoverReport::kLevels] = {&g_dbfGroup1, &g_dbfGroup2, &g_dbfGroup3, &g_dbfGroup4};
-
-std::wstring TextOf(CRecordset& rs, int column) { return rs.GetField(column).GetText().Text(); }
-
-CString Loaded(UINT id) {
-    CString text;
-    text.LoadResourceText(g_hInstance, id);
-    return text;
-}
-
-// The order of client IDs that the tables' sorted views give.
-bool CollatesBefore(const std::wstring& a, const std::wstring& b) {
-    return CompareStringW(LOCALE_USER_DEFAULT, 0, a.c_str(), static_cast<int>(a.size()), b.c_str(),
-                          static_cast<int>(b.size())) == CSTR_LESS_THAN;
-}
 
 // The order types whose documents are left out of reports.
 std::unordered_set<std::wstring> TypesLeftOut() {

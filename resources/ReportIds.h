@@ -1,5 +1,6 @@
-// Resource numbers of the reports: the report pane, the turnover, transfer and
-// daily documents reports and their previews.
+// Resource numbers of the reports: the report pane, the turnover, transfer,
+// daily documents, order detail and category count reports and their previews,
+// and printing a chosen text file.
 #pragma once
 
 #define IDS_REPORT_PANE_RECEIVABLES 605
@@ -20,7 +21,14 @@
 #define IDS_REPORT_TO 814
 #define IDS_REPORT_TOTAL 815
 #define IDS_REPORT_CASH_TOTAL 816
+#define IDS_REPORT_PANE_ORDER_DETAIL 818
+#define IDS_REPORT_ORDER_DETAIL_COLUMNS 819
+#define IDS_REPORT_ORDER_TOTAL 820
+#define IDS_REPORT_PANE_PRINT_FILE 821
+#define IDS_REPORT_FILE_UNAVAILABLE 822
 #define IDS_REPORT_ISSUED_BY 823
+#define IDS_REPORT_CATEGORY_COLUMNS 824
+#define IDS_REPORT_PANE_CATEGORIES 825
 #define IDS_REPORT_UNASSIGNED 826
 #define IDS_REPORT_PANE_DELIVERIES 3035
 
@@ -28,6 +36,9 @@
 #define IDD_REPORT_TURNOVER 800
 #define IDD_REPORT_TRANSFER 801
 #define IDD_REPORT_DOCUMENTS 802
+#define IDD_REPORT_ORDER_DETAIL 803
+#define IDD_REPORT_PRINT_FILE 804
+#define IDD_REPORT_CATEGORIES 805
 #define IDC_REPORT_TURNOVER_FROM 1800
 #define IDC_REPORT_TURNOVER_TO 1801
 #define IDC_REPORT_TURNOVER_TYPE 1802
@@ -43,6 +54,16 @@
 #define IDC_REPORT_DOCUMENTS_CASH 1814
 #define IDC_REPORT_DOCUMENTS_ALL 1815
 #define IDC_REPORT_DOCUMENTS_ORDERS 1816
+// The order detail's controls share numbers with the daily closing's; the category count's list is
+// the common list's.
+#define IDC_REPORT_DETAIL_FROM 1812
+#define IDC_REPORT_DETAIL_TO 1813
+#define IDC_REPORT_DETAIL_CLIENT 1816
+#define IDC_REPORT_DETAIL_CHOOSE 1817
+#define IDC_REPORT_DETAIL_LIST 1818
+#define IDC_REPORT_CATEGORIES_FROM 1819
+#define IDC_REPORT_CATEGORIES_TO 1820
+#define IDC_REPORT_CATEGORIES_LIST 1053
 
 // The pictures of the report pane's entries (601, the documents, is the module pane's).
 #define IDI_REPORT_ACTIVITIES_TODAY 89
@@ -54,3 +75,4 @@
 #define IDI_REPORT_TURNOVER 800
 #define IDI_REPORT_TRANSFERS 801
 #define IDI_REPORT_DOCUMENTS 802
+#define IDI_REPORT_PRINT_FILE 803

@@ -72,7 +72,7 @@ TEST(FixedFileTest, WorkTableDefinitions) {
     const Case cases[] = {
         {"CDbfSelect", &select, 12, 152},
         {"CDbfReportTransfer", &transfer, 5, 75},
-        {"CDbfReportOrderDetail", &orderDetail, 6, 92},
+        {"CDbfReportOrderDetail", &orderDetail, 6, 95},
         {"CDbfReportCategoryCount", &categoryCount, 7, 126},
         {"CDbfReportDocuments", &documents, 9, 167},
         {"CDbfStockItemList", &stockItems, 6, 76},

@@ -3,7 +3,9 @@
 // byte for byte (titles and data escaped); a level change that empties the
 // list; the daily documents with the cash rows alone, an issue in red and the
 // subtitle of a report without dates; the transfer report's client line and
-// its message for a client without a visit.
+// its message for a client without a visit; the order detail from its preset
+// client to every client, with its quantities, styles and links; the category
+// count with its category product's name and large sums whole.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -23,8 +25,12 @@
 #include "framework/App.h"
 #include "framework/FormHistory.h"
 #include "framework/FrameworkState.h"
+#include "app/UserFieldLinks.h"
+#include "clients/FormClientDetail.h"
+#include "reports/FormReportCategoryCount.h"
 #include "reports/FormReportDocuments.h"
 #include "reports/FormReportOrder.h"
+#include "reports/FormReportOrderDetail.h"
 #include "reports/FormReportPane.h"
 #include "reports/FormReportTransfer.h"
 #include "reports/ReportPreview.h"
@@ -68,6 +74,9 @@ protected:
     }
     void TearDown() override {
         for (CFormWnd* form : {static_cast<CFormWnd*>(&g_formReportOrder), static_cast<CFormWnd*>(&g_formReportDocuments),
+                               static_cast<CFormWnd*>(&g_formReportOrderDetail),
+                               static_cast<CFormWnd*>(&g_formReportCategoryCount),
+                               static_cast<CFormWnd*>(&g_formClientDetail),
                                static_cast<CFormWnd*>(&g_formReportTransfer), static_cast<CFormWnd*>(&g_formReportPane),
                                static_cast<CFormWnd*>(&g_formReceivableFrame), static_cast<CFormWnd*>(&g_formReclaimList),
                                static_cast<CFormWnd*>(&g_formActivityList), static_cast<CFormWnd*>(&g_formActivityListStart),
@@ -84,6 +93,10 @@ protected:
         app.ExitInstance(0);
         (void)g_formReportDocuments.m_rows.DiscardTableChanges();
         (void)g_formReportTransfer.m_rows.DiscardTableChanges();
+        (void)g_formReportOrderDetail.m_rows.DiscardTableChanges();
+        (void)g_formReportCategoryCount.m_rows.DiscardTableChanges();
+        g_formReportOrderDetail.m_pattern = CFormReportOrderDetail::kPresetPattern;
+        RegisterUserFieldLinks(nullptr);
         g_formReportOrder.m_context.Close();
         g_formReportTransfer.m_client.Empty();
         g_pfnPrintConfigValue = nullptr;
@@ -213,16 +226,96 @@ TEST_F(ReportWindows, TheTransferReportNamesItsClientAndTellsOfAMissingVisit) {
     boxes.Forget();
 }
 
+// The order link as the order module registers it: it records the orders it was asked to open.
+class OrderLinks : public IUserFieldLinks {
+public:
+    bool ChooseClient(CFormWnd*, const wchar_t*, CString&) override { return false; }
+    bool ChooseProduct(CFormWnd*, const wchar_t*, CString&) override { return false; }
+    bool ShowClient(const wchar_t*) override { return false; }
+    bool ShowProduct(const wchar_t*) override { return false; }
+    bool OpenOrder(const wchar_t* idOrder) override {
+        opened.push_back(idOrder);
+        return true;
+    }
+    CString SyncFolder() override { return CString(); }
+    std::vector<std::wstring> opened;
+};
+
+TEST_F(ReportWindows, TheOrderDetailStartsWithItsPresetClientAndListsEveryClientWhenEmptied) {
+    Add(g_dbfClient, {{"IDClient", L"110433"}, {"Name", L"Výchozí"}});
+    Add(g_dbfOrder, {{"IDOrder", L"O9"}, {"IDClient", L"110433"}, {"ROWSTAT", L"B"}, {"IssueDate", L"2.1.2024 08:15:00"},
+                     {"BaseVAT1", L"250"}});
+    Add(g_dbfOrderDetail, {{"IDOrder", L"O9"}, {"IDClient", L"110433"}, {"IDProduct", L"A"}, {"OrderPcs", L"2.5"},
+                           {"Base", L"250"}});
+    data.Commit();
+    Show(g_formReportOrderDetail);
+    HWND form = g_formReportOrderDetail.m_hWnd;
+    EXPECT_EQ(L"110433", driver.Text(form, IDC_REPORT_DETAIL_CLIENT));
+    // ID, Nadpis, Množství, Cena; the 2.5 pieces show as 2.5.
+    EXPECT_EQ((std::vector<std::wstring>{L"110433|Výchozí||", L"O9|2.1.2024 08:15:00||", L"A|Limonáda|2.5|250.00",
+                                         L"|Celková cena||250.00", L"|||"}),
+              Listed(g_formReportOrderDetail));
+    // The client's name in bold black, the document and its total in blue.
+    CFormRecordsetFilter::CellStyle style;
+    const auto styleOf = [&](int row) {
+        EXPECT_TRUE(g_formReportOrderDetail.MoveToRow(&g_formReportOrderDetail.Cursor(), row));
+        style = {};
+        g_formReportOrderDetail.GetCellStyle(L"", 1, &style);
+        return style;
+    };
+    HFONT plain = styleOf(2).font;
+    EXPECT_NE(plain, styleOf(0).font);
+    EXPECT_EQ(0u, styleOf(0).text);
+    EXPECT_EQ(0xFF0000u, styleOf(1).text);
+    EXPECT_EQ(0xFF0000u, styleOf(3).text);
+    EXPECT_EQ(0u, styleOf(2).text);
+    (void)driver.SaveScreenshot(frame.m_hWnd, L"report_order_detail.bmp");
+
+    // The ID opens the order through the order module, the client's detail for a client row.
+    OrderLinks links;
+    RegisterUserFieldLinks(&links);
+    g_formReportOrderDetail.OpenColumnLink(1, 0);
+    EXPECT_EQ((std::vector<std::wstring>{L"O9"}), links.opened);
+    g_formReportOrderDetail.OpenColumnLink(0, 0);
+    PumpPendingMessages();
+    EXPECT_TRUE(g_formClientDetail.m_hWnd && IsWindowVisible(g_formClientDetail.m_hWnd));
+    Show(g_formReportOrderDetail);
+
+    // An emptied field lists every client with closed orders: K1, the long client and 110433 by their IDs.
+    ASSERT_TRUE(driver.SetText(GetDlgItem(form, IDC_REPORT_DETAIL_CLIENT), L""));
+    SendMessageW(form, WM_COMMAND, CReportListForm::kCmdApply, 0);
+    EXPECT_EQ((std::vector<std::wstring>{
+                  L"110433|Výchozí||", L"O9|2.1.2024 08:15:00||", L"A|Limonáda|2.5|250.00", L"|Celková cena||250.00", L"|||",
+                  L"CL00120000000000001|Dlouhý||", L"O2|31.1.2024 00:00:00||", L"|Celková cena||0.00", L"|||",
+                  L"K1|<i>X&Y||", L"O1|10.1.2024 00:00:00||", L"A|Limonáda|0|100.00", L"|Celková cena||0.00", L"|||"}),
+              Listed(g_formReportOrderDetail));
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(ReportWindows, TheCategoryCountNamesItsCategoryProductAndKeepsLargeSumsWhole) {
+    Add(g_dbfProduct, {{"IDProduct", L"KG"}, {"Name", L"Kilogramy"}});
+    Add(g_dbfProduct, {{"IDProduct", L"K"}, {"IDUnit", L"KG"}, {"Code", L"MOUKA-HLADKA-00001"}, {"Name", L"Mouka"}});
+    Add(g_dbfOrder, {{"IDOrder", L"O8"}, {"IDClient", L"K1"}, {"ROWSTAT", L"B"}, {"IssueDate", L"3.1.2024"}});
+    Add(g_dbfOrderDetail, {{"IDOrder", L"O8"}, {"IDClient", L"K1"}, {"IDProduct", L"K"}, {"OrderPcs", L"12345.5"},
+                           {"DeliveredPcs", L"12000"}, {"Base", L"150000"}, {"TotalVAT", L"31500"}});
+    data.Commit();
+    Show(g_formReportCategoryCount);
+    const std::vector<std::wstring> rows = Listed(g_formReportCategoryCount);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(L"KG|Kilogramy|||MOUKA-HLADKA-|12345.5|12000|150000.00|31500.00|181500.00", rows.back());
+    (void)driver.SaveScreenshot(frame.m_hWnd, L"report_category_count.bmp");
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
 // Last: the pane makes itself the owner of the forms it opened, and the pane goes with this test.
 TEST_F(ReportWindows, ThePaneOpensTheReportsAndTheOverviews) {
     Show(g_formReportPane);
     HWND list = g_formReportPane.MainControl();
     std::vector<std::wstring> entries;
     for (int i = 0; i < ListView_GetItemCount(list); ++i) entries.push_back(ListCellText(list, i, 0));
-    // Printing a file, the order detail and the category counts are not built yet.
     EXPECT_EQ((std::vector<std::wstring>{L"Doklady", L"Transferové doklady", L"Pohledávky", L"Reklamace", L"Aktivity",
-                                         L"Aktivity dnes", L"Uzávěrka", L"Přehled obratů", L"Report transferů",
-                                         L"Zásilky"}),
+                                         L"Aktivity dnes", L"Tisk ze souboru", L"Uzávěrka", L"Přehled obratů",
+                                         L"Report transferů", L"Přehled odběrů", L"Kategorie produktů", L"Zásilky"}),
               entries);
     (void)driver.SaveScreenshot(frame.m_hWnd, L"report_pane.bmp");
     const std::pair<const wchar_t*, CFormWnd*> opens[] = {
@@ -230,7 +323,8 @@ TEST_F(ReportWindows, ThePaneOpensTheReportsAndTheOverviews) {
         {L"Pohledávky", &g_formReceivableFrame}, {L"Reklamace", &g_formReclaimList},
         {L"Aktivity", &g_formActivityList},     {L"Aktivity dnes", &g_formActivityListStart},
         {L"Zásilky", &g_formDeliveryList},      {L"Uzávěrka", &g_formReportDocuments},
-        {L"Přehled obratů", &g_formReportOrder}, {L"Report transferů", &g_formReportTransfer}};
+        {L"Přehled obratů", &g_formReportOrder}, {L"Report transferů", &g_formReportTransfer},
+        {L"Přehled odběrů", &g_formReportOrderDetail}, {L"Kategorie produktů", &g_formReportCategoryCount}};
     for (const auto& [caption, form] : opens) {
         SCOPED_TRACE(std::wstring(caption));
         Show(g_formReportPane);

@@ -1,8 +1,10 @@
 /* The sums of the reports benchmark answered by SQLite: the turnover of the
- * closed orders' lines per client and product group (the first level), and
- * the closed orders' amounts per order type with the cash documents' sum
- * (issues negative). Timed here (best of the runs), printed for the
- * benchmark with the grand totals to compare.
+ * closed orders' lines per client and product group (the first level), the
+ * closed orders' amounts per order type with the cash documents' sum (issues
+ * negative), the lines' pieces and amounts per product category and code
+ * prefix, and every client's closed orders with their lines in order (with
+ * the client's and the product's names). Timed here (best of the runs),
+ * printed for the benchmark with the totals to compare.
  *
  *     reports_sqlite DB RUNS */
 #include "bench_sqlite.h"
@@ -18,8 +20,17 @@ int main(int argc, char** argv) {
         "SELECT type, TOTAL(b1 + b2 + b3), TOTAL(b1 + b2 + b3 + v1 + v2 + v3 + rnd) FROM ordr WHERE state = 'B'"
         " GROUP BY type");
     sqlite3_stmt* cash = prepare("SELECT TOTAL(CASE io WHEN 'O' THEN -amount ELSE amount END), COUNT(*) FROM cshd");
-    double bestTurnover = 1e9, bestDocuments = 1e9, total = 0, documents = 0, cashSum = 0;
-    int cells = 0;
+    sqlite3_stmt* categories = prepare(
+        "SELECT p.unit, substr(p.code, 1, 13), TOTAL(d.pcs), TOTAL(d.dlv), TOTAL(d.base), TOTAL(d.vat),"
+        " TOTAL(d.base + d.vat) FROM ordd d JOIN ordr o ON o.idorder = d.idorder JOIN prod p ON p.id = d.idproduct"
+        " WHERE o.state = 'B' AND p.unit <> '' GROUP BY p.unit, substr(p.code, 1, 13) ORDER BY 1, 2");
+    sqlite3_stmt* detail = prepare(
+        "SELECT c.id, c.name, o.idorder, o.issue, o.b1 + o.b2 + o.b3 + o.v1 + o.v2 + o.v3 + o.rnd, d.idproduct, p.name,"
+        " d.pcs, d.base + d.vat FROM client c JOIN ordr o ON o.idclient = c.id JOIN ordd d ON d.idorder = o.idorder"
+        " JOIN prod p ON p.id = d.idproduct WHERE o.state = 'B' ORDER BY c.id, o.issue, o.rowid, d.rowid");
+    double bestTurnover = 1e9, bestDocuments = 1e9, bestCategories = 1e9, bestDetail = 1e9, total = 0, documents = 0,
+           cashSum = 0, categoriesTotal = 0, detailTotal = 0;
+    int cells = 0, categoryRows = 0, detailRows = 0;
     for (int r = 0; r < runs; ++r) {
         double start = now(), sum = 0;
         int n = 0;
@@ -42,8 +53,36 @@ int main(int argc, char** argv) {
         t = now() - start;
         if (t < bestDocuments) bestDocuments = t;
         documents = sum;
+
+        start = now();
+        sum = 0;
+        n = 0;
+        sqlite3_reset(categories);
+        while (sqlite3_step(categories) == SQLITE_ROW) {
+            sum += sqlite3_column_double(categories, 6);
+            ++n;
+        }
+        t = now() - start;
+        if (t < bestCategories) bestCategories = t;
+        categoriesTotal = sum;
+        categoryRows = n;
+
+        start = now();
+        sum = 0;
+        n = 0;
+        sqlite3_reset(detail);
+        while (sqlite3_step(detail) == SQLITE_ROW) {
+            sum += sqlite3_column_double(detail, 8);
+            ++n;
+        }
+        t = now() - start;
+        if (t < bestDetail) bestDetail = t;
+        detailTotal = sum;
+        detailRows = n;
     }
-    printf("turnover %.6f cells %d total %.2f documents %.6f total %.2f cash %.2f\n", bestTurnover, cells, total,
-           bestDocuments, documents, cashSum);
+    printf("turnover %.6f cells %d total %.2f documents %.6f total %.2f cash %.2f categories %.6f rows %d total %.2f"
+           " detail %.6f rows %d total %.2f\n",
+           bestTurnover, cells, total, bestDocuments, documents, cashSum, bestCategories, categoryRows, categoriesTotal,
+           bestDetail, detailRows, detailTotal);
     return 0;
 }
