@@ -100,6 +100,13 @@ private:
     PageFn m_pageFn;
 };
 
+// The preview of a rendered printout that only counts how often it was shown.
+inline int g_previews = 0;
+inline HRESULT CountPreview(CPrintContextText*, CFormWnd*) {
+    ++g_previews;
+    return S_OK;
+}
+
 // Windows-1250 bytes of a text file, as a string for comparisons.
 inline std::string FileText(const std::wstring& path) {
     const std::vector<unsigned char> bytes = ReadFileBytes(path);

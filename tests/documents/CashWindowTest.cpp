@@ -25,6 +25,7 @@
 #include "resources/CashDeskIds.h"
 #include "tables/DocumentTables.h"
 #include "tables/SharedRecordsets.h"
+#include "tests/app/OrderLinksRecorder.h"
 #include "tests/app/PrintFixtures.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/SalesData.h"
@@ -38,27 +39,6 @@ std::wstring Desk() {
     return id ? id->Text() : L"";
 }
 
-// The order link as the order module registers it: it records the orders it was asked to open.
-class OrderLinks : public IUserFieldLinks {
-public:
-    bool ChooseClient(CFormWnd*, const wchar_t*, CString&) override { return false; }
-    bool ChooseProduct(CFormWnd*, const wchar_t*, CString&) override { return false; }
-    bool ShowClient(const wchar_t*) override { return false; }
-    bool ShowProduct(const wchar_t*) override { return false; }
-    bool OpenOrder(const wchar_t* idOrder) override {
-        opened.push_back(idOrder);
-        return true;
-    }
-    CString SyncFolder() override { return CString(); }
-    std::vector<std::wstring> opened;
-};
-
-int g_previews = 0;
-HRESULT CountPreview(CPrintContextText*, CFormWnd*) {
-    ++g_previews;
-    return S_OK;
-}
-
 class CashWindows : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -67,8 +47,8 @@ protected:
         g_pfnPrintConfigValue = &printfixtures::ConfigFolders;
         SetFormSettings(&settings);
         settings.FullSet();
-        g_pfnRunPrintPreview = &CountPreview;
-        g_previews = 0;
+        g_pfnRunPrintPreview = &printfixtures::CountPreview;
+        printfixtures::g_previews = 0;
         data.Row(g_dbfClient, {{"IDClient", L"K1"}, {"Name", L"Alfa"}, {"City", L"Brno"}, {"Credit", L"10"},
                                {"CreditActive", L"1"}});
         data.Row(g_dbfClient, {{"IDClient", L"K2"}, {"Name", L"Beta"}, {"Credit", L"10"}, {"CreditActive", L"0"}});
@@ -233,7 +213,7 @@ TEST_F(CashWindows, ABookedDocumentPrintsAtOnceAnOpenOneAsksFirst) {
     ASSERT_EQ(1, g_formCashDetail.ShowRecord(L"CDIM0001"));
     PumpPendingMessages();
     Command(Detail(), CFormCashDetail::kCmdPrint);
-    EXPECT_EQ(1, g_previews);
+    EXPECT_EQ(1, printfixtures::g_previews);
     EXPECT_TRUE(boxes.Shown().empty());
     Command(Detail(), IDOK);
 
@@ -241,20 +221,20 @@ TEST_F(CashWindows, ABookedDocumentPrintsAtOnceAnOpenOneAsksFirst) {
     TypeAmount(L"20");
     boxes.Script({IDNO});
     Command(Detail(), CFormCashDetail::kCmdPrint);
-    EXPECT_EQ(1, g_previews);  // not booked, not printed
+    EXPECT_EQ(1, printfixtures::g_previews);  // not booked, not printed
     ASSERT_EQ(1u, boxes.Shown().size());
     EXPECT_EQ(L"Chcete uzavřít doklad ?", boxes.Shown()[0].text);
     boxes.Clear();
     boxes.Script({IDYES});
     Command(Detail(), CFormCashDetail::kCmdPrint);
-    EXPECT_EQ(2, g_previews);
+    EXPECT_EQ(2, printfixtures::g_previews);
     EXPECT_EQ(1u, boxes.Shown().size());
     EXPECT_FALSE(CFormCashDetail::IsOpenDocument());
     EXPECT_DOUBLE_EQ(80.0, Credit());
 }
 
 TEST_F(CashWindows, ReferenceLinksAndDeletion) {
-    OrderLinks links;
+    OrderLinksRecorder links;
     RegisterUserFieldLinks(&links);
     data.Row(g_dbfReclaim, {{"IDReclaim", L"RE0007"}, {"IDClient", L"K1"}, {"ReclaimPcs", L"1"}});
     OpenDesk(L"100", {{L"CDIM0001", L"I", L"BI", L"OBJ0042", L"100", L"B"},

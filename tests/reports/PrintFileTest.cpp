@@ -30,18 +30,11 @@ namespace {
 
 std::wstring g_chosen;  // what the open-file dialog answers; empty: cancelled
 int g_dialogs = 0;
-int g_previews = 0;
-
 BOOL ChooseFile(OPENFILENAMEW* ofn) {
     ++g_dialogs;
     if (g_chosen.empty()) return FALSE;
     std::wcsncpy(ofn->lpstrFile, g_chosen.c_str(), ofn->nMaxFile - 1);
     return TRUE;
-}
-
-HRESULT CountPreview(CPrintContextText*, CFormWnd*) {
-    ++g_previews;
-    return S_OK;
 }
 
 class PrintFile : public ::testing::Test {
@@ -54,10 +47,10 @@ protected:
         settings.FullSet();
         // 116 characters less the margins of 18 on either side: lines of 80.
         settings.Printing(L"Width", L"116");
-        g_pfnRunPrintPreview = &CountPreview;
+        g_pfnRunPrintPreview = &printfixtures::CountPreview;
         seams::Current().openFileDialog = ChooseFile;
         g_chosen.clear();
-        g_dialogs = g_previews = 0;
+        g_dialogs = printfixtures::g_previews = 0;
         INITCOMMONCONTROLSEX controls = {sizeof(controls), 0x5FF};
         InitCommonControlsEx(&controls);
         ASSERT_TRUE(app.InitInstance(GetModuleHandleW(nullptr), L"", SW_SHOW));
@@ -114,7 +107,7 @@ TEST_F(PrintFile, LinesWrapAtTheWidthBlankLinesGoLettersArePlainAndTheLastLineSt
     const std::string czech = "P\xF8\xED" "li\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2";
     Choose(longLine + "\r\n\r\n\n" + czech + "\r\nkonec");
     Print();
-    EXPECT_EQ(1, g_previews);
+    EXPECT_EQ(1, printfixtures::g_previews);
     EXPECT_EQ((std::vector<std::string>{std::string(80, 'a'), std::string(80, 'b'), std::string(40, 'c'),
                                         "Prilis zlutoucky kun", "konec"}),
               Printed());
@@ -127,7 +120,7 @@ TEST_F(PrintFile, MarginsAsWideAsThePageStillEndThePrintout) {
     // Three lines of 50 characters, one character per output line: 150 lines, 56 to a page.
     Choose(std::string(50, 'x') + "\n" + std::string(50, 'y') + "\n" + std::string(50, 'z'));
     Print();
-    EXPECT_EQ(1, g_previews);
+    EXPECT_EQ(1, printfixtures::g_previews);
     const std::string text = printfixtures::FileText(printfixtures::g_printDir + L"\\form_report.txt");
     EXPECT_EQ(3, std::count(text.begin(), text.end(), '\f'));
 }
@@ -139,13 +132,13 @@ TEST_F(PrintFile, AnUnreadableFileIsNamedAndACancelledChoicePrintsNothing) {
     ASSERT_EQ(1u, shown.size());
     EXPECT_EQ(L"Soubor (" + g_chosen + L") neni dostupny.", shown[0].text);
     EXPECT_EQ(L"Palvor", shown[0].caption);
-    EXPECT_EQ(0, g_previews);
+    EXPECT_EQ(0, printfixtures::g_previews);
 
     boxes.Clear();
     g_chosen.clear();
     g_dialogs = 0;
     Print();
-    EXPECT_EQ(0, g_previews);
+    EXPECT_EQ(0, printfixtures::g_previews);
     EXPECT_TRUE(boxes.Shown().empty());
 }
 

@@ -37,6 +37,7 @@
 #include "resources/ReportIds.h"
 #include "tables/ClientTables.h"
 #include "tables/SharedRecordsets.h"
+#include "tests/app/OrderLinksRecorder.h"
 #include "tests/app/PrintFixtures.h"
 #include "tests/reports/ReportWorld.h"
 #include "tests/support/MessageBoxRecorder.h"
@@ -226,21 +227,6 @@ TEST_F(ReportWindows, TheTransferReportNamesItsClientAndTellsOfAMissingVisit) {
     boxes.Forget();
 }
 
-// The order link as the order module registers it: it records the orders it was asked to open.
-class OrderLinks : public IUserFieldLinks {
-public:
-    bool ChooseClient(CFormWnd*, const wchar_t*, CString&) override { return false; }
-    bool ChooseProduct(CFormWnd*, const wchar_t*, CString&) override { return false; }
-    bool ShowClient(const wchar_t*) override { return false; }
-    bool ShowProduct(const wchar_t*) override { return false; }
-    bool OpenOrder(const wchar_t* idOrder) override {
-        opened.push_back(idOrder);
-        return true;
-    }
-    CString SyncFolder() override { return CString(); }
-    std::vector<std::wstring> opened;
-};
-
 TEST_F(ReportWindows, TheOrderDetailStartsWithItsPresetClientAndListsEveryClientWhenEmptied) {
     Add(g_dbfClient, {{"IDClient", L"110433"}, {"Name", L"Výchozí"}});
     Add(g_dbfOrder, {{"IDOrder", L"O9"}, {"IDClient", L"110433"}, {"ROWSTAT", L"B"}, {"IssueDate", L"2.1.2024 08:15:00"},
@@ -272,7 +258,7 @@ TEST_F(ReportWindows, TheOrderDetailStartsWithItsPresetClientAndListsEveryClient
     (void)driver.SaveScreenshot(frame.m_hWnd, L"report_order_detail.bmp");
 
     // The ID opens the order through the order module, the client's detail for a client row.
-    OrderLinks links;
+    OrderLinksRecorder links;
     RegisterUserFieldLinks(&links);
     g_formReportOrderDetail.OpenColumnLink(1, 0);
     EXPECT_EQ((std::vector<std::wstring>{L"O9"}), links.opened);
