@@ -16,6 +16,7 @@
 #include "documents/FormDeliveryList.h"
 #include "foundation/String.h"
 #include "framework/FormSwitchWnd.h"
+#include "orders/FormOrderLines.h"
 
 class CFormOrderDetail : public CFormSwitchWnd {
     DECLARE_CLASS_RECORD()
@@ -106,6 +107,9 @@ public:
         int ExchangeData(int direction) override;
     };
 
+    // The lines page.
+    using CFormList = CFormOrderLines;
+
     // A page whose own form is not part of this program yet: it says so.
     class CFormPending : public CFormWnd {
     public:
@@ -153,7 +157,7 @@ public:
     CFormDetailClient m_detailClient;
     CFormClient m_client;
     CFormSummary m_summary;
-    CFormPending m_lines;
+    CFormOrderLines m_lines;
     CFormComment m_comment;
     CFormClientDetail::CFormComment m_clientComment;
     CFormPending m_categories;

@@ -8,6 +8,7 @@
 #include "foundation/DX.h"
 #include "framework/FrameworkState.h"
 #include "framework/PropertyFrame.h"
+#include "orders/FormQuickEntrySettings.h"
 #include "orders/ModOrder.h"
 #include "resources/ClientIds.h"
 #include "resources/GridIds.h"
@@ -60,7 +61,7 @@ CString AddressBlockOf(const CString& idClient) {
     return block ? *block : CString();
 }
 
-CFormWnd* NewItemsPage() { return new (std::nothrow) CFormOrderDetail::CFormPending; }
+CFormWnd* NewItemsPage() { return CFormQuickEntrySettings::Create(); }
 CFormWnd* NewStockDocumentsPage() { return NewStockProposalPropertyPage(); }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "foundation/Seams.h"
 #include "foundation/String.h"
 #include "framework/FrameworkState.h"
+#include "orders/FormOrderLines.h"
 #include "orders/ModOrder.h"
 #include "resources/OrderFormIds.h"
 #include "tables/OrderTables.h"
@@ -52,8 +53,14 @@ void ClampVatDate() { (void)OrderModule().ClampVATDate(); }
 
 bool ImportText(HWND window, const wchar_t* path) { return OrderModule().ImportText(window, CString(path)) > 0; }
 
-bool CheckDeliveredQuantities(HWND) { return true; }
+bool CheckDeliveredQuantities(HWND window) { return OrderLinesForm().CheckDeliveredQuantities(window) == 1; }
 
 void Print(HWND window, int) { (void)NotYetAvailable(window); }
+
+int PickProducts(HWND window, CFormOrderLines&) { return NotYetAvailable(window) ? 1 : 2; }
+
+void OpenCatalogue(HWND window, CFormOrderLines&) { (void)NotYetAvailable(window); }
+
+void OpenLineDetail(HWND window, CFormOrderLines&, const wchar_t*) { (void)NotYetAvailable(window); }
 
 }  // namespace orderdoc

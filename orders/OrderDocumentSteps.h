@@ -1,9 +1,11 @@
 // The document steps the order forms hand to the order module: a new
 // document, a copy, closing or cancelling, a type change, the dependent
-// dates, the line-text import, the delivered-quantity check of the lines and
-// the printout. One place, so that each form calls the module the same way.
+// dates, the line-text import, the delivered-quantity check of the lines,
+// the printout, and the lines grid's product picking, catalogue and line detail. One place, so that each form calls the module the same way.
 #pragma once
 #include <windows.h>
+
+class CFormOrderLines;
 
 namespace orderdoc {
 
@@ -27,5 +29,12 @@ bool ImportText(HWND window, const wchar_t* path);
 bool CheckDeliveredQuantities(HWND window);
 // Shows the printout of the current document (proposal: not closed).
 void Print(HWND window, int proposal);
+// The lines grid's product picking for new lines (when the quick entry is off): 1 when it ended with OK.
+int PickProducts(HWND window, CFormOrderLines& grid);
+// The lines grid's catalogue (the grid's central stock cursor is grid.CentralStock()); the grid
+// commits and reloads afterwards.
+void OpenCatalogue(HWND window, CFormOrderLines& grid);
+// The detail of one line of the grid, named by the line's ROWID (the grid's master stands on it).
+void OpenLineDetail(HWND window, CFormOrderLines& grid, const wchar_t* lineRowId);
 
 }  // namespace orderdoc

@@ -24,6 +24,7 @@
 #include "framework/FrameworkState.h"
 #include "clients/ClientLinks.h"
 #include "orders/FormOrderList.h"
+#include "orders/FormQuickEntrySettings.h"
 #include "orders/ModOrder.h"
 #include "platform/HtmlControl.h"
 #include "products/ClientPriceQueries.h"
@@ -137,6 +138,8 @@ int CPalvorApp::InitInstance(HINSTANCE instance, const wchar_t* commandLine, int
     RegisterCashPaymentQuery(&OrderModuleLink());
     // The client card's orders command shows the order list on the client's documents.
     RegisterOrderListLink(&OrderListLinkOfForms());
+    // The order module's quantity check asks as the quick-entry settings say.
+    RegisterQuickEntryChecks(&QuickEntrySettingsChecks());
     // The client lists and the day plan show the next planned visit from the routes and the calendar.
     RegisterVisitPlanQueries();
     // The order module's copies and new documents belong to the visit the visit detail holds.

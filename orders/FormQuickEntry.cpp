@@ -1,0 +1,526 @@
+#include "orders/FormQuickEntry.h"
+
+#include <commctrl.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "app/FormSoundSettings.h"
+#include "clients/ClientProductList.h"
+#include "database/Criteria.h"
+#include "foundation/DX.h"
+#include "foundation/Expression.h"
+#include "framework/DetailCommand.h"
+#include "framework/FormRecordsetFilter.h"
+#include "framework/FormSettings.h"
+#include "framework/FrameworkState.h"
+#include "framework/PropertyFrame.h"
+#include "orders/FormQuickEntrySettings.h"
+#include "orders/ModOrder.h"
+#include "orders/OrderMessages.h"
+#include "products/FormProductSelect.h"
+#include "products/Gs1Code.h"
+#include "products/ModPriceList.h"
+#include "products/ProductCriteria.h"
+#include "products/ProductIdSettings.h"
+#include "products/ProductServices.h"
+#include "resources/ClientIds.h"
+#include "resources/GridIds.h"
+#include "resources/OrderFormIds.h"
+#include "resources/OrderLineIds.h"
+#include "resources/OrderModuleIds.h"
+#include "stock/ModStock.h"
+#include "stock/ModalOverMainWindow.h"
+#include "tables/DbfGroup.h"
+#include "tables/OrderTables.h"
+#include "tables/PriceListTables.h"
+#include "tables/ProductTables.h"
+#include "tables/SharedRecordsets.h"
+#include "tables/StockTables.h"
+
+DEFINE_CLASS_RECORD(CFormQuickEntry, CFormWnd);
+
+namespace {
+
+using Prod = CDbfProduct;
+constexpr int kProdPackaging = 14, kProdNoDiscount = 27, kProdPriceListOnly = 28;
+constexpr int kGroupId = 7, kGroupName = 8;
+constexpr int kColumnId = Prod::kIdProduct, kColumnEan = Prod::kCode, kColumnName = Prod::kName;
+const int kGroupFields[] = {IDC_QN_GROUP1, IDC_QN_GROUP1 + 1, IDC_QN_GROUP1 + 2, IDC_QN_GROUP1 + 3};
+
+std::wstring Text(HWND dialog, int id) { return GetDlgItemString(dialog, id); }
+
+CString Trimmed(double value) {
+    CString text;
+    FormatQuantity(3, 0, value, text);
+    text.TrimNumber();
+    return text;
+}
+
+bool TakesNoGoods(const CModOrder& module) {
+    const int kind = module.StockKind();
+    return kind == CModOrder::kStockNone || kind == CModOrder::kStockIn;
+}
+
+// The text evaluated as an arithmetic expression (',' read as '.'); false when it is none.
+bool EvaluateQuantity(std::wstring text, double& value) {
+    for (wchar_t& c : text)
+        if (c == L',') c = L'.';
+    int errorPos = 0;
+    LEXel* tokens = LexExpression(text.c_str(), &errorPos, nullptr);
+    if (!tokens) return false;
+    int errorEnd = 0, errorStart = 0;
+    ExprItem* items = ParseExpression(tokens, &errorEnd, &errorStart);
+    delete tokens;
+    if (!items) return false;
+    value = EvaluateExpression(items);
+    FreeExprItems(items);
+    return true;
+}
+
+}  // namespace
+
+CString& LastAddedOrderProduct() {
+    static CString product;
+    return product;
+}
+
+CFormQuickEntry::CFormQuickEntry(CRecordsetMaster* centralStock)
+    : CFormWnd(IDD_QUICK_ENTRY, 0, 0), m_products(&g_dbfProduct), m_searchText(L"*"), m_central(centralStock) {
+    StampClassRecord();
+    m_contextName = "form_order_list_New";
+}
+
+void* const* CFormQuickEntry::GetDependentTable(int kind) {
+    return kind == kPropertyPages ? QuickEntrySettingsPages(IDS_PAGE_OPTIONS) : nullptr;
+}
+
+INT_PTR CFormQuickEntry::DoModalOverMainWindow(CFormWnd* owner) { return ::DoModalOverMainWindow(this, owner); }
+
+INT_PTR CFormQuickEntry::OnInitDialog(WPARAM wParam, DialogCreation* creation) {
+    const INT_PTR result = CFormWnd::OnInitDialog(wParam, creation);
+    CRecordsetMaster& lists = SharedPriceListCursor;
+    lists.SetCriteria(-1, nullptr, 0, true);
+    lists.SetCriteria(CDbfPriceList::kIdType, std::make_unique<CCriteriaString>(L"D", CCriteria::kEqual), 0, false);
+    CDX dx(m_hWnd, 0);
+    (void)lists.FillCombo(dx, GetDlgItem(m_hWnd, IDC_QN_DISCOUNT), CDbfPriceList::kName, IDS_EMPTY_CHOICE,
+                          CRecordset::kFillEmptyFirst | CRecordset::kFillFilterAlways);
+    m_discountSelection = static_cast<int>(SendDlgItemMessageW(m_hWnd, IDC_QN_DISCOUNT, CB_GETCURSEL, 0, 0));
+    CheckDlgButton(m_hWnd, kCmdHideNotInPriceList, OrderModule().HideNotInPriceList ? BST_CHECKED : BST_UNCHECKED);
+    Clear();
+    return result;
+}
+
+int CFormQuickEntry::NumberOfField(int id) const {
+    return id == IDC_QN_ID ? kColumnId : id == IDC_QN_EAN ? kColumnEan : kColumnName;
+}
+
+int CFormQuickEntry::GetSearchColumn(CString& text) {
+    const CString padded = PadProductId(CString(Text(m_hWnd, IDC_QN_ID).c_str()));
+    SetDlgItemTextW(m_hWnd, IDC_QN_ID, padded.Text());
+    if (!padded.IsEmpty()) {
+        text = padded;
+        return kColumnId;
+    }
+    const std::wstring ean = Text(m_hWnd, IDC_QN_EAN);
+    if (!ean.empty()) {
+        text = CString((ean + L"*").c_str());
+        return kColumnEan;
+    }
+    text = CString((Text(m_hWnd, IDC_QN_NAME) + L"*").c_str());
+    return kColumnName;
+}
+
+void CFormQuickEntry::ResetProductCriteria() {
+    CModOrder& module = OrderModule();
+    m_products.SetCriteria(-1, nullptr, 0, true);
+    if (module.HasOption(CModOrder::kOptionB) || module.HasOption(CModOrder::kOptionO))
+        m_products.SetCriteria(kColumnId, std::make_unique<CCriteriaProductCategory>(), 1, false);
+    AddClientProductListCriteria(module.IDClient.Text(), &m_products, kColumnId, 1);
+}
+
+void CFormQuickEntry::Search() {
+    CModOrder& module = OrderModule();
+    m_searchColumn = GetSearchColumn(m_searchText);
+    ResetProductCriteria();
+    if (module.HideNotInPriceList)
+        m_products.SetCriteria(kColumnId,
+                               std::make_unique<CModPriceList::CCriteriaProductInPriceList>(
+                                   module.IDPriceList.Text(), module.IDClient.Text(), true, true),
+                               1, false);
+    m_products.SetCriteria(m_searchColumn, std::make_unique<CCriteriaString>(m_searchText.Text(), CCriteria::kMatches),
+                           1, false);
+    if (m_products.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder) >= 0)
+        m_products.SortSlotByColumn(0, ColumnKey(m_searchColumn), 0);
+    if (!m_products.MoveFirst()) {
+        Clear();
+        return;
+    }
+    CFormQuickEntrySettings settings;
+    ShowProduct(settings.GetDefaultPcs(m_products.GetField(kColumnId).GetText().Text()));
+}
+
+void CFormQuickEntry::ShowProduct(double quantity) {
+    if (!m_products.IsOnRow()) return;
+    CModOrder& module = OrderModule();
+    m_idProduct = m_products.GetField(kColumnId).GetText();
+    SetDlgItemTextW(m_hWnd, IDC_QN_ID, m_idProduct.Text());
+    SetDlgItemTextW(m_hWnd, IDC_QN_EAN, m_products.GetField(kColumnEan).GetText().Text());
+    SetDlgItemTextW(m_hWnd, IDC_QN_NAME, m_products.GetField(kColumnName).GetText().Text());
+    EnableWindow(GetDlgItem(m_hWnd, IDC_QN_ADD), TRUE);
+    EnableWindow(GetDlgItem(m_hWnd, IDC_QN_NEW), TRUE);
+    CRecordsetMaster* groups[] = {&g_rsGroup1, &g_rsGroup2, &g_rsGroup3, &g_rsGroup4};
+    for (int level = 0; level < 4; ++level) {
+        const CString group = m_products.GetField(Prod::kGroup1 + level).GetText();
+        if (!group.IsEmpty() && groups[level]->Find(group.Text(), ColumnKey(kGroupId)))
+            SetDlgItemTextW(m_hWnd, kGroupFields[level], groups[level]->GetField(kGroupName).GetText().Text());
+    }
+    CModStock& stock = StockModule();
+    const double available = stock.GetAvailablePcs(m_idProduct.Text(), module.IDClient.Text());
+    CString stockText = Trimmed(available);
+    if (!stock.GetMobileStockId().Equals(stock.GetGlobalStockId().Text()) && m_central &&
+        m_central->Find(m_idProduct.Text(), ColumnKey(CDbfStockDetail::kIdProduct))) {
+        stockText = CString((std::wstring(stockText.Text()) + L" / " +
+                             Trimmed(m_central->GetField(CDbfStockDetail::kStockPcs).GetDouble()).Text())
+                                .c_str());
+    }
+    const CString packaging = m_products.GetField(kProdPackaging).GetText();
+    if (!packaging.IsEmpty()) stockText = CString((std::wstring(stockText.Text()) + L" " + packaging.Text()).c_str());
+    SetDlgItemTextW(m_hWnd, IDC_QN_STOCK, stockText.Text());
+    m_quantityReaction = 0;
+    SetDlgItemTextW(m_hWnd, IDC_QN_PCS, L"");
+    m_quantityReaction = 1;
+    int top = static_cast<int>(available) + 1;
+    if (IsServiceProduct(m_idProduct.Text()) || TakesNoGoods(module) || module.HasOption(CModOrder::kOptionR))
+        top = 32767;
+    SendDlgItemMessageW(m_hWnd, IDC_QN_SPIN, UDM_SETRANGE32, 0, top);
+    SetFocus(GetDlgItem(m_hWnd, IDC_QN_PCS));
+    SendMessageW(m_hWnd, DM_SETDEFID, IDC_QN_ADD, 0);
+    SetQuantityText(quantity);
+    UpdatePriceAndFields();
+}
+
+void CFormQuickEntry::SetQuantityText(double quantity) {
+    (void)RoundToAllowedQuantity(nullptr, m_idProduct.Text(), quantity, false);
+    m_quantityReaction = 0;
+    SetDlgItemTextW(m_hWnd, IDC_QN_PCS, Trimmed(quantity).Text());
+    m_quantityReaction = 1;
+    SendDlgItemMessageW(m_hWnd, IDC_QN_PCS, EM_SETSEL, 0, -1);
+}
+
+void CFormQuickEntry::UpdatePriceAndFields() {
+    CModOrder& module = OrderModule();
+    double quantity = 0;
+    CDX load(m_hWnd, 1);
+    load.ExchangeDouble(IDC_QN_PCS, quantity, 2);
+    m_shownPrice = 0;
+    m_inclVat = 0;
+    if (!m_idProduct.IsEmpty())
+        m_shownPrice = module.GetProductPrice(m_idProduct.Text(), quantity, module.PriceDate, nullptr, nullptr,
+                                              &m_inclVat, nullptr);
+    if (module.Rounding.HasLetter(0)) m_shownPrice = module.Round(m_shownPrice, 0, false);
+    CDX dx(m_hWnd, 0);
+    dx.ExchangeUnitPrice(m_shownPrice);
+    m_writtenPrice = CString(Text(m_hWnd, IDC_QN_PRICE).c_str());
+    bool priceOn = !module.DisablePriceChange || module.HasOption(CModOrder::kOptionQ);
+    bool discountOn = true;
+    if (!m_idProduct.IsEmpty() && m_products.IsOnRow()) {
+        priceOn = priceOn && m_products.GetField(kProdPriceListOnly).GetInt() == 0;
+        discountOn = m_products.GetField(kProdNoDiscount).GetInt() == 0;
+    }
+    EnableWindow(GetDlgItem(m_hWnd, IDC_QN_PRICE), priceOn ? TRUE : FALSE);
+    EnableWindow(GetDlgItem(m_hWnd, IDC_QN_DISCOUNT), discountOn ? TRUE : FALSE);
+}
+
+void CFormQuickEntry::OnDiscountChanged() {
+    if (!OrderModule().CheckDiscountListForClient(m_hWnd, IDC_QN_DISCOUNT)) {
+        (void)ShowOrderText(m_hWnd, IDS_ORDER_DISCOUNT_NOT_ALLOWED, MB_OK);
+        SendDlgItemMessageW(m_hWnd, IDC_QN_DISCOUNT, CB_SETCURSEL, static_cast<WPARAM>(m_discountSelection), 0);
+    }
+    m_discountSelection = static_cast<int>(SendDlgItemMessageW(m_hWnd, IDC_QN_DISCOUNT, CB_GETCURSEL, 0, 0));
+}
+
+int CFormQuickEntry::Add(int newLine) {
+    CModOrder& module = OrderModule();
+    HWND quantityField = GetDlgItem(m_hWnd, IDC_QN_PCS);
+    if (m_idProduct.IsEmpty()) {
+        SetFocus(GetDlgItem(m_hWnd, IDC_QN_ID));
+        return 0;
+    }
+    const CString product = m_idProduct;
+    CDX dx(m_hWnd, 1);
+    SharedPriceListCursor.ExchangeComboBookmark(dx, GetDlgItem(m_hWnd, IDC_QN_DISCOUNT));
+    const CString discount = SharedPriceListCursor.IsOnRow()
+                                 ? SharedPriceListCursor.GetField(CDbfPriceList::kIdPriceList).GetText()
+                                 : CString();
+    CFormQuickEntrySettings settings;
+    (void)module.SelectDocumentRows();
+    CRecordsetMaster& lines = module.LineCursor;
+    if (!newLine) {
+        bool present = false;
+        for (bool on = lines.MoveFirst(); on && !present; on = lines.MoveNext())
+            present = lines.GetField(CDbfOrderDetail::kIdProduct).GetText().Equals(product.Text());
+        if (present && !LastAddedOrderProduct().Equals(product.Text())) {
+            if (!settings.AskByCheckType(m_hWnd, settings.GetItemsExist(), IDS_ORDER_ALREADY_ADDED,
+                                         IDS_ORDER_ALREADY_ADDED_ASK, 0, 0))
+                return 0;
+            LastAddedOrderProduct() = product;
+        }
+    } else {
+        bool equal = false;
+        for (bool on = lines.MoveFirst(); on && !equal; on = lines.MoveNext())
+            equal = lines.GetField(CDbfOrderDetail::kIdProduct).GetText().Equals(product.Text()) &&
+                    lines.GetField(CDbfOrderDetail::kIdDiscount).GetText().Equals(discount.Text());
+        if (equal && !settings.AskByCheckType(m_hWnd, settings.GetItemsDuplicated(), IDS_ORDER_DUPLICATE_LINE,
+                                              IDS_ORDER_DUPLICATE_LINE_ASK, 0, 0))
+            return 0;
+    }
+    double quantity = 0;
+    if (!EvaluateQuantity(Text(m_hWnd, IDC_QN_PCS), quantity) || quantity == 0) {
+        SetFocus(quantityField);
+        return 0;
+    }
+    if (!RoundToAllowedQuantity(m_hWnd, product.Text(), quantity, false)) {
+        SetFocus(quantityField);
+        return 0;
+    }
+    const std::wstring priceText = Text(m_hWnd, IDC_QN_PRICE);
+    double price = 0;
+    CDX priceDx(m_hWnd, 1);
+    priceDx.ExchangeDouble(IDC_QN_PRICE, price, 2);
+    if (module.DisableZeroPrice && std::fabs(price) < 0.001) {
+        (void)ShowOrderText(m_hWnd, IDS_ORDER_ZERO_PRICE, MB_OK | MB_ICONERROR);
+        SetFocus(GetDlgItem(m_hWnd, IDC_QN_PRICE));
+        return 0;
+    }
+    // The stock checks: no stock movement with M (a), the minimum (b), the overdraw (c).
+    CModStock& stock = StockModule();
+    const bool service = IsServiceProduct(product.Text());
+    bool goOn = true;
+    const int kind = module.StockKind();
+    const bool optionR = module.HasOption(CModOrder::kOptionR);
+    if (kind == CModOrder::kStockNone && module.HasOption(CModOrder::kOptionM) && !optionR) {
+        double available = quantity;
+        if (!service && !stock.LimitToAvailable(product.Text(), module.IDClient.Text(), available)) {
+            if (!settings.AskByCheckType(m_hWnd, settings.GetStockPcsAskType(), IDS_ORDER_ABOVE_STOCK,
+                                         IDS_ORDER_ABOVE_STOCK_ASK, static_cast<int>(quantity),
+                                         static_cast<int>(available)))
+                return 0;
+            goOn = settings.GetStockPcsAskType() == 0;
+        }
+    }
+    if (goOn && module.HasOption(CModOrder::kOptionM) && kind != CModOrder::kStockIn) {
+        const int minimum = settings.GetStockPcsMin();
+        if (minimum > 0 && !service) {
+            const double available = stock.GetAvailablePcs(product.Text(), module.IDClient.Text());
+            const double left = available - quantity > 0 ? available - quantity : 0;
+            if (left < minimum) {
+                if (!settings.AskByCheckType(m_hWnd, settings.GetStockPcsMinAskType(), IDS_ORDER_STOCK_BELOW_MIN,
+                                             IDS_ORDER_STOCK_BELOW_MIN_ASK, static_cast<int>(left), minimum))
+                    return 0;
+                goOn = settings.GetStockPcsMinAskType() == 0;
+            }
+        }
+    }
+    if (goOn && (module.ForbidsStockOverdraw() || module.ChecksStockLimitWithoutMovement())) {
+        double available = quantity;
+        if (!stock.LimitToAvailable(product.Text(), module.IDClient.Text(), available)) {
+            if (module.HasOption(CModOrder::kOptionE) && !optionR) {
+                (void)ShowOrderText(m_hWnd, IDS_ORDER_NOT_ON_STOCK, MB_OK);
+                SetFocus(quantityField);
+                return 0;
+            }
+            CString text;
+            text.Format(OrderText(IDS_ORDER_NOT_ON_STOCK_ASK).Text(), static_cast<int>(quantity), L"",
+                        static_cast<int>(available), L"");
+            if (ShowOrderMessage(m_hWnd, text, MB_YESNO) != IDYES) {
+                SetFocus(quantityField);
+                return 0;
+            }
+        }
+    }
+    // A product the price list does not know.
+    CModPriceList& prices = ModPriceList();
+    double found = 0;
+    int inclVat = 0;
+    CString action;
+    if (!prices.GetActionPrice(module.IDPriceList.Text(), &found, &inclVat, &action, product.Text(), 0,
+                               module.PriceDate, quantity) &&
+        !prices.GetSetPrice(&found, &inclVat, product.Text(), module.IDPriceList.Text(), module.IDClient.Text(),
+                            quantity)) {
+        if (ShowOrderText(m_hWnd, IDS_ORDER_NOT_IN_PRICE_LIST_ASK, MB_YESNO | MB_ICONERROR) != IDYES) {
+            SetFocus(quantityField);
+            return 0;
+        }
+    }
+    int added = 0;
+    const int mode = newLine ? CModOrder::kLookupProduct | CModOrder::kLookupAddQuantity | CModOrder::kLookupNewLine
+                             : CModOrder::kLookupProduct | CModOrder::kLookupAddQuantity;
+    if (module.AddProduct(m_hWnd, mode, quantity, nullptr, 1, 1, product.Text())) {
+        added = 1;
+        const CString rowId = module.LineCursor.IsOnRow() ? module.LineCursor.GetField(0).GetText() : CString();
+        // A price counts as typed only when the field no longer holds what the dialog wrote: the shown
+        // price may carry more decimals than the field shows.
+        if (!CString(priceText.c_str()).Equals(m_writtenPrice.Text())) {
+            CString typed;
+            FormatQuantity(4, 0, price, typed);
+            (void)module.SetLinePrice(m_hWnd, CModOrder::kLookupRowId | 0x30, typed.Text(), m_inclVat, 1, rowId.Text());
+        }
+        if (!discount.IsEmpty()) module.SetLineDiscount(m_hWnd, CModOrder::kLookupRowId | 0x30, discount.Text(), 1, rowId.Text());
+        (void)module.CheckTotalLimits(m_hWnd, 0);
+    }
+    Clear();
+    return added;
+}
+
+void CFormQuickEntry::Clear() {
+    for (int id : {IDC_QN_ID, IDC_QN_EAN, IDC_QN_NAME, IDC_QN_PRICE}) SetDlgItemTextW(m_hWnd, id, L"");
+    for (int id : kGroupFields) SetDlgItemTextW(m_hWnd, id, L"");
+    m_idProduct.Empty();
+    EnableWindow(GetDlgItem(m_hWnd, IDC_QN_ADD), FALSE);
+    EnableWindow(GetDlgItem(m_hWnd, IDC_QN_NEW), FALSE);
+    if (m_searchText.Find(L"*", 0) >= 0) {
+        std::wstring kept = m_searchText.Text();
+        const int field = m_searchColumn == kColumnId ? IDC_QN_ID : m_searchColumn == kColumnEan ? IDC_QN_EAN : IDC_QN_NAME;
+        if (field != IDC_QN_ID && !kept.empty()) kept.pop_back();
+        SetDlgItemTextW(m_hWnd, field, kept.c_str());
+        SendDlgItemMessageW(m_hWnd, field, EM_SETSEL, 0, -1);
+    }
+    SendDlgItemMessageW(m_hWnd, IDC_QN_DISCOUNT, CB_SETCURSEL, 0, 0);
+    m_discountSelection = 0;
+    m_quantityReaction = 0;
+    SetDlgItemTextW(m_hWnd, IDC_QN_STOCK, L"");
+    SetDlgItemTextW(m_hWnd, IDC_QN_PCS, L"");
+    m_quantityReaction = 1;
+    SendMessageW(m_hWnd, DM_SETDEFID, IDC_QN_SEARCH, 0);
+    ResetProductCriteria();
+    (void)m_products.MoveFirst();
+    FocusEntryField();
+}
+
+void CFormQuickEntry::FocusEntryField() {
+    CFormQuickEntrySettings settings;
+    const int item = settings.GetItem();
+    SetFocus(GetDlgItem(m_hWnd, item == 1 ? IDC_QN_NAME : item == 2 ? IDC_QN_EAN : IDC_QN_ID));
+}
+
+void CFormQuickEntry::PickProduct() {
+    CModOrder& module = OrderModule();
+    CString client = module.IDClient;
+    CFormProductSelect picker(client.Text(), 1, nullptr, 1, 0, 1, 1);
+    CFormWnd* previous = g_activeForm;
+    const INT_PTR result = picker.RunModalOverMainWindowFor(this);
+    g_activeForm = previous;
+    if (m_hWnd) SetFocus(m_hWnd);
+    CheckDlgButton(m_hWnd, kCmdHideNotInPriceList, module.HideNotInPriceList ? BST_CHECKED : BST_UNCHECKED);
+    if (result != 1 || !SharedProductCursor.IsOnRow()) return;
+    const CString chosen = SharedProductCursor.GetField(kColumnId).GetText();
+    SetDlgItemTextW(m_hWnd, IDC_QN_ID, chosen.Text());
+    ResetProductCriteria();
+    m_products.SetCriteria(kColumnId, std::make_unique<CCriteriaString>(chosen.Text(), CCriteria::kMatches), 1, false);
+    if (!m_products.Find(chosen.Text(), ColumnKey(kColumnId))) return;
+    CFormQuickEntrySettings settings;
+    ShowProduct(settings.GetDefaultPcs(chosen.Text()));
+}
+
+void CFormQuickEntry::OnScannedCode(const wchar_t* text) {
+    if (CFormQuickEntrySettings::CheckMessageShowing() || !text) return;
+    CModOrder& module = OrderModule();
+    Clear();
+    CString product, batch;
+    double quantity = 0;
+    CDateTime date;
+    if (!ParseGs1Code(text, product, quantity, batch, date) || product.IsEmpty()) {
+        g_formSoundSettings.PlayNotGetScanCode();
+        return;
+    }
+    CFormQuickEntrySettings settings;
+    const double q = quantity >= 0.001 ? quantity : settings.GetDefaultPcs(product.Text());
+    CRecordsetMaster probe(&g_dbfProduct);
+    bool refused = !probe.Find(product.Text(), ColumnKey(kColumnId));
+    if (!refused && (module.HasOption(CModOrder::kOptionB) || module.HasOption(CModOrder::kOptionO)) &&
+        !IsSetProduct(product.Text())) {
+        const CString flags = probe.GetField(Prod::kFlags).GetText();
+        if (module.HasOption(CModOrder::kOptionO) && flags.Find(L"C", 0) >= 0) refused = true;
+        if (!refused && module.HasOption(CModOrder::kOptionB)) {
+            const CString unit = probe.GetField(Prod::kIdUnit).GetText();
+            if (!unit.IsEmpty()) {
+                refused = !probe.Find(unit.Text(), ColumnKey(kColumnId));
+                if (!refused) product = unit;
+            }
+        }
+    }
+    if (!refused) {
+        const CString parent = module.IDParent;
+        refused = !IsProductAllowedForClient(parent.IsEmpty() ? module.IDClient : parent, product);
+    }
+    if (!refused) {
+        m_products.SetCriteria(-1, nullptr, 0, true);
+        if (module.HideNotInPriceList)
+            m_products.SetCriteria(kColumnId,
+                                   std::make_unique<CModPriceList::CCriteriaProductInPriceList>(
+                                       module.IDPriceList.Text(), module.IDClient.Text(), true, true),
+                                   1, false);
+        m_products.SetCriteria(kColumnId, std::make_unique<CCriteriaString>(product.Text(), CCriteria::kMatches), 1,
+                               false);
+        refused = !m_products.Find(product.Text(), ColumnKey(kColumnId));
+    }
+    if (refused) {
+        g_formSoundSettings.PlayNotGetScanCode();
+        return;
+    }
+    g_formSoundSettings.PlayGetScanCode();
+    ShowProduct(q);
+}
+
+LRESULT CFormQuickEntry::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (wParam == kCmdScannedText) {
+        OnScannedCode(reinterpret_cast<const wchar_t*>(lParam));
+        return 1;
+    }
+    const int id = LOWORD(wParam);
+    const int code = HIWORD(wParam);
+    if (id == IDC_QN_PCS && code == EN_CHANGE) {
+        if (m_quantityReaction) UpdatePriceAndFields();
+        return 1;
+    }
+    if (id == IDC_QN_DISCOUNT && code == CBN_SELCHANGE) {
+        OnDiscountChanged();
+        return 1;
+    }
+    if (code > 1) return CFormWnd::OnCommand(wParam, lParam);
+    switch (id) {
+    case IDOK:
+    case IDCANCEL: EndDialog(m_hWnd, id); return 1;
+    case kCmdFirstRecord:
+    case kCmdPreviousRecord:
+    case kCmdNextRecord:
+    case kCmdLastRecord: {
+        static const wchar_t kLetters[] = L"ABCD";
+        MoveDetailRecord(this, &m_products, kLetters[id - kCmdFirstRecord]);
+        CFormQuickEntrySettings settings;
+        if (m_products.IsOnRow()) ShowProduct(settings.GetDefaultPcs(m_products.GetField(kColumnId).GetText().Text()));
+        return 1;
+    }
+    case 75:
+        (void)ShowProperties(g_mainFrameForm, this, 0);
+        FocusEntryField();
+        return 1;
+    case kCmdHideNotInPriceList: {
+        CModOrder& module = OrderModule();
+        module.HideNotInPriceList = module.HideNotInPriceList ? 0 : 1;
+        (void)FormSettings().WriteText(L"Forms\\form_order_detail", L"HideNotInPriceList",
+                                       module.HideNotInPriceList ? L"1" : L"0");
+        CheckDlgButton(m_hWnd, kCmdHideNotInPriceList, module.HideNotInPriceList ? BST_CHECKED : BST_UNCHECKED);
+        return 1;
+    }
+    case IDC_QN_SEARCH: Search(); return 1;
+    case IDC_QN_ADD: (void)Add(0); return 1;
+    case IDC_QN_NEW: (void)Add(1); return 1;
+    case IDC_QN_CLEAR: Clear(); return 1;
+    case IDC_QN_PICK: PickProduct(); return 1;
+    default: break;
+    }
+    return CFormWnd::OnCommand(wParam, lParam);
+}

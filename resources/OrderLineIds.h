@@ -1,0 +1,89 @@
+// Resource numbers of the order lines: the lines grid, the quick entry and its
+// settings, the serial numbers and batches of a line, and the order proposals.
+#pragma once
+
+// Strings.
+#define IDS_ORDER_LINE_COLUMNS 604
+#define IDS_ORDER_ITEM_COLUMNS 616
+#define IDS_PROPOSAL_COLUMNS 624
+#define IDS_PROPOSAL_CAPTION 625
+#define IDS_PROPOSAL_TAKE_OVER 626
+#define IDS_PROPOSAL_ASK_TAKE_OVER 627
+#define IDS_ORDER_NO_PRICE_LIST 633
+#define IDS_ORDER_NOT_IN_PRICE_LIST_ASK 663
+#define IDS_ORDER_DELIVERED_DIFFERS_ASK 664
+#define IDS_ORDER_SERIAL_ALREADY_ADDED 685
+#define IDS_ORDER_SERIAL_ONE_ASK 686
+#define IDS_ORDER_BATCH_EXPIRY_DIFFERS 688
+#define IDS_ORDER_DELIVERED_DIFFERS 1674
+#define IDS_ORDER_ALREADY_ADDED 1686
+#define IDS_ORDER_ALREADY_ADDED_ASK 1687
+#define IDS_ORDER_LINE_NOT_LISTED 3003
+#define IDS_ORDER_REPLACED 3012
+#define IDS_ORDER_DUPLICATE_LINE 3016
+#define IDS_ORDER_DUPLICATE_LINE_ASK 3017
+#define IDS_ORDER_ITEM_NOT_ON_STOCK 3037
+#define IDS_PROPOSAL_NOT_AVAILABLE_ASK 40009
+
+// Dialogs and menus.
+#define IDD_QUICK_ENTRY 113
+#define IDD_PROPOSAL_DETAIL 651
+#define IDD_QUICK_ENTRY_SETTINGS 678
+#define IDD_ORDER_ITEM_PCS 1204
+#define IDD_PROPOSAL_SETTINGS 3092
+#define IDD_ORDER_ITEM 3094
+#define IDM_ORDER_LINES 3095
+
+// Quick-entry settings (dialog 678).
+#define IDC_QE_PCS 1106
+#define IDC_QE_MINIMUM 1107
+#define IDC_QE_ITEM_ID 1168
+#define IDC_QE_ITEM_NAME 1169
+#define IDC_QE_ITEM_EAN 1170
+#define IDC_QE_MIN_ALLOW 1172
+#define IDC_QE_EXIST_ALLOW 1176
+#define IDC_QE_TIME 1177
+#define IDC_QE_EXIST_WARN 1178
+#define IDC_QE_STOCK_ALLOW 1181
+#define IDC_QE_DUP_ALLOW 1185
+
+// Quick entry (dialog 113).
+#define IDC_QN_ID 1100
+#define IDC_QN_EAN 1101
+#define IDC_QN_SEARCH 1102
+#define IDC_QN_NAME 1103
+#define IDC_QN_PRICE 1104
+#define IDC_QN_STOCK 1105
+#define IDC_QN_PCS 1106
+#define IDC_QN_SPIN 1107
+#define IDC_QN_ADD 1108
+#define IDC_QN_DISCOUNT 1109
+#define IDC_QN_CLEAR 1110
+#define IDC_QN_PICK 1111
+#define IDC_QN_GROUP1 1163
+#define IDC_QN_NEW 1167
+
+// Serial numbers and batches (dialogs 3094 and 1204).
+#define IDC_OI_NUMBER 681
+#define IDC_OI_CAPTION 1203
+#define IDC_OI_COUNT 1204
+#define IDC_OI_ADD 1205
+#define IDC_OI_STOCK 1205
+#define IDC_OI_REMAINDER 1206
+#define IDC_OI_MAXIMUM 1207
+#define IDC_OI_TOTAL 1208
+#define IDC_OI_UNIT 1209
+#define IDC_OI_DATE 1210
+#define IDC_OI_UNIT2 1210
+#define IDC_OI_EXPIRATION 1211
+
+// Proposals (dialogs 651 and 3092).
+#define IDC_PD_ID 1045
+#define IDC_PD_PCS 1046
+#define IDC_PD_DISCOUNT 1047
+#define IDC_PD_PRICE 1048
+#define IDC_PD_COMMENT 1049
+#define IDC_PD_NAME 1050
+#define IDC_PD_SPIN 1051
+#define IDC_PD_INCL_VAT 1197
+#define IDC_PS_CLEAR 1096
