@@ -1,7 +1,5 @@
 #include "documents/ReceivableRules.h"
 
-#include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -11,6 +9,7 @@
 #include "clients/ClientServices.h"
 #include "database/Criteria.h"
 #include "database/Replication.h"
+#include "database/SortedByColumn.h"
 #include "tables/ClientTables.h"
 #include "tables/DocumentTables.h"
 
@@ -55,62 +54,6 @@ private:
     bool m_status[kStatusCount] = {};
 };
 
-// A table sorted by one column, in a master of its own (the lists' master keeps its slots for them),
-// made again when the table's rows have changed since: rows of one key are found by a search, not row
-// by row.
-class CSortedByColumn {
-public:
-    explicit CSortedByColumn(int column) : m_column(column) {}
-
-    // Appends the table rows whose column equals text by the view's order (the caller's criteria
-    // then decide); false when the view cannot be made.
-    bool RowsWith(CDatabaseFile* table, const wchar_t* text, std::vector<int32_t>* rows) {
-        CRecordsetMaster* view = ViewOf(table);
-        if (!view) return false;
-        const SortSlot& slot = view->Slot(0);
-        const ColumnKey key(m_column);
-        // Searched and compared as the view was sorted: by the column's own type.
-        const int type = static_cast<int>(table->GetFieldInfo(m_column, CDatabaseFile::kInfoType) & 0xFF);
-        view->SelectSortSlot(0);
-        int found = 0;
-        if (slot.count <= 0 || !view->SearchSortSlot(0, text, key, static_cast<uint32_t>(type), 0, 0, &found))
-            return true;
-        // Keys equal by the view's order stand together.
-        CRecordset cursor(view);
-        for (int p = found; p < slot.count && cursor.Move(p) && cursor.CompareKeyWithText(key, text, type) == 0; ++p)
-            rows->push_back(slot.positions[p]);
-        return true;
-    }
-
-private:
-    CRecordsetMaster* ViewOf(CDatabaseFile* table) {
-        if (!table) return nullptr;
-        if (m_view && m_table == table && m_changes == table->ChangeCount() && m_view->Slot(0).IsValid())
-            return m_view.get();
-        m_view = std::make_unique<CRecordsetMaster>(table);
-        m_table = table;
-        m_changes = table->ChangeCount();
-        if (m_view->BuildSortSlot(0, CRecordsetMaster::kNaturalOrder) < 0) {
-            m_view.reset();
-            return nullptr;
-        }
-        m_view->SortSlotByColumn(0, ColumnKey(m_column), 0);
-        return m_view.get();
-    }
-
-    int m_column;
-    std::unique_ptr<CRecordsetMaster> m_view;
-    CDatabaseFile* m_table = nullptr;
-    uint64_t m_changes = 0;
-};
-
-// Where a table row stands in the natural order: file rows first, then the appended ones (-1, -2, ...).
-int64_t NaturalPlace(int32_t row) { return row >= 0 ? row : static_cast<int64_t>(INT_MAX) - row; }
-void SortNaturally(std::vector<int32_t>* rows) {
-    std::sort(rows->begin(), rows->end(), [](int32_t a, int32_t b) { return NaturalPlace(a) < NaturalPlace(b); });
-    rows->erase(std::unique(rows->begin(), rows->end()), rows->end());  // keys equal by the order but not by text
-}
-
 // The client, its parent and, when asked, every client under that parent that the representative sees.
 std::set<std::wstring> ClientsOf(const Filter& filter) {
     std::set<std::wstring> clients = {filter.clientKey.Text()};
@@ -124,7 +67,7 @@ std::set<std::wstring> ClientsOf(const Filter& filter) {
     static CSortedByColumn byParent(CDbfClient::kIdParent);
     std::vector<int32_t> rows;
     if (byParent.RowsWith(&g_dbfClient, filter.parentKey.Text(), &rows)) {
-        SortNaturally(&rows);
+        CSortedByColumn::SortNaturally(&rows);
         if (branches.BuildSortSlotFromRows(0, rows.data(), static_cast<int>(rows.size())) < 0) return clients;
         CRecordset branch(&branches);
         for (bool on = branch.MoveFirst(); on; on = branch.MoveNext())
@@ -141,7 +84,7 @@ bool RowsOfClients(CDatabaseFile* table, const std::set<std::wstring>& clients, 
     static CSortedByColumn byClient(Col::kIdClient);
     for (const std::wstring& client : clients)
         if (!byClient.RowsWith(table, client.c_str(), rows)) return false;
-    SortNaturally(rows);
+    CSortedByColumn::SortNaturally(rows);
     return true;
 }
 

@@ -62,7 +62,8 @@ CFormStockProductMoveDetail g_formStockProductMoveItems(true);
 CFormStockProductMoveDetail::CFormStockProductMoveDetail(bool items)
     : CFormStockGridBase(items ? &g_itemGrid : &g_lineGrid, nullptr, 0, 0),
       m_items(items),
-      m_headers(&g_dbfStockIO) {
+      m_headers(&g_dbfStockIO),
+      m_byProduct(Item::kIdProduct) {
     StampClassRecord();
     m_contextName = items ? "form_stock_productmove_list_item_detail" : "form_stock_productmove_detail";
     m_mode &= ~(kModeAdd | kModeDelete | kModeChange);
@@ -80,23 +81,43 @@ void CFormStockProductMoveDetail::SetProduct(const wchar_t* idProduct, const wch
 
 void CFormStockProductMoveDetail::ResetFilter() {
     BindModule();
-    // The stock's closed documents, looked up by IDDoc.
-    m_headers.SetCriteria(-1, nullptr, 0, false);
-    m_headers.SetCriteria(Header::kIdStock, Equals(IdStock), 0, true);
-    m_headers.SetCriteria(Header::kState, Equals(CString(L"C")), 0, false);
-    (void)m_headers.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder);
-    m_headers.SortSlotByColumn(0, ColumnKey(Header::kIdDoc), 0);
+    // The stock's closed documents, looked up by IDDoc: the table's documents are sorted again only
+    // when they or the stock changed, not at every filter.
+    if (!m_headers.Slot(0).IsValid() || !m_headersStock.Equals(IdStock.Text()) ||
+        m_headersChanges != g_dbfStockIO.ChangeCount()) {
+        m_headers.SetCriteria(-1, nullptr, 0, false);
+        m_headers.SetCriteria(Header::kIdStock, Equals(IdStock), 0, true);
+        m_headers.SetCriteria(Header::kState, Equals(CString(L"C")), 0, false);
+        (void)m_headers.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder);
+        m_headers.SortSlotByColumn(0, ColumnKey(Header::kIdDoc), 0);
+        m_headersStock = IdStock;
+        m_headersChanges = g_dbfStockIO.ChangeCount();
+    }
+    m_headers.SelectSortSlot(0);
 
     CRecordsetMaster& rows = *m_master;
     CModStock::SetRecordsetKeyCriterion(rows, IdStock.Text());
     rows.SetCriteria(Item::kIdProduct, Equals(IdProduct), 0, false);
-    auto closed = std::make_unique<CCriteriaRecordset>(&g_dbfStockIO, ColumnKey(Header::kIdDoc));
+    // A row passes when its document is among those closed documents.
+    auto closed = std::make_unique<CCriteriaRecordset>(&m_headers, ColumnKey(Header::kIdDoc));
     closed->m_operator = CCriteria::kMatches;
-    closed->m_ownMaster->SetCriteria(Header::kIdStock, Equals(IdStock), 0, true);
-    closed->m_ownMaster->SetCriteria(Header::kState, Equals(CString(L"C")), 0, false);
-    (void)closed->m_ownMaster->BuildSortSlot(0, CRecordsetMaster::kNaturalOrder);
-    closed->m_ownMaster->SortSlotByColumn(0, ColumnKey(Header::kIdDoc), 0);
     rows.SetCriteria(Item::kIdDoc, std::move(closed), 0, false);
+}
+
+int CFormStockProductMoveDetail::ApplyColumnFilters(bool resort) {
+    BindModule();
+    SetSourceSlot(ProductRowsSlot());
+    return CFormStockGridBase::ApplyColumnFilters(resort);
+}
+
+int CFormStockProductMoveDetail::ProductRowsSlot() {
+    BindModule();
+    std::vector<int32_t> rows;
+    if (!m_byProduct.RowsWith(m_master->Table(), IdProduct.Text(), &rows)) return CRecordsetMaster::kNaturalOrder;
+    CSortedByColumn::SortNaturally(&rows);
+    if (m_master->BuildSortSlotFromRows(kProductRowsSlot, rows.data(), static_cast<int>(rows.size())) < 0)
+        return CRecordsetMaster::kNaturalOrder;
+    return kProductRowsSlot;
 }
 
 bool CFormStockProductMoveDetail::FindHeader(CRecordset& row) {

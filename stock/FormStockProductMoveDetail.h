@@ -5,6 +5,7 @@
 // document's number opens the document (a move's receipt opens the move).
 #pragma once
 #include "database/RecordsetMaster.h"
+#include "database/SortedByColumn.h"
 #include "foundation/String.h"
 #include "stock/FormStockGridBase.h"
 
@@ -17,12 +18,17 @@ public:
     explicit CFormStockProductMoveDetail(bool items);
 
     void ResetFilter() override;
+    int ApplyColumnFilters(bool resort) override;
     CString FormatCellText(CRecordset* recordset, CRecordset* value, int position) override;
     void OpenColumnLink(int row, int position) override;
 
     void SetProduct(const wchar_t* idProduct, const wchar_t* idStock);
     // The signed change of the row the recordset stands on (0 when its document is not found).
     double RowChange(CRecordset& row);
+    // Builds the slot of the product's rows that the list picks its view from (found through the rows
+    // sorted by product, not by a pass over every row) and returns it; the natural order when the
+    // sorted rows cannot be made.
+    int ProductRowsSlot();
 
     // What a row of a document of the type does to the stock: +quantity for stock-in, a move's
     // receipt and inventory, -quantity for stock-out and move, 0 otherwise.
@@ -40,8 +46,14 @@ private:
     // Stands the header cursor on the row's document; false when it is not there.
     bool FindHeader(CRecordset& row);
 
+    static constexpr int kProductRowsSlot = 1;  // the view is slot 0
+
     bool m_items;
-    CRecordsetMaster m_headers;  // the stock's documents, by IDDoc
+    CRecordsetMaster m_headers;  // the stock's closed documents, by IDDoc
+    // What m_headers was last built for: it is built again only when the stock or the table changed.
+    CString m_headersStock;
+    uint64_t m_headersChanges = 0;
+    CSortedByColumn m_byProduct;
 };
 
 extern CFormStockProductMoveDetail g_formStockProductMoves;

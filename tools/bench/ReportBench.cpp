@@ -74,6 +74,13 @@ double Best(F f) {
 
 double Parse(const CString& text) { return _wtof(text.Text()); }
 
+// FNV-1a over lines, as reports_sqlite.c hashes its listing.
+constexpr uint64_t kFnvStart = 14695981039346656037ull;
+uint64_t HashLine(uint64_t hash, const std::string& line) {
+    for (const char c : line + "\n") hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return hash;
+}
+
 TEST(ReportBench, TurnoverDailyDocumentsCategoriesAndOrderDetail) {
     SalesData data;
     std::string sql = "BEGIN;\nCREATE TABLE ordr(idorder TEXT, idclient TEXT, state TEXT, type TEXT, issue TEXT, b1 REAL,"
@@ -81,7 +88,7 @@ TEST(ReportBench, TurnoverDailyDocumentsCategoriesAndOrderDetail) {
                       "CREATE TABLE ordd(idorder TEXT, idclient TEXT, idproduct TEXT, base REAL, pcs REAL, dlv REAL,"
                       " vat REAL);\n"
                       "CREATE TABLE prod(id TEXT, g1 TEXT, unit TEXT, code TEXT, name TEXT);\n"
-                      "CREATE TABLE client(id TEXT, name TEXT);\nCREATE TABLE cshd(iddoc TEXT, io TEXT, amount REAL);\n";
+                      "CREATE TABLE client(id TEXT, name TEXT);\nCREATE TABLE cshd(iddoc TEXT, io TEXT, amount REAL, date TEXT);\n";
     {
         CDbfGroup* levels[] = {&g_dbfGroup1, &g_dbfGroup2, &g_dbfGroup3, &g_dbfGroup4};
         for (int level = 0; level < 4; ++level) {
@@ -134,7 +141,7 @@ TEST(ReportBench, TurnoverDailyDocumentsCategoriesAndOrderDetail) {
             const std::wstring id = Id(L"C%06d", d), io = d % 4 ? L"I" : L"O", amount = Money(500 + d % 3000);
             cash.Row({{CDbfCashDetail::kIdDoc, id}, {CDbfCashDetail::kIO, io}, {CDbfCashDetail::kAmount, amount},
                       {CDbfCashDetail::kDate, Day(d)}});
-            sql += "INSERT INTO cshd VALUES(" + Quoted(id) + "," + Quoted(io) + "," + Narrow(amount) + ");\n";
+            sql += "INSERT INTO cshd VALUES(" + Quoted(id) + "," + Quoted(io) + "," + Narrow(amount) + "," + IsoDay(d) + ");\n";
         }
         const benchkit::RowWriter* writers[] = {&types, &clients, &products, &orders, &lines, &cash};
         for (size_t i = 0; i < std::size(writers); ++i) ASSERT_EQ(0, writers[i]->failed) << "writer " << i;
@@ -166,6 +173,13 @@ TEST(ReportBench, TurnoverDailyDocumentsCategoriesAndOrderDetail) {
     ASSERT_EQ(kOrders + 2 * 2 + kCash + 2 + 3, documents.GetCount());
     ASSERT_TRUE(documents.MoveLast());  // the rows go in last to first: the first written is the grand total
     const double documentsTotal = Parse(documents.GetField(CDocumentsReport::kColumnAmountVat).GetText());
+    // The documents in the report's order, as one hash of their numbers, to compare with SQLite's listing.
+    uint64_t documentsOrder = kFnvStart;
+    for (bool on = documents.MoveFirst(); on; on = documents.MoveNext()) {
+        const int kind = documents.GetField(CDocumentsReport::kColumnKind).GetInt();
+        if (kind != CDocumentsReport::kKindOrder && kind != CDocumentsReport::kKindCash) continue;
+        documentsOrder = HashLine(documentsOrder, Narrow(std::wstring(documents.GetField(CDocumentsReport::kColumnDocument).GetText().Text())));
+    }
     (void)documents.DiscardTableChanges();
 
     // The category counts: every product's lines by category and code prefix.
@@ -205,13 +219,14 @@ TEST(ReportBench, TurnoverDailyDocumentsCategoriesAndOrderDetail) {
     ASSERT_EQ(0, RunHostCommand("'" + program + "' '" + db + "' " + std::to_string(kRuns), &out));
     double sqliteTurnover = 0, sqliteTotal = 0, sqliteDocuments = 0, sqliteDocumentsTotal = 0, sqliteCash = 0,
            sqliteCategories = 0, sqliteCategoriesTotal = 0, sqliteDetail = 0, sqliteDetailLines = 0;
-    int cells = 0, sqliteCategoryRows = 0, sqliteDetailRows = 0;
-    ASSERT_EQ(12, std::sscanf(out.c_str(),
+    int cells = 0, sqliteCategoryRows = 0, sqliteDetailRows = 0, sqliteListed = 0;
+    unsigned long long sqliteOrder = 0;
+    ASSERT_EQ(14, std::sscanf(out.c_str(),
                               "turnover %lf cells %d total %lf documents %lf total %lf cash %lf categories %lf rows %d total %lf"
-                              " detail %lf rows %d total %lf",
+                              " detail %lf rows %d total %lf listed %d order %llu",
                               &sqliteTurnover, &cells, &sqliteTotal, &sqliteDocuments, &sqliteDocumentsTotal, &sqliteCash,
                               &sqliteCategories, &sqliteCategoryRows, &sqliteCategoriesTotal, &sqliteDetail,
-                              &sqliteDetailRows, &sqliteDetailLines))
+                              &sqliteDetailRows, &sqliteDetailLines, &sqliteListed, &sqliteOrder))
         << out;
 
     std::printf("turnover of %d lines:   reports %8.2f ms   SQLite %8.2f ms   (reports/SQLite %.2f)\n",
@@ -229,6 +244,8 @@ TEST(ReportBench, TurnoverDailyDocumentsCategoriesAndOrderDetail) {
     EXPECT_EQ(kOrders * kLinesPerOrder, sqliteDetailRows);
     EXPECT_NEAR(sqliteDetailLines, detailLines, 0.005);
     EXPECT_NEAR(sqliteDocumentsTotal, documentsTotal, 0.005);
+    EXPECT_EQ(kOrders + kCash, sqliteListed);
+    EXPECT_EQ(sqliteOrder, documentsOrder) << "the daily documents are listed in another order";
     EXPECT_LT(turnoverTime, 2.0) << "the turnover must take under 2 s";
 }
 

@@ -104,7 +104,8 @@ TEST(StockHistoryBench, AProductsMovementsAndTheGridsNetPrices) {
            "CREATE INDEX stio_key ON stio(stock, doc);\nCREATE INDEX side_key ON side(stock, product);\nCOMMIT;\n";
     std::printf("data written in %.1f s\n", Now() - buildStart);
 
-    // Ours: the movements page's criteria and its computed cells for every listed line.
+    // Ours: the view the movements list builds (its criteria over the slot of the product's rows) and
+    // the computed change of every listed line.
     const std::wstring followed = ProductId(42);
     CRecordsetMaster& lines = StockDocumentsModule().DetailCursor;
     std::vector<double> historyTimes;
@@ -114,12 +115,11 @@ TEST(StockHistoryBench, AProductsMovementsAndTheGridsNetPrices) {
         const double start = Now();
         g_formStockProductMoves.SetProduct(followed.c_str(), kStock);
         g_formStockProductMoves.ResetFilter();
-        historyRows = 0;
+        historyRows = lines.BuildSortSlot(0, g_formStockProductMoves.ProductRowsSlot());
+        lines.SelectSortSlot(0);
         historySum = 0;
-        for (bool on = lines.MoveFirst(true); on; on = lines.MoveNext(true)) {
-            ++historyRows;
-            historySum += g_formStockProductMoves.RowChange(lines);
-        }
+        CRecordset row(&lines);
+        for (bool on = row.MoveFirst(); on; on = row.MoveNext()) historySum += g_formStockProductMoves.RowChange(row);
         historyTimes.push_back(Now() - start);
     }
 

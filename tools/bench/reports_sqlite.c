@@ -1,7 +1,9 @@
 /* The sums of the reports benchmark answered by SQLite: the turnover of the
  * closed orders' lines per client and product group (the first level), the
  * closed orders' amounts per order type with the cash documents' sum (issues
- * negative), the lines' pieces and amounts per product category and code
+ * negative) and the daily documents' listing (each type's closed orders, then
+ * the cash documents, by date, written to a table as the report writes its
+ * work table), the lines' pieces and amounts per product category and code
  * prefix, and every client's closed orders with their lines in order (with
  * the client's and the product's names). Timed here (best of the runs),
  * printed for the benchmark with the totals to compare.
@@ -20,6 +22,17 @@ int main(int argc, char** argv) {
         "SELECT type, TOTAL(b1 + b2 + b3), TOTAL(b1 + b2 + b3 + v1 + v2 + v3 + rnd) FROM ordr WHERE state = 'B'"
         " GROUP BY type");
     sqlite3_stmt* cash = prepare("SELECT TOTAL(CASE io WHEN 'O' THEN -amount ELSE amount END), COUNT(*) FROM cshd");
+    if (sqlite3_exec(db, "CREATE TEMP TABLE report(type TEXT, doc TEXT, client TEXT, issue TEXT, amount REAL, vat REAL)",
+                     NULL, NULL, NULL) != SQLITE_OK)
+        return 2;
+    sqlite3_stmt* clear = prepare("DELETE FROM temp.report");
+    sqlite3_stmt* listOrders = prepare(
+        "INSERT INTO temp.report SELECT type, idorder, idclient, issue, b1 + b2 + b3, b1 + b2 + b3 + v1 + v2 + v3 + rnd"
+        " FROM ordr WHERE state = 'B' ORDER BY type, issue, rowid");
+    sqlite3_stmt* listCash = prepare(
+        "INSERT INTO temp.report SELECT 'cash', iddoc, '', date, CASE io WHEN 'O' THEN -amount ELSE amount END,"
+        " CASE io WHEN 'O' THEN -amount ELSE amount END FROM cshd ORDER BY date, rowid");
+    sqlite3_stmt* listed = prepare("SELECT doc FROM temp.report ORDER BY rowid");
     sqlite3_stmt* categories = prepare(
         "SELECT p.unit, substr(p.code, 1, 13), TOTAL(d.pcs), TOTAL(d.dlv), TOTAL(d.base), TOTAL(d.vat),"
         " TOTAL(d.base + d.vat) FROM ordd d JOIN ordr o ON o.idorder = d.idorder JOIN prod p ON p.id = d.idproduct"
@@ -46,6 +59,11 @@ int main(int argc, char** argv) {
 
         start = now();
         sum = 0;
+        sqlite3_stmt* listing[] = {clear, listOrders, listCash};
+        for (int i = 0; i < 3; ++i) {
+            sqlite3_reset(listing[i]);
+            if (sqlite3_step(listing[i]) != SQLITE_DONE) return 2;
+        }
         sqlite3_reset(types);
         while (sqlite3_step(types) == SQLITE_ROW) sum += sqlite3_column_double(types, 2);
         sqlite3_reset(cash);
@@ -80,9 +98,17 @@ int main(int argc, char** argv) {
         detailTotal = sum;
         detailRows = n;
     }
+    /* The listed documents' numbers in order, hashed (FNV-1a over lines) as the benchmark hashes the report's. */
+    unsigned long long order = 14695981039346656037ull;
+    int listedRows = 0;
+    while (sqlite3_step(listed) == SQLITE_ROW) {
+        for (const unsigned char* c = sqlite3_column_text(listed, 0); c && *c; ++c) order = (order ^ *c) * 1099511628211ull;
+        order = (order ^ '\n') * 1099511628211ull;
+        ++listedRows;
+    }
     printf("turnover %.6f cells %d total %.2f documents %.6f total %.2f cash %.2f categories %.6f rows %d total %.2f"
-           " detail %.6f rows %d total %.2f\n",
+           " detail %.6f rows %d total %.2f listed %d order %llu\n",
            bestTurnover, cells, total, bestDocuments, documents, cashSum, bestCategories, categoryRows, categoriesTotal,
-           bestDetail, detailRows, detailTotal);
+           bestDetail, detailRows, detailTotal, listedRows, order);
     return 0;
 }
