@@ -18,6 +18,7 @@
 #include "program/FormSettingsPane.h"
 #include "orders/FormOrderDetail.h"
 #include "products/FormPriceListFrame.h"
+#include "visits/FormVisitFrame.h"
 #include "program/PalvorFrame.h"
 #include "stock/FormStockPaneSettings.h"
 #include "resources/SettingsIds.h"
@@ -66,6 +67,7 @@ INT_PTR CFormFormSettings::OnInitDialog(WPARAM wParam, DialogCreation* creation)
     g_modulePages[0].parameter = static_cast<IDependentObjects*>(&MainFrame());
     g_modulePages[1].parameter = static_cast<IDependentObjects*>(&g_formOrderDetail);
     g_modulePages[7].parameter = static_cast<IDependentObjects*>(&g_formPriceListFrame);
+    g_modulePages[9].parameter = static_cast<IDependentObjects*>(&g_formVisitFrame);
     const INT_PTR result = CFormIconPane::OnInitDialog(wParam, creation);
     DropAbsentPages(*this, true);
     return result;

@@ -14,6 +14,7 @@
 #include "orders/FormOrderType.h"
 #include "products/FormVATList.h"
 #include "program/FormFormSettings.h"
+#include "visits/FormVisitTypeList.h"
 #include "resources/ActivityIds.h"
 #include "resources/ClientPersonsIds.h"
 #include "resources/GridIds.h"
@@ -38,8 +39,8 @@ SwitchPage g_settingsPages[] = {
     {450, IDS_PAGE_USERS, &g_formUserList, nullptr, nullptr, 0},                  // users
     {101, 108, &g_formProductGroupFrame, nullptr, nullptr, 0},                    // product groups
     {202, IDS_MODULE_CLIENT_GROUPS, &g_formClientGroupFrame, nullptr, nullptr, 0}, // client groups
-    {151, 157, nullptr, nullptr, nullptr, 0},                                     // visit ratings
-    {151, 169, nullptr, nullptr, nullptr, 0},                                     // visit types
+    {151, 157, &g_formVisitRatingList, nullptr, nullptr, 0},                     // visit ratings
+    {151, 169, &g_formVisitTypeList, nullptr, nullptr, 0},                       // visit types
     {103, 111, &g_formVATList, nullptr, nullptr, 0},                              // VAT
     {213, IDS_ACTIVITY_TYPE_MODULE, &g_formActivityType, nullptr, nullptr, 0},    // activity types
     {655, IDS_PAGE_DELIVERY_TYPES, &g_formDeliveryTypeList, nullptr, nullptr, 0}, // delivery types

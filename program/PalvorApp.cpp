@@ -39,6 +39,7 @@
 #include "stock/StockItemForms.h"
 #include "tables/TableCatalogue.h"
 #include "visits/FormVisitDetail.h"
+#include "visits/FormVisitList.h"
 #include "visits/VisitPlanIndex.h"
 
 DEFINE_CLASS_RECORD(CPalvorApp, CApp);
@@ -146,6 +147,7 @@ int CPalvorApp::InitInstance(HINSTANCE instance, const wchar_t* commandLine, int
     RegisterVisitDetail();
     // The client card's receivables and deliveries.
     RegisterDocumentCardPages();
+    RegisterVisitCardPage();
     RegisterStockItemForms();
     // The client card shows a client's own stock and transfer.
     RegisterStockClientPages();

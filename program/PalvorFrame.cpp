@@ -17,6 +17,7 @@
 #include "framework/FrameworkState.h"
 #include "framework/PropertyFrame.h"
 #include "orders/FormOrderList.h"
+#include "visits/FormVisitFrame.h"
 #include "program/FormSettingsPane.h"
 #include "products/FormPriceListFrame.h"
 #include "products/FormProductList.h"
@@ -38,7 +39,7 @@ SwitchPage g_modulePages[] = {
     {400, IDS_MODULE_EXCHANGE, &FormDataXchg(), nullptr, nullptr, 0},  // 3 Komunikace: data exchange
     {701, IDS_MODULE_MARKETING, nullptr, nullptr, nullptr, 1000},   // 4 Marketing
     {3751, IDS_MODULE_JOURNEYS, &g_formJourneyList, nullptr, nullptr, 0},    // 5 Kniha jízd: journey book
-    {151, IDS_MODULE_VISITS, nullptr, nullptr, nullptr, 0},      // 6 Návštěvy
+    {151, IDS_MODULE_VISITS, &g_formVisitFrame, nullptr, nullptr, 0},      // 6 Návštěvy: visit frame
     {500, IDS_MODULE_VISIT_PLAN, nullptr, nullptr, nullptr, 0},      // 7 Plán návštěv
     {1600, IDS_MODULE_CASH, &g_formCash, nullptr, nullptr, 0},    // 8 Pokladna: cash desk
     {601, IDS_MODULE_DOCUMENTS, &g_formOrderList, nullptr, nullptr, 0},      // 9 Doklady: order list

@@ -263,7 +263,14 @@ bool StartFromPlanRow(CRecordsetMaster& work, const CDateTime& day, bool fromSca
     // Read before the commit: it empties the day plan's list until its next fill.
     const CString entry = work.GetField(dayplan::kIdVisitPlanCalendar).GetText();
     const CString type = work.GetField(dayplan::kIdVisitType).GetText();
-    if (entryAdded && dayPlanForm && !CommitListChanges(1, dayPlanForm, nullptr)) return false;
+    if (entryAdded && dayPlanForm && !CommitListChanges(1, dayPlanForm, nullptr)) {
+        // Nothing of the start stays: the entry is taken back and the row is the route's again,
+        // so that the next try writes one entry, not a second.
+        (void)CommitDependentChanges(0, dayPlanForm, nullptr);
+        work.GetField(dayplan::kIdVisitPlanCalendar).SetText(work.GetField(dayplan::kIdVisitPlan).GetText().Text());
+        (void)work.Update();
+        return false;
+    }
     return g_formVisitDetail.StartVisit(entry.Text(), idClient.Text(), idParent.Text(), type.Text(), flags.Text());
 }
 

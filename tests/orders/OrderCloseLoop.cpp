@@ -21,13 +21,6 @@
 
 namespace {
 
-bool SaveAll() {
-    std::vector<CDatabaseFile*> pending;
-    for (const CatalogueEntry& entry : g_tableCatalogue)
-        if (entry.table->IsOpen() && entry.table->HasPendingChanges()) pending.push_back(entry.table);
-    return pending.empty() || SUCCEEDED(CRecordset::SaveTables(pending.data(), pending.size()));
-}
-
 CString Now() {
     SYSTEMTIME t = {};
     GetLocalTime(&t);
@@ -49,7 +42,8 @@ CString CloseOnce(CModOrder& order, const CString& id) {
 int wmain(int argc, wchar_t** argv) {
     KilledHelperRun run(argc, argv, IDYES);
     if (run.Failure()) return run.Failure();
-    if (g_dbfOrder.LiveRowCount() == 0 && !(closefixture::WriteRows(Now().Text(), true) && SaveAll())) return 6;
+    if (g_dbfOrder.LiveRowCount() == 0 && !(closefixture::WriteRows(Now().Text(), true) && SavePendingTables()))
+        return 6;
     CModOrder order;
     order.CreateVisit = 0;
     // What a kill left: the open orders and the closed ones, in the order they were made.
@@ -70,7 +64,7 @@ int wmain(int argc, wchar_t** argv) {
             // Orders are never deleted here: the count numbers the next one.
             swprintf(text, 16, L"OB%06d", g_dbfOrder.LiveRowCount() + 1);
             id = text;
-            if (!closefixture::WriteOrder(id.Text(), Now().Text()) || !SaveAll()) return 7;
+            if (!closefixture::WriteOrder(id.Text(), Now().Text()) || !SavePendingTables()) return 7;
         }
         CString state = CloseOnce(order, id);
         if (state.Equals(L"N")) return 8;

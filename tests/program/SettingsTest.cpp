@@ -151,17 +151,17 @@ TEST_F(Settings, PaneShowsWhatTheUserMayUseAndOpensTheUserList) {
     PumpPendingMessages();
     // The pages whose forms exist, in the pane's order.
     EXPECT_EQ((std::vector<std::wstring>{L"Editor tabulek", L"Databáze", L"Nastavení formulářů", L"Typy platby",
-                                         L"Typy dokladů", L"Způsoby dodání", L"Typy aktivit", L"DPH",
-                                         L"Skupiny zákazníků", L"Skupiny produktů", L"Přehled uživatelů", L"Nastavení zvuků",
-                                         L"Konfigurace skeneru", L"Mapa"}),
+                                         L"Typy dokladů", L"Způsoby dodání", L"Typy aktivit", L"DPH", L"Typ návštěvy",
+                                         L"Ratingy Návštev", L"Skupiny zákazníků", L"Skupiny produktů",
+                                         L"Přehled uživatelů", L"Nastavení zvuků", L"Konfigurace skeneru", L"Mapa"}),
               PaneItems(g_formSettingsPane));
 
     // Another user logs in: the forms are refreshed and the pane follows his letters.
     LogIn(L"Novák", L"OZ01", L"S");
     EXPECT_EQ(1, g_formSettingsPane.Reload());
     EXPECT_EQ((std::vector<std::wstring>{L"Nastavení formulářů", L"Typy platby", L"Typy dokladů", L"Způsoby dodání",
-                                         L"Typy aktivit", L"DPH", L"Skupiny zákazníků",
-                                         L"Skupiny produktů", L"Přehled uživatelů", L"Nastavení zvuků",
+                                         L"Typy aktivit", L"DPH", L"Typ návštěvy", L"Ratingy Návštev",
+                                         L"Skupiny zákazníků", L"Skupiny produktů", L"Přehled uživatelů", L"Nastavení zvuků",
                                          L"Konfigurace skeneru", L"Mapa"}),
               PaneItems(g_formSettingsPane));
     // Nor can he open the administrator's forms by name.
@@ -261,9 +261,10 @@ TEST_F(Settings, ResetRemovesTheProgramKeyAndUsersRowsThenRestarts) {
     g_quits.clear();
     ASSERT_EQ(1, frame.Navigate(&g_formModuleSettings, 0, nullptr)) << Boxes();
     PumpPendingMessages();
-    // The main frame, the order form, the price-list frame and the stock settings are the modules whose main
-    // forms this build has.
-    EXPECT_EQ((std::vector<std::wstring>{L"Sklad", L"Ceníky", L"Modul dokladů", L"Hlavní panel aplikace"}),
+    // The main frame, the order form, the price-list frame, the stock settings and the visit frame are the
+    // modules whose main forms this build has.
+    EXPECT_EQ((std::vector<std::wstring>{L"Formulář návštěv", L"Sklad", L"Ceníky", L"Modul dokladů",
+                                         L"Hlavní panel aplikace"}),
               PaneItems(g_formModuleSettings));
 
     // No: nothing changes.

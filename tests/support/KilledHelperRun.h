@@ -8,7 +8,9 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
+#include "database/Recordset.h"
 #include "database/Replication.h"
 #include "foundation/AppName.h"
 #include "foundation/Seams.h"
@@ -57,3 +59,12 @@ private:
     ScopedHandle m_committed;
     int m_failure = 0;
 };
+
+// Saves every open table with changes as one set (what a helper wrote besides the commit it
+// tests); true when there was nothing to save or the set was saved.
+inline bool SavePendingTables() {
+    std::vector<CDatabaseFile*> pending;
+    for (const CatalogueEntry& entry : g_tableCatalogue)
+        if (entry.table->IsOpen() && entry.table->HasPendingChanges()) pending.push_back(entry.table);
+    return pending.empty() || SUCCEEDED(CRecordset::SaveTables(pending.data(), pending.size()));
+}

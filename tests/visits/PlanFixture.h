@@ -13,12 +13,25 @@
 #include "tables/VisitTables.h"
 #include "tests/support/SalesData.h"
 
+// A day of the plan, as the day plan takes it.
+inline CDateTime PlanDay(int day, int month, int year) {
+    SYSTEMTIME t = {};
+    t.wDay = static_cast<WORD>(day);
+    t.wMonth = static_cast<WORD>(month);
+    t.wYear = static_cast<WORD>(year);
+    CDateTime date = CDateTime::FromSystemTime(t);
+    date.ComputeDayOfWeek();
+    return date;
+}
+
 class PlanFixture {
 public:
     using Values = std::initializer_list<std::pair<const char*, const wchar_t*>>;
 
     // Appends a row and returns its ROWID text.
-    std::wstring Add(CDatabaseFile& table, Values values) {
+    std::wstring Add(CDatabaseFile& table, Values values) { return AddTo(data, table, values); }
+    // The same on another test database.
+    static std::wstring AddTo(SalesData& data, CDatabaseFile& table, Values values) {
         CRecordsetMaster rs(&table);
         EXPECT_TRUE(rs.AddNew());
         for (const auto& [name, text] : values) {

@@ -23,16 +23,6 @@ std::wstring Text(const CDateTime& date) {
     return text ? text->Text() : L"";
 }
 
-CDateTime Day(int day, int month, int year) {
-    SYSTEMTIME t = {};
-    t.wDay = static_cast<WORD>(day);
-    t.wMonth = static_cast<WORD>(month);
-    t.wYear = static_cast<WORD>(year);
-    CDateTime date = CDateTime::FromSystemTime(t);
-    date.ComputeDayOfWeek();
-    return date;
-}
-
 TEST(VisitPlanNext, TheEarliestOfRoutesAndCalendarAfterToday) {
     RegisterVisitPlanQueries();
     // Today is Thursday 17.12.2026: Friday 18, Saturday 19, Sunday 20, Monday 21, Tuesday 22, Wednesday 23.
@@ -146,7 +136,7 @@ TEST_F(VisitPlan, RoutesOfTheDayBecomeRowsOfTheWorkTable) {
     data.Commit();
 
     CRecordsetMaster work(&g_dbfVisitToday);
-    AddRouteVisitsOfDay(work, Day(21, 12, 2026));
+    AddRouteVisitsOfDay(work, PlanDay(21, 12, 2026));
     std::vector<std::vector<std::wstring>> expected = {{a, a, L"K1", L"1", L"T1"}, {a, a, L"K2", L"2", L""}};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(expected, WorkRows({dayplan::kIdVisitPlan, dayplan::kIdVisitPlanCalendar, dayplan::kIdClient,
@@ -169,7 +159,7 @@ TEST_F(VisitPlan, TheDayPlanListsRoutesEntriesAndVisits) {
     data.Commit();
 
     CRecordsetMaster work(&g_dbfVisitToday);
-    FillDayPlan(work, Day(21, 12, 2026));
+    FillDayPlan(work, PlanDay(21, 12, 2026));
     std::vector<std::vector<std::wstring>> expected = {
         {L"", a, a, L"K1", L"1", L"", L"T1", L""},
         {planned, L"", clientEntry, L"K3", L"", L"A", L"T3", L"hotovo"},
@@ -180,7 +170,7 @@ TEST_F(VisitPlan, TheDayPlanListsRoutesEntriesAndVisits) {
     EXPECT_EQ(expected, WorkRows({0, 1, 2, 3, 4, 5, 6, 8}));
 
     // A day without entries or visits, and no route falls on Thursday: the table is emptied.
-    FillDayPlan(work, Day(17, 12, 2026));
+    FillDayPlan(work, PlanDay(17, 12, 2026));
     EXPECT_TRUE(WorkRows({3}).empty());
 }
 

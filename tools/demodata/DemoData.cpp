@@ -97,6 +97,8 @@ int RowCount(const wchar_t* code, bool large) {
         // The order, payment, delivery and distribution types are fixed rows (DressOrderTypes).
         if (c == L"ORDT" || c == L"PMTT" || c == L"DLVT") return 2;
         if (c == L"DIST") return 1;
+        // The routes and their calendar are fixed rows (WriteVisitPlans).
+        if (c == L"VSPL" || c == L"VPLD" || c == L"VPLC") return 0;
         return 4;
     }
     if (c == L"CLI") return 20000;
@@ -215,9 +217,9 @@ bool FillTable(CDatabaseFile& table, int rows) {
 // The tables the demo server sends (each as <code in lower case>.txt), and the tables it takes from the device.
 const wchar_t* const kServerTables[] = {L"CLI",  L"PROD", L"PRLI", L"PRLD", L"RECV", L"DLVR", L"DLVS", L"STCK",
                                         L"STDE", L"STIT", L"STBL", L"PRG1", L"PRG2", L"PRG3", L"PRG4",
-                                        L"ORDT", L"PMTT", L"DLVT", L"DIST"};
+                                        L"ORDT", L"PMTT", L"DLVT", L"DIST", L"VSPL", L"VPLD", L"VPLC"};
 const wchar_t* const kDeviceTables[] = {L"ORDR", L"ORDD", L"ORDI", L"ORDP", L"JRNY", L"RECL", L"RECI",
-                                        L"STIO", L"SIDE", L"SIIT", L"CASH", L"CSHD"};
+                                        L"STIO", L"SIDE", L"SIIT", L"CASH", L"CSHD", L"VIST"};
 
 // What an order document needs from the server besides the types: the VAT rates its totals use,
 // the discount tiers, the cost centres and the order user fields.
@@ -243,7 +245,8 @@ bool WriteDirectory() {
         if (!rs.AddNew()) return false;
         rs.GetField(7).SetText(code);
         rs.GetField(11).SetInt(fromServer ? 1 : 0);  // the server exports it to the device
-        rs.GetField(13).SetInt(fromServer ? 0 : 1);  // the server imports it from the device
+        // the server imports it from the device; calendar entries made on the device go up as well
+        rs.GetField(13).SetInt(fromServer && lstrcmpW(code, L"VPLC") != 0 ? 0 : 1);
         rs.GetField(14).SetText(Lower(code).c_str());
         return rs.Update();
     };
@@ -563,6 +566,14 @@ bool DressFirstClient() {
            SUCCEEDED(blocked->Save());
 }
 
+// A day counted from today, as a date.
+CDateTime DayFromToday(int offset) {
+    CDateTime date = CDateTime::Now();
+    date.AddDays(offset);
+    date.SetKind(CDateTime::kDate);
+    return date;
+}
+
 // What the first client owes and what is on its way to it: receivables paid on time, paid late,
 // unpaid and not yet due, and overdue (one of them its branch's), and the two shipments of one
 // order in different states, with the delivery states they name.
@@ -571,12 +582,6 @@ bool WriteReceivablesAndDeliveries() {
     CDatabaseFile* deliveries = FindTableByName(L"DLVR");
     CDatabaseFile* states = FindTableByName(L"DLVS");
     if (!receivables || !deliveries || !states) return true;
-    auto day = [](int offset) {
-        CDateTime date = CDateTime::Now();
-        date.AddDays(offset);
-        date.SetKind(CDateTime::kDate);
-        return date;
-    };
     struct Receivable {
         int client;
         const wchar_t* invoice;
@@ -600,11 +605,11 @@ bool WriteReceivablesAndDeliveries() {
         r.GetField(8).SetText(KeyText(L"CLI", demo.client).c_str());
         r.GetField(9).SetText(demo.invoice);
         r.GetField(10).SetDouble(demo.total);
-        r.GetField(11).SetDateTime(day(demo.issued));
-        r.GetField(12).SetDateTime(day(demo.due));
+        r.GetField(11).SetDateTime(DayFromToday(demo.issued));
+        r.GetField(12).SetDateTime(DayFromToday(demo.due));
         r.GetField(13).SetText(demo.comment);
         r.GetField(14).SetDouble(demo.notPaid);
-        if (demo.paid) r.GetField(15).SetDateTime(day(demo.paid));
+        if (demo.paid) r.GetField(15).SetDateTime(DayFromToday(demo.paid));
         r.GetField(16).SetText(paymentTypes > 0 ? KeyText(L"PMTT", 0).c_str() : L"");
         r.GetField(17).SetInt(demo.notAcked);
         if (!r.Update()) return false;
@@ -634,16 +639,75 @@ bool WriteReceivablesAndDeliveries() {
         d.GetField(8).SetText(KeyText(L"ORDR", 0).c_str());
         d.GetField(9).SetText(L"FA26000104");
         d.GetField(10).SetText(KeyText(L"CLI", 0).c_str());
-        d.GetField(11).SetDateTime(day(demo.shipped));
+        d.GetField(11).SetDateTime(DayFromToday(demo.shipped));
         d.GetField(12).SetText(demo.state);
-        d.GetField(13).SetDateTime(day(demo.changed));
-        if (demo.delivered) d.GetField(14).SetDateTime(day(demo.delivered));
+        d.GetField(13).SetDateTime(DayFromToday(demo.changed));
+        if (demo.delivered) d.GetField(14).SetDateTime(DayFromToday(demo.delivered));
         d.GetField(15).SetDouble(demo.cod);
         d.GetField(16).SetText(demo.carrier);
         d.GetField(17).SetText(L"");
         if (!d.Update()) return false;
     }
     return SUCCEEDED(receivables->Save()) && SUCCEEDED(states->Save()) && SUCCEEDED(deliveries->Save());
+}
+
+// The representative's plan: a route through three clients every working day, a weekly route
+// through three others on the weekday the demo was written, and this week's calendar entries, one
+// client today and the weekly route again tomorrow. Every user sees them (no UserUID).
+bool WriteVisitPlans() {
+    CDatabaseFile* routes = FindTableByName(L"VSPL");
+    CDatabaseFile* lines = FindTableByName(L"VPLD");
+    CDatabaseFile* entries = FindTableByName(L"VPLC");
+    if (!routes || !lines || !entries) return true;
+    const std::wstring weekday = std::to_wstring(CDateTime::Now().Time().wDayOfWeek);
+    const struct {
+        const wchar_t* name;
+        const wchar_t* description;
+        std::wstring options;
+        int clients[3];
+    } kRoutes[] = {{L"Brno denně", L"Každý pracovní den", L"1;0;12345;", {0, 10, 20}},
+                   {L"Týdenní okruh", L"Jednou týdně", L"1;0;" + weekday + L";", {3, 4, 5}}};
+    CRecordsetMaster r(routes), l(lines), e(entries);
+    std::wstring routeIds[2];
+    for (int i = 0; i < 2; ++i) {
+        if (!r.AddNew()) return false;
+        r.GetField(7).SetText(L"");
+        r.GetField(8).SetText(L"W");
+        r.GetField(9).SetText(kRoutes[i].options.c_str());
+        r.GetField(10).SetText(kRoutes[i].name);
+        r.GetField(11).SetText(kRoutes[i].description);
+        r.GetField(12).SetDateTime(DayFromToday(-60));
+        r.GetField(13).SetText(L"");
+        if (!r.Update()) return false;
+        routeIds[i] = r.GetField(0).GetText().Text();
+        for (int k = 0; k < 3; ++k) {
+            if (!l.AddNew()) return false;
+            l.GetField(7).SetText(routeIds[i].c_str());
+            l.GetField(8).SetText(KeyText(L"CLI", kRoutes[i].clients[k]).c_str());
+            l.GetField(9).SetInt(k + 1);
+            l.GetField(10).SetText(L"");
+            l.GetField(11).SetText(L"");
+            l.GetField(12).SetText(L"");
+            if (!l.Update()) return false;
+        }
+    }
+    const struct {
+        int offset;
+        int route;   // -1: a client entry
+        int client;
+        const wchar_t* comment;
+    } kEntries[] = {{0, -1, 6, L"Předvést novinky"}, {1, 1, 0, L"Náhradní termín"}};
+    for (const auto& demo : kEntries) {
+        if (!e.AddNew()) return false;
+        e.GetField(7).SetDateTime(DayFromToday(demo.offset));
+        e.GetField(8).SetText(demo.route >= 0 ? routeIds[demo.route].c_str() : L"");
+        e.GetField(9).SetText(demo.route >= 0 ? L"" : KeyText(L"CLI", demo.client).c_str());
+        e.GetField(10).SetText(demo.comment);
+        e.GetField(11).SetText(L"");
+        e.GetField(12).SetText(L"");
+        if (!e.Update()) return false;
+    }
+    return SUCCEEDED(routes->Save()) && SUCCEEDED(lines->Save()) && SUCCEEDED(entries->Save());
 }
 
 // The first client is an organisation with the next two as its branches; the others are
@@ -964,7 +1028,7 @@ int wmain(int argc, wchar_t** argv) {
             ok = FillTable(*entry.table, RowCount(entry.table->Definition()->code, large));
         }
         ok = ok && DressProducts() && DressStocks() && DressPriceLists() && DressClients() && DressFirstClient() &&
-             DressOrderTypes() && DressOrderDocuments() && WriteReceivablesAndDeliveries() && WriteDirectory() &&
+             DressOrderTypes() && DressOrderDocuments() && WriteReceivablesAndDeliveries() && WriteVisitPlans() && WriteDirectory() &&
              RememberDefaultOrderType() && ExportServerFiles(server);
         if (!CloseAllTables()) ok = false;
         // Only the text files stay: the tables they came from are no part of the demo.
@@ -996,7 +1060,7 @@ int wmain(int argc, wchar_t** argv) {
         fwprintf(stderr, L"cannot dress the products, the price lists and the first client\n");
         ok = false;
     }
-    if (ok && !large && afterExchange && !WriteReceivablesAndDeliveries()) {
+    if (ok && !large && afterExchange && (!WriteReceivablesAndDeliveries() || !WriteVisitPlans())) {
         fwprintf(stderr, L"cannot write the receivables and deliveries\n");
         ok = false;
     }
