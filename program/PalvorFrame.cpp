@@ -24,6 +24,7 @@
 #include "reports/FormReportPane.h"
 #include "resources/ShellIds.h"
 #include "stock/FormStockPane.h"
+#include "visits/FormVisitPlanFrame.h"
 
 DEFINE_CLASS_RECORD(CPalvorFrame, CFormIconPane);
 
@@ -40,7 +41,7 @@ SwitchPage g_modulePages[] = {
     {701, IDS_MODULE_MARKETING, nullptr, nullptr, nullptr, 1000},   // 4 Marketing
     {3751, IDS_MODULE_JOURNEYS, &g_formJourneyList, nullptr, nullptr, 0},    // 5 Kniha jízd: journey book
     {151, IDS_MODULE_VISITS, &g_formVisitFrame, nullptr, nullptr, 0},      // 6 Návštěvy: visit frame
-    {500, IDS_MODULE_VISIT_PLAN, nullptr, nullptr, nullptr, 0},      // 7 Plán návštěv
+    {500, IDS_MODULE_VISIT_PLAN, &g_formVisitPlanFrame, nullptr, nullptr, 0},      // 7 Plán návštěv
     {1600, IDS_MODULE_CASH, &g_formCash, nullptr, nullptr, 0},    // 8 Pokladna: cash desk
     {601, IDS_MODULE_DOCUMENTS, &g_formOrderList, nullptr, nullptr, 0},      // 9 Doklady: order list
     {550, IDS_MODULE_PRICE_LISTS, &g_formPriceListFrame, nullptr, nullptr, 0},     // 10 Ceníky: price-list frame

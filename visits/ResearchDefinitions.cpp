@@ -98,37 +98,6 @@ void AddResearchProducts(const wchar_t* idResearch, const std::vector<CString>& 
     }
 }
 
-void CResearchNumbering::Start(CRecordsetMaster& rows) {
-    m_on = true;
-    m_next = 1;
-    m_emptied.clear();
-    for (bool on = rows.MoveFirst(true); on; on = rows.MoveNext(true)) {
-        m_emptied.emplace_back(rows.GetField(replication::kRowId).GetText(), rows.GetField(kMrdtNumber).GetText());
-        rows.GetField(kMrdtNumber).SetEmpty();
-        (void)rows.Update();
-    }
-}
-
-bool CResearchNumbering::Tick(CRecordset& row) {
-    if (!m_on || !row.GetField(kMrdtNumber).GetText().IsEmpty()) return false;
-    row.GetField(kMrdtNumber).SetInt(m_next);
-    if (!row.Update()) return false;
-    ++m_next;
-    return true;
-}
-
-void CResearchNumbering::Stop(bool restore) {
-    m_on = false;
-    if (restore) {
-        for (const auto& [rowId, number] : m_emptied) {
-            CRecordsetMaster row(&g_dbfMarketingDetail);
-            row.SetCriteria(replication::kRowId, Text(rowId.Text()), 0, true);
-            if (!row.MoveFirst(true)) continue;
-            row.GetField(kMrdtNumber).SetText(number.Text());
-            (void)row.Update();
-        }
-    }
-    m_emptied.clear();
-}
+CResearchNumbering::CResearchNumbering() : CRowNumbering(g_dbfMarketingDetail, kMrdtNumber) {}
 
 }  // namespace research

@@ -9,6 +9,7 @@
 
 #include "database/RecordsetMaster.h"
 #include "foundation/String.h"
+#include "visits/RowNumbering.h"
 
 namespace research {
 
@@ -33,22 +34,10 @@ std::vector<CString> OfferedProducts(const wchar_t* idResearch);
 void AddResearchProducts(const wchar_t* idResearch, const std::vector<CString>& products, int& next);
 
 // The numbering mode of a research's product or question rows (a master carrying the list's
-// criteria). Switching on empties every row's number and remembers what it was; ticking a row
-// without a number gives it the next one; switching off with restore puts back exactly the numbers
-// it emptied, so rows added meanwhile stay.
-class CResearchNumbering {
+// criteria), by their Number.
+class CResearchNumbering : public CRowNumbering {
 public:
-    void Start(CRecordsetMaster& rows);
-    // False (a beep) when the row already has a number.
-    bool Tick(CRecordset& row);
-    void Stop(bool restore);
-    bool IsOn() const { return m_on; }
-    int Next() const { return m_next; }
-
-private:
-    bool m_on = false;
-    int m_next = 1;
-    std::vector<std::pair<CString, CString>> m_emptied;  // ROWID, former number
+    CResearchNumbering();
 };
 
 }  // namespace research

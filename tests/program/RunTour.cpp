@@ -170,7 +170,7 @@ protected:
     // is left out: on a device without a backup folder it asks for the backup's file.)
     void Modules(bool firstRound) {
         for (const wchar_t* module : {L"Nastavení", L"Komunikace", L"Ceníky", L"Produkty", L"Sklady", L"Zákazníci",
-                                      L"Mapy", L"Kniha jízd", L"Pokladna", L"Reporty"}) {
+                                      L"Mapy", L"Kniha jízd", L"Pokladna", L"Plán návštěv", L"Reporty"}) {
             SCOPED_TRACE(Ascii(module));
             const std::set<HWND> before = VisibleWindows();
             ASSERT_TRUE(palvor.OpenModule(frame, module)) << "not in the module pane";

@@ -97,7 +97,7 @@ int RowCount(const wchar_t* code, bool large) {
         // The order, payment, delivery and distribution types are fixed rows (DressOrderTypes).
         if (c == L"ORDT" || c == L"PMTT" || c == L"DLVT") return 2;
         if (c == L"DIST") return 1;
-        // The routes and their calendar are fixed rows (WriteVisitPlans).
+        // The routes and their calendar are fixed rows (WriteVisitPlans, DressVisitPlan).
         if (c == L"VSPL" || c == L"VPLD" || c == L"VPLC") return 0;
         return 4;
     }
@@ -376,6 +376,40 @@ bool DressStocks() {
         if (!t.Update()) return false;
     }
     return SUCCEEDED(stocks->Save()) && SUCCEEDED(rows->Save()) && SUCCEEDED(items->Save());
+}
+
+// Two routes more for the month calendar: one visited on the 1st and the 15th of every month and
+// one on Tuesdays of every other week, each with three clients in order; every user's (no UserUID),
+// so that the calendar shows bold days of each kind.
+bool DressVisitPlan() {
+    CDatabaseFile* routes = FindTableByName(L"VSPL");
+    CDatabaseFile* lines = FindTableByName(L"VPLD");
+    if (!routes || !lines) return true;
+    const struct {
+        const wchar_t *name, *type, *description, *pattern, *options;
+    } kRoutes[] = {{L"MESICNI", L"A", L"Velkoodběratelé 1. a 15. v měsíci", L"M", L"1;0;0E;"},
+                   {L"UTERY-2", L"B", L"Jižní okruh každé druhé úterý", L"W", L"2;0;2;"}};
+    CRecordsetMaster r(routes), l(lines);
+    for (int i = 0; i < 2; ++i) {
+        if (!r.AddNew()) return false;
+        r.GetField(7).SetText(kRoutes[i].type);
+        r.GetField(8).SetText(kRoutes[i].pattern);
+        r.GetField(9).SetText(kRoutes[i].options);
+        r.GetField(10).SetText(kRoutes[i].name);
+        r.GetField(11).SetText(kRoutes[i].description);
+        r.GetField(13).SetText(L"");
+        if (!r.Update()) return false;
+        const CString route = r.GetField(0).GetText();
+        for (int k = 0; k < 3; ++k) {
+            if (!l.AddNew()) return false;
+            l.GetField(7).SetText(route.Text());
+            l.GetField(8).SetText(KeyText(L"CLI", 12 + i * 3 + k).c_str());
+            l.GetField(9).SetInt(k + 1);
+            for (int column = 10; column <= 12; ++column) l.GetField(column).SetText(L"");
+            if (!l.Update()) return false;
+        }
+    }
+    return SUCCEEDED(routes->Save()) && SUCCEEDED(lines->Save());
 }
 
 // The second order type (the invoice) as the server sends it, for the default type of new documents.
@@ -1028,7 +1062,7 @@ int wmain(int argc, wchar_t** argv) {
             ok = FillTable(*entry.table, RowCount(entry.table->Definition()->code, large));
         }
         ok = ok && DressProducts() && DressStocks() && DressPriceLists() && DressClients() && DressFirstClient() &&
-             DressOrderTypes() && DressOrderDocuments() && WriteReceivablesAndDeliveries() && WriteVisitPlans() && WriteDirectory() &&
+             DressOrderTypes() && DressOrderDocuments() && WriteReceivablesAndDeliveries() && WriteVisitPlans() && DressVisitPlan() && WriteDirectory() &&
              RememberDefaultOrderType() && ExportServerFiles(server);
         if (!CloseAllTables()) ok = false;
         // Only the text files stay: the tables they came from are no part of the demo.
@@ -1060,7 +1094,7 @@ int wmain(int argc, wchar_t** argv) {
         fwprintf(stderr, L"cannot dress the products, the price lists and the first client\n");
         ok = false;
     }
-    if (ok && !large && afterExchange && (!WriteReceivablesAndDeliveries() || !WriteVisitPlans())) {
+    if (ok && !large && afterExchange && (!WriteReceivablesAndDeliveries() || !WriteVisitPlans() || !DressVisitPlan())) {
         fwprintf(stderr, L"cannot write the receivables and deliveries\n");
         ok = false;
     }
