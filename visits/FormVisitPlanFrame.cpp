@@ -42,7 +42,8 @@ using Route = CDbfVisitPlan;
 
 constexpr unsigned kFrameStyle = 0x90FA000;
 constexpr unsigned kListStyle = 0x98FA000;
-constexpr unsigned kCalendarStyle = 0x98FA000;
+// The list stays below the calendar: it follows the form's left, right and bottom edges only.
+constexpr unsigned kCalendarStyle = 0x98DA000;
 constexpr unsigned kDetailStyle = 0x90FA000;
 constexpr int kMenuId = 79;
 constexpr int kRouteType = 7;       // VSPL.Type

@@ -41,7 +41,7 @@ protected:
         std::vector<std::wstring> dates;
         CRecordsetMaster entries(&g_dbfVisitPlanCalendar);
         for (bool on = entries.MoveFirst(true); on; on = entries.MoveNext(true)) {
-            CString* text = entries.GetField(CDbfVisitPlanCalendar::kDate).GetDateTime().Format();
+            CString* text = DateOnly(entries.GetField(CDbfVisitPlanCalendar::kDate).GetDateTime()).Format();
             dates.push_back(std::wstring(text ? text->Text() : L"") + L" " +
                             entries.GetField(CDbfVisitPlanCalendar::kUserUid).GetText().Text());
         }
@@ -92,7 +92,7 @@ TEST_F(VisitPlanCalendar, DayStatesComeFromRoutesAndTheUsersEntriesMonthAfterMon
     uint32_t words[8];
     std::fill(std::begin(words), std::end(words), 0xA5A5A5A5u);
     CRecordsetMaster routes(&g_dbfVisitPlan), entries(&g_dbfVisitPlanCalendar);
-    visitplan::SetRangeCriteria(entries, routes, DateOnly(1, 10, 2026), DateOnly(1, 10, 2026));
+    visitplan::SetRangeCriteria(entries, routes, DateOnly(2026, 10, 1), DateOnly(2026, 10, 1));
     visitplan::ComputeDayStates(routes, 2026, 10, 1, 6, words + 1);
     EXPECT_EQ(0xA5A5A5A5u, words[0]);
     EXPECT_EQ(0xA5A5A5A5u, words[7]);
@@ -276,7 +276,7 @@ TEST_F(VisitPlanCalendar, TheRouteChooserTurnsTicksIntoEntries) {
         CRecordsetMaster rows(&g_dbfVisitPlanCalendar);
         for (bool on = rows.MoveFirst(true); on; on = rows.MoveNext(true)) {
             const std::wstring id = rows.GetField(CDbfVisitPlanCalendar::kIdVisitPlan).GetText().Text();
-            CString* day = rows.GetField(CDbfVisitPlanCalendar::kDate).GetDateTime().Format();
+            CString* day = DateOnly(rows.GetField(CDbfVisitPlanCalendar::kDate).GetDateTime()).Format();
             ids.push_back((id == a ? L"A " : id == b ? L"B " : id == foreign ? L"CIZI " : L"? ") +
                           std::wstring(day ? day->Text() : L""));
         }

@@ -1,7 +1,8 @@
 // The route detail's OK saves the route, its client lines and its calendar
 // entries as one set: each write, flush, truncation and rename of the save
 // failing in turn leaves the data folder, opened again, with none of the three
-// changes (the failure told), and a new OK then saves all of them.
+// changes (the failure told, the changes still pending), and a new OK then
+// saves all of them.
 #include <gtest/gtest.h>
 
 #include "tables/TableCatalogue.h"
@@ -21,6 +22,11 @@ struct World {
         EXPECT_TRUE(plangen::Edit(1));
         EXPECT_EQ(1, plangen::Save());
         EXPECT_TRUE(plangen::Edit(2));
+    }
+    // The files as they are: what is pending goes (closing the tables would save it).
+    void ReopenDiscarding() {
+        for (const CatalogueEntry& entry : g_tableCatalogue) (void)entry.table->DiscardChanges();
+        Reopen();
     }
     void Reopen() {
         for (CRecordsetMaster* rows : {&g_rsVisitPlan, &g_rsVisitPlanDetail, &g_rsVisitPlanCalendar}) {
@@ -60,7 +66,8 @@ TEST(VisitPlanCommit, EveryFailedStepLeavesTheFormerSet) {
         }
         EXPECT_FALSE(world.boxes.Shown().empty());  // the failure is told
         world.boxes.Forget();
-        world.Reopen();
+        EXPECT_EQ(2, World::Generation());  // still pending, to be saved again
+        world.ReopenDiscarding();
         EXPECT_EQ(1, World::Generation());
         ASSERT_TRUE(plangen::Edit(2));
         EXPECT_EQ(1, plangen::Save());

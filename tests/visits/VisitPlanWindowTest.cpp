@@ -94,7 +94,7 @@ protected:
             if (route == monday) who = L"PONDELI";
             if (route == monthly) who = L"MESIC";
             if (route == foreign) who = L"CIZI";
-            CString* day = rows.GetField(CDbfVisitPlanCalendar::kDate).GetDateTime().Format();
+            CString* day = DateOnly(rows.GetField(CDbfVisitPlanCalendar::kDate).GetDateTime()).Format();
             shown.push_back(who + L" " + (day ? day->Text() : L"") + L" " +
                             rows.GetField(CDbfVisitPlanCalendar::kUserUid).GetText().Text());
         }
@@ -143,13 +143,15 @@ TEST_F(VisitPlanWindows, TheRangeListsItsEntriesAndRoutesAndTheButtonsPlanOnItsF
                                          L"MESIC 21.12.2026 ", L"PONDELI 21.12.2026 "}),
               Entries());
     // The Monday route is listed once, through its entry.
-    EXPECT_EQ(1, std::count_if(Rows().begin(), Rows().end(), [](const std::wstring& r) { return r.rfind(L"PONDELI", 0) == 0; }));
+    const std::vector<std::wstring> rows = Rows();
+    EXPECT_EQ(1, std::count_if(rows.begin(), rows.end(), [](const std::wstring& r) { return r.rfind(L"PONDELI", 0) == 0; }));
 
     // One day: the client chooser plans the ticked clients on it.
     Range(24, 24);
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(Calendar().m_hWnd, IDC_VISIT_PLAN_CLIENTS)));
     Choose(IDC_VISIT_PLAN_CLIENTS, L"Výběr zákazníka", IDOK);
-    EXPECT_EQ(2, std::count_if(Entries().begin(), Entries().end(),
+    const std::vector<std::wstring> entries = Entries();
+    EXPECT_EQ(2, std::count_if(entries.begin(), entries.end(),
                                [](const std::wstring& e) { return e.find(L"24.12.2026") != std::wstring::npos; }));
 
     // Deleting asks with the dates; No keeps everything, Yes deletes the user's entries of the range.
@@ -175,7 +177,7 @@ TEST_F(VisitPlanWindows, ANewRouteIsNamedAndItsRecurrenceIsLoadedAndSaved) {
     PumpPendingMessages();
     SendMessageW(g_formVisitPlanFrame.m_routes.m_hWnd, WM_COMMAND, CFormRecordsetFilter::kCmdAdd, 0);
     PumpPendingMessages();
-    ASSERT_EQ(&g_formVisitPlanDetail, g_activeForm);
+    ASSERT_TRUE(g_formVisitPlanDetail.m_hWnd && IsWindowVisible(g_formVisitPlanDetail.m_hWnd));
     ASSERT_TRUE(g_rsVisitPlan.IsOnRow());
     EXPECT_STREQ(L"OKRUH01", g_rsVisitPlan.GetField(CDbfVisitPlan::kName).GetText().Text());
 
