@@ -188,6 +188,8 @@ int CFormVisitPlanDetail::CFormPlanDetail::ExchangeData(int direction) {
 
 LRESULT CFormVisitPlanDetail::CFormPlanDetail::OnCommand(WPARAM wParam, LPARAM lParam) {
     const DetailCommand command = DetailCommand::Read(wParam);
+    // OK and Cancel close the route detail.
+    if (command.IsClose()) return g_formVisitPlanDetail.OnCommand(wParam, lParam);
     if (command.IsStep()) {
         ExchangeData(1);
         MoveDetailRecord(this, &g_rsVisitPlan, command.step);
@@ -312,6 +314,7 @@ void CFormVisitPlanDetail::CFormPlanList::ActivateCell(int row, int position, in
 }
 
 LRESULT CFormVisitPlanDetail::CFormPlanList::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (DetailCommand::Read(wParam).IsClose()) return g_formVisitPlanDetail.OnCommand(wParam, lParam);
     if (HIWORD(wParam) <= 1) {
         if (LOWORD(wParam) == kCmdAdd) {
             ChooseClients();
@@ -362,15 +365,18 @@ int CFormVisitPlanDetail::CFormPlanList::CFormItem::ExchangeData(int direction) 
 }
 
 LRESULT CFormVisitPlanDetail::CFormPlanList::CFormItem::OnCommand(WPARAM wParam, LPARAM lParam) {
-    const DetailCommand command = DetailCommand::Read(wParam);
-    if (command.IsClose()) {
-        ExchangeData(1);
-        if (!CommitDependentChanges(command.IsOk() ? 1 : IDS_KEEP_CHANGES_QUESTION, this, nullptr)) return 1;
-        if (g_mainFrameForm) g_mainFrameForm->Navigate(kBack, kNavKeepActiveData, nullptr);
-        return 1;
-    }
-    if (HandleDetailCommand(this, &g_rsVisitPlanDetail, command)) return 1;
+    if (CloseRowPage(this, wParam)) return 1;
+    if (HandleDetailCommand(this, &g_rsVisitPlanDetail, DetailCommand::Read(wParam))) return 1;
     return CFormWnd::OnCommand(wParam, lParam);
+}
+
+bool CloseRowPage(CFormWnd* page, WPARAM wParam) {
+    const DetailCommand command = DetailCommand::Read(wParam);
+    if (!command.IsClose()) return false;
+    page->ExchangeData(1);
+    if (!CommitDependentChanges(command.IsOk() ? 1 : IDS_KEEP_CHANGES_QUESTION, page, nullptr)) return true;
+    if (g_mainFrameForm) g_mainFrameForm->Navigate(CFormWnd::kBack, CFormWnd::kNavKeepActiveData, nullptr);
+    return true;
 }
 
 // ---- Recurrence -----------------------------------------------------------------------------------

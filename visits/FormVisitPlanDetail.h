@@ -100,5 +100,9 @@ public:
     CFormRecurrence m_recurrence;
 };
 
+// OK or Cancel of a page that edits one row of the plan (a client line, a calendar entry): its
+// controls saved, the changes saved (or asked about), then back; false for any other command.
+bool CloseRowPage(CFormWnd* page, WPARAM wParam);
+
 extern CFormVisitPlanDetail::CFormPlanList::CFormItem g_formVisitPlanItem;
 extern CFormVisitPlanDetail g_formVisitPlanDetail;

@@ -176,13 +176,7 @@ int CFormVisitPlanFrame::CFormCalendarDetail::ExchangeData(int direction) {
 }
 
 LRESULT CFormVisitPlanFrame::CFormCalendarDetail::OnCommand(WPARAM wParam, LPARAM lParam) {
-    const DetailCommand command = DetailCommand::Read(wParam);
-    if (command.IsClose()) {
-        ExchangeData(1);
-        if (!CommitDependentChanges(command.IsOk() ? 1 : IDS_KEEP_CHANGES_QUESTION, this, nullptr)) return 1;
-        if (g_mainFrameForm) g_mainFrameForm->Navigate(kBack, kNavKeepActiveData, nullptr);
-        return 1;
-    }
+    if (CloseRowPage(this, wParam)) return 1;
     return CFormWnd::OnCommand(wParam, lParam);
 }
 
@@ -367,6 +361,8 @@ void CFormVisitPlanFrame::CFormCalendarEx::ActivateCell(int row, int, int double
 }
 
 LRESULT CFormVisitPlanFrame::CFormCalendarEx::OnCommand(WPARAM wParam, LPARAM lParam) {
+    // OK and Cancel close the frame.
+    if (DetailCommand::Read(wParam).IsClose()) return g_formVisitPlanFrame.OnCommand(wParam, lParam);
     if (HIWORD(wParam) <= 1) {
         switch (LOWORD(wParam)) {
         case IDC_VISIT_PLAN_TODAY:

@@ -3,9 +3,11 @@
 // rows got, for the plan and day-plan tests. Today is Thursday 17.12.2026 (the
 // sales data's day); the user is U1 of representative R1.
 #pragma once
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,17 @@ public:
         return Add(g_dbfVisitPlanCalendar, {{"Date", date}, {"IDVisitPlan", route.c_str()}, {"IDClient", client},
                                             {"UserUID", user}, {"AID", aid}, {"IDVisitType", type},
                                             {"Comment", comment}});
+    }
+
+    // The route lines as "IDClient=Order", sorted.
+    static std::vector<std::wstring> LineOrders() {
+        std::vector<std::wstring> shown;
+        CRecordsetMaster rows(&g_dbfVisitPlanDetail);
+        for (bool on = rows.MoveFirst(true); on; on = rows.MoveNext(true))
+            shown.push_back(std::wstring(rows.GetField(CDbfVisitPlanDetail::kIdClient).GetText().Text()) + L"=" +
+                            rows.GetField(CDbfVisitPlanDetail::kOrder).GetText().Text());
+        std::sort(shown.begin(), shown.end());
+        return shown;
     }
 
     SalesData data;

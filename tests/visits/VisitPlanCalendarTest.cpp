@@ -223,15 +223,6 @@ TEST_F(VisitPlanCalendar, RestoringTheOrderPutsBackOnlyTheNumbersItEmptied) {
         rows.SetCriteria(CDbfVisitPlanDetail::kIdVisitPlan,
                          std::make_unique<CCriteriaString>(route.c_str(), CCriteria::kEqual), 0, true);
     };
-    auto orders = [&] {
-        std::vector<std::wstring> shown;
-        CRecordsetMaster rows(&g_dbfVisitPlanDetail);
-        for (bool on = rows.MoveFirst(true); on; on = rows.MoveNext(true))
-            shown.push_back(std::wstring(rows.GetField(CDbfVisitPlanDetail::kIdClient).GetText().Text()) + L"=" +
-                            rows.GetField(CDbfVisitPlanDetail::kOrder).GetText().Text());
-        std::sort(shown.begin(), shown.end());
-        return shown;
-    };
     // A fourth client added in the same open frame, not saved yet.
     Line(route, L"K4", L"4");
     CRowNumbering numbering(g_dbfVisitPlanDetail, CDbfVisitPlanDetail::kOrder);
@@ -240,7 +231,7 @@ TEST_F(VisitPlanCalendar, RestoringTheOrderPutsBackOnlyTheNumbersItEmptied) {
         lines(rows);
         numbering.Start(rows);
     }
-    EXPECT_EQ((std::vector<std::wstring>{L"K1=", L"K2=", L"K3=", L"K4=", L"K9=7"}), orders());
+    EXPECT_EQ((std::vector<std::wstring>{L"K1=", L"K2=", L"K3=", L"K4=", L"K9=7"}), LineOrders());
     for (const wchar_t* client : {L"K3", L"K1", L"K2"}) {
         CRecordsetMaster rows(&g_dbfVisitPlanDetail);
         lines(rows);
@@ -249,9 +240,9 @@ TEST_F(VisitPlanCalendar, RestoringTheOrderPutsBackOnlyTheNumbersItEmptied) {
         EXPECT_TRUE(numbering.Tick(rows));
         EXPECT_FALSE(numbering.Tick(rows));  // numbered already: a beep
     }
-    EXPECT_EQ((std::vector<std::wstring>{L"K1=2", L"K2=3", L"K3=1", L"K4=", L"K9=7"}), orders());
+    EXPECT_EQ((std::vector<std::wstring>{L"K1=2", L"K2=3", L"K3=1", L"K4=", L"K9=7"}), LineOrders());
     numbering.Stop(true);
-    EXPECT_EQ((std::vector<std::wstring>{L"K1=1", L"K2=2", L"K3=3", L"K4=4", L"K9=7"}), orders());
+    EXPECT_EQ((std::vector<std::wstring>{L"K1=1", L"K2=2", L"K3=3", L"K4=4", L"K9=7"}), LineOrders());
 }
 
 TEST_F(VisitPlanCalendar, TheRouteChooserTurnsTicksIntoEntries) {

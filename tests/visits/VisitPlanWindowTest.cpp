@@ -231,6 +231,7 @@ TEST_F(VisitPlanWindows, ANewRouteIsNamedAndItsRecurrenceIsLoadedAndSaved) {
 }
 
 TEST_F(VisitPlanWindows, RestoringTheOrderKeepsAClientAddedMeanwhile) {
+    data.Row(g_dbfClient, {{"IDClient", L"K5"}, {"Name", L"Svoboda"}});
     Line(monday, L"K1", L"1");
     Line(monday, L"K2", L"2");
     Line(monday, L"K3", L"3");
@@ -246,19 +247,10 @@ TEST_F(VisitPlanWindows, RestoringTheOrderKeepsAClientAddedMeanwhile) {
     g_rsVisitPlanDetail.GetField(CDbfVisitPlanDetail::kIdClient).SetText(L"K4");
     g_rsVisitPlanDetail.GetField(CDbfVisitPlanDetail::kOrder).SetInt(4);
     ASSERT_TRUE(g_rsVisitPlanDetail.Update());
-    auto orders = [&] {
-        std::vector<std::wstring> shown;
-        CRecordsetMaster rows(&g_dbfVisitPlanDetail);
-        for (bool on = rows.MoveFirst(true); on; on = rows.MoveNext(true))
-            shown.push_back(std::wstring(rows.GetField(CDbfVisitPlanDetail::kIdClient).GetText().Text()) + L"=" +
-                            rows.GetField(CDbfVisitPlanDetail::kOrder).GetText().Text());
-        std::sort(shown.begin(), shown.end());
-        return shown;
-    };
     SendMessageW(clients.m_hWnd, WM_COMMAND, CFormVisitPlanDetail::CFormPlanList::kCmdOrdering, 0);
     ASSERT_TRUE(clients.IsOrdering());
     EXPECT_EQ(4, clients.GetRowCount());
-    EXPECT_EQ((std::vector<std::wstring>{L"K1=", L"K2=", L"K3=", L"K4="}), orders());
+    EXPECT_EQ((std::vector<std::wstring>{L"K1=", L"K2=", L"K3=", L"K4="}), LineOrders());
     for (int row = 0; row < 3; ++row) {
         EXPECT_EQ(CFormRecordsetFilter::kCheckOff, clients.GetCellCheckState(row, 0));
         clients.NumberRow(row);
@@ -270,7 +262,19 @@ TEST_F(VisitPlanWindows, RestoringTheOrderKeepsAClientAddedMeanwhile) {
     EXPECT_EQ(L"Chcete obnovit výchozí pořadí ?", boxes.Shown()[0].text);
     boxes.Forget();
     EXPECT_FALSE(clients.IsOrdering());
-    EXPECT_EQ((std::vector<std::wstring>{L"K1=1", L"K2=2", L"K3=3", L"K4=4"}), orders());
+    EXPECT_EQ((std::vector<std::wstring>{L"K1=1", L"K2=2", L"K3=3", L"K4=4"}), LineOrders());
+
+    // A client added afterwards through the chooser takes the next number.
+    DriveWhile([&] { SendMessageW(clients.m_hWnd, WM_COMMAND, CFormRecordsetFilter::kCmdAdd, 0); },
+               [&] {
+                   HWND window = driver.WaitForWindow(nullptr, L"Výběr zákazníka");
+                   ASSERT_TRUE(window);
+                   SendMessageW(window, WM_COMMAND, 69, 0);
+                   PostMessageW(window, WM_COMMAND, IDOK, 0);
+               });
+    PumpPendingMessages();
+    EXPECT_EQ((std::vector<std::wstring>{L"K1=1", L"K2=2", L"K3=3", L"K4=4", L"K5=5"}), LineOrders());
+    EXPECT_EQ(5, clients.GetRowCount());
 }
 
 }  // namespace
