@@ -1,6 +1,8 @@
 #include "visits/DayPlan.h"
 
+#include <map>
 #include <memory>
+#include <utility>
 #include <set>
 #include <string>
 
@@ -40,14 +42,27 @@ void TakeVisit(CRecordsetMaster& work, CRecordset& visit) {
     SetText(work, dayplan::kComment, visit, CDbfVisit::kComment);
 }
 
-// A planned row looks for the visit started from its calendar entry for its client.
-void TakeVisitOfEntry(CRecordsetMaster& work, CRecordsetMaster& visits, const CString& entry, const CString& client) {
+// The visits started from the day's calendar entries, by entry and client: the first in the
+// table's order of each, read in one pass over the visits.
+using EntryVisits = std::map<std::pair<std::wstring, std::wstring>, CBookmark>;
+EntryVisits VisitsOfEntries(CRecordsetMaster& visits, const std::set<std::wstring>& entries) {
+    EntryVisits found;
+    if (entries.empty()) return found;
     replication::ResetRecordsetCriteria(visits, true);
-    visits.SetCriteria(CDbfVisit::kIdVisitPlanCalendar,
-                       std::make_unique<CCriteriaString>(entry.Text(), CCriteria::kEqual), 0, true);
-    visits.SetCriteria(CDbfVisit::kIdClient, std::make_unique<CCriteriaString>(client.Text(), CCriteria::kEqual), 0,
-                       false);
-    if (visits.MoveFirst(true)) TakeVisit(work, visits);
+    for (bool on = visits.MoveFirst(true); on; on = visits.MoveNext(true)) {
+        const CString entry = visits.GetField(CDbfVisit::kIdVisitPlanCalendar).GetText();
+        if (entry.IsEmpty() || !entries.count(entry.Text())) continue;
+        const CString client = visits.GetField(CDbfVisit::kIdClient).GetText();
+        found.emplace(std::make_pair(std::wstring(entry.Text()), std::wstring(client.Text())), visits.GetBookmark());
+    }
+    return found;
+}
+
+// A planned row takes the visit started from its calendar entry for its client.
+void TakeVisitOfEntry(CRecordsetMaster& work, CRecordsetMaster& visits, const EntryVisits& found, const CString& entry,
+                      const CString& client) {
+    const auto visit = found.find(std::make_pair(std::wstring(entry.Text()), std::wstring(client.Text())));
+    if (visit != found.end() && visits.SetBookmark(visit->second)) TakeVisit(work, visits);
 }
 
 }  // namespace
@@ -90,11 +105,13 @@ void FillDayPlan(CRecordsetMaster& work, const CDateTime& day) {
     CRecordsetMaster entries(&g_dbfVisitPlanCalendar), lines(&g_dbfVisitPlanDetail), visits(&g_dbfVisit);
     SelectEntriesOfDay(entries, day);
     std::set<std::wstring> entriesOfDay;
+    for (bool on = entries.MoveFirst(true); on; on = entries.MoveNext(true))
+        entriesOfDay.insert(entries.GetField(replication::kRowId).GetText().Text());
+    const EntryVisits found = VisitsOfEntries(visits, entriesOfDay);
     for (bool on = entries.MoveFirst(true); on; on = entries.MoveNext(true)) {
         const CString entry = entries.GetField(replication::kRowId).GetText();
         const CString client = entries.GetField(Entry::kIdClient).GetText();
         const CString route = entries.GetField(Entry::kIdVisitPlan).GetText();
-        entriesOfDay.insert(entry.Text());
         // An entry that names a client (with or without a route) plans that client.
         if (!client.IsEmpty()) {
             if (!work.AddNew()) return;
@@ -102,7 +119,7 @@ void FillDayPlan(CRecordsetMaster& work, const CDateTime& day) {
             work.GetField(dayplan::kIdVisitPlanCalendar).SetText(entry.Text());
             SetText(work, dayplan::kIdVisitType, entries, Entry::kIdVisitType);
             SetText(work, dayplan::kComment, entries, Entry::kComment);
-            TakeVisitOfEntry(work, visits, entry, client);
+            TakeVisitOfEntry(work, visits, found, entry, client);
             (void)work.Update();
         } else if (!route.IsEmpty()) {
             SelectLinesOfRoute(lines, route);
@@ -115,7 +132,7 @@ void FillDayPlan(CRecordsetMaster& work, const CDateTime& day) {
                 SetText(work, dayplan::kOrder, lines, Line::kOrder);
                 SetText(work, dayplan::kIdVisitType, lines, Line::kIdVisitType);
                 SetText(work, dayplan::kComment, lines, Line::kComment);
-                TakeVisitOfEntry(work, visits, entry, lineClient);
+                TakeVisitOfEntry(work, visits, found, entry, lineClient);
                 (void)work.Update();
             }
         }

@@ -67,9 +67,22 @@ CString VisitLengthText(const CDateTime& start, const CDateTime& end) {
 }
 
 ClientTexts ReadClientTexts(const wchar_t* idClient) {
-    ClientTexts t;
     CRecordsetMaster clients(&g_dbfClient);
-    if (!idClient || !*idClient || !clients.Find(idClient, ColumnKey(CDbfClient::kIdClient))) {
+    return ReadClientTexts(clients, idClient);
+}
+
+bool SortClientsById(CRecordsetMaster& clients) {
+    if (clients.Table() != &g_dbfClient) clients.Attach(&g_dbfClient);
+    replication::ResetRecordsetCriteria(clients, true);
+    if (clients.BuildSortSlot(0, CRecordsetMaster::kNaturalOrder) < 0) return false;
+    clients.SortSlotByColumn(0, ColumnKey(CDbfClient::kIdClient), 0);
+    return true;
+}
+
+ClientTexts ReadClientTexts(CRecordsetMaster& clients, const wchar_t* idClient) {
+    ClientTexts t;
+    if (!idClient || !*idClient || !clients.Find(idClient, ColumnKey(CDbfClient::kIdClient)) ||
+        !Field(clients, CDbfClient::kIdClient).Equals(idClient)) {
         t.clientType = t.category = t.group1 = t.group2 = L"N/A";
         return t;
     }
@@ -92,9 +105,9 @@ ClientTexts ReadClientTexts(const wchar_t* idClient) {
     if ((t.parent.IsEmpty() || t.parentName2.IsEmpty()) && !parentId.IsEmpty()) {
         if (t.parent.IsEmpty()) t.parent = clientgrid::LookupColumnText(kGridParentName, clients);
         if (t.parent.Equals(L"N/A")) t.parent.Empty();
-        CRecordsetMaster parents(&g_dbfClient);
-        if (t.parentName2.IsEmpty() && parents.Find(parentId.Text(), ColumnKey(CDbfClient::kIdClient)))
-            t.parentName2 = Field(parents, CDbfClient::kName2);
+        if (t.parentName2.IsEmpty() && clients.Find(parentId.Text(), ColumnKey(CDbfClient::kIdClient)) &&
+            Field(clients, CDbfClient::kIdClient).Equals(parentId.Text()))
+            t.parentName2 = Field(clients, CDbfClient::kName2);
     }
     return t;
 }
@@ -104,6 +117,8 @@ void CDayPlanValues::Prepare(CRecordsetMaster& work, const CDateTime& day) {
     m_clients.clear();
     m_visits.clear();
     m_sources.Reset();
+    const bool sorted = SortClientsById(m_clientsById);
+    CRecordsetMaster unsorted(&g_dbfClient);
     ReadNames(g_dbfVisitRating, 7, m_ratings);
     ReadNames(g_dbfVisitType, 7, m_types);
     {
@@ -113,13 +128,12 @@ void CDayPlanValues::Prepare(CRecordsetMaster& work, const CDateTime& day) {
         for (bool on = routes.MoveFirst(true); on; on = routes.MoveNext(true))
             m_routes.emplace(Field(routes, replication::kRowId).Text(), Field(routes, CDbfVisitPlan::kName));
     }
-    CRecordsetMaster visits(&g_dbfVisit);
     CRecordset rows(&work);
     for (bool on = rows.MoveFirst(); on; on = rows.MoveNext()) {
         const CString idClient = Field(rows, dayplan::kIdClient);
         if (!m_clients.count(idClient.Text())) {
             Client c;
-            c.texts = ReadClientTexts(idClient.Text());
+            c.texts = ReadClientTexts(sorted ? m_clientsById : unsorted, idClient.Text());
             c.overdue = m_sources.receivables.SumOverdue(idClient.Text());
             CDateTime last;
             CString comment;
@@ -134,11 +148,18 @@ void CDayPlanValues::Prepare(CRecordsetMaster& work, const CDateTime& day) {
             m_clients.emplace(idClient.Text(), std::move(c));
         }
         const CString idVisit = Field(rows, dayplan::kIdVisit);
-        if (!idVisit.IsEmpty() && !m_visits.count(idVisit.Text()) &&
-            visits.Find(idVisit.Text(), ColumnKey(replication::kRowId))) {
-            m_visits.emplace(idVisit.Text(), Visit{visits.GetField(CDbfVisit::kDateStart).GetDateTime(),
-                                                   visits.GetField(CDbfVisit::kDateEnd).GetDateTime()});
-        }
+        if (!idVisit.IsEmpty()) m_visits.emplace(idVisit.Text(), Visit{});
+    }
+    // The rows' visits, read in one pass over the visits rather than looked up one by one.
+    if (m_visits.empty()) return;
+    CRecordsetMaster visits(&g_dbfVisit);
+    size_t left = m_visits.size();
+    for (bool on = visits.MoveFirst(); on && left > 0; on = visits.MoveNext()) {
+        const auto visit = m_visits.find(Field(visits, replication::kRowId).Text());
+        if (visit == m_visits.end()) continue;
+        visit->second = Visit{visits.GetField(CDbfVisit::kDateStart).GetDateTime(),
+                              visits.GetField(CDbfVisit::kDateEnd).GetDateTime()};
+        --left;
     }
 }
 

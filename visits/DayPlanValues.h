@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "clients/ClientGrid.h"
+#include "database/RecordsetMaster.h"
 #include "foundation/DateTime.h"
 #include "foundation/String.h"
 
@@ -37,6 +38,11 @@ struct ClientTexts {
 };
 // Reads the client by IDClient (a client that is not there: found false, "N/A" code columns).
 ClientTexts ReadClientTexts(const wchar_t* idClient);
+// The same through a recordset over the clients sorted by IDClient (slot 0), for many clients.
+ClientTexts ReadClientTexts(CRecordsetMaster& sortedClients, const wchar_t* idClient);
+// Sorts the recordset's slot 0 of every client by IDClient (the standard criteria); false when it
+// could not be built.
+bool SortClientsById(CRecordsetMaster& clients);
 
 class CDayPlanValues {
 public:
@@ -61,4 +67,5 @@ private:
     std::unordered_map<std::wstring, Visit> m_visits;
     std::unordered_map<std::wstring, CString> m_ratings, m_types, m_routes;
     clientgrid::CellSources m_sources;
+    CRecordsetMaster m_clientsById;
 };

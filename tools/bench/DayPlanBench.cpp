@@ -68,34 +68,29 @@ Day DayOf(int offset, int hour) {
 
 std::wstring Client(long long n) { return Id(L"K%05d", static_cast<int>(n % kClients)); }
 
-// SQLite's date as the list shows it (d.m.yyyy); "N/A" for none.
-const char* kShownDate =
-    "CASE WHEN %s IS NULL THEN 'N/A' ELSE CAST(strftime('%%d',%s) AS INT)||'.'||CAST(strftime('%%m',%s) AS INT)||'.'||"
-    "strftime('%%Y',%s) END";
-
-std::string ShownDate(const std::string& value) {
-    char text[512];
-    std::snprintf(text, sizeof text, kShownDate, value.c_str(), value.c_str(), value.c_str(), value.c_str());
-    return text;
+// SQLite's date (a column of the query) as the list shows it (d.m.yyyy); "N/A" for none.
+std::string ShownDate(const std::string& column) {
+    return "CASE WHEN " + column + " IS NULL THEN 'N/A' ELSE CAST(strftime('%d'," + column + ") AS INT)||'.'||CAST(strftime('%m'," +
+           column + ") AS INT)||'.'||strftime('%Y'," + column + ") END";
 }
 
 // The day's rows with the client's name, overdue sum, last visit and next planned visit.
 std::string DayQuery() {
-    const std::string last = "(SELECT max(start) FROM vist WHERE client=r.client)";
-    const std::string next =
-        "(SELECT min(d) FROM (SELECT min(day) d FROM vplc WHERE client=r.client AND day>'2026-12-17' "
-        "UNION ALL SELECT min(v.day) FROM vpld l JOIN vplc v ON v.route=l.route WHERE l.client=r.client AND "
-        "v.day>'2026-12-17' UNION ALL SELECT min(date('2026-12-17','+1 day','weekday '||s.wd)) FROM vpld l "
-        "JOIN vspl s ON s.id=l.route WHERE l.client=r.client))";
     return "WITH e AS (SELECT route, client FROM vplc WHERE day='2026-12-17'), rows_ AS ("
            "SELECT l.client FROM vspl s JOIN vpld l ON l.route=s.id WHERE s.wd=4 AND s.id NOT IN "
            "(SELECT route FROM e WHERE route<>'') "
            "UNION ALL SELECT client FROM e WHERE client<>'' "
            "UNION ALL SELECT l.client FROM e JOIN vpld l ON l.route=e.route WHERE e.client='' AND e.route<>'' "
-           "UNION ALL SELECT client FROM vist WHERE substr(start,1,10)='2026-12-17') "
-           "SELECT r.client||'|'||ifnull(c.name,'')||'|'||printf('%.2f',(SELECT total(notpaid) FROM recv WHERE "
-           "client=r.client AND notpaid>0 AND (due='' OR due<'2026-12-17')))||'|'||" +
-           ShownDate(last) + "||'|'||" + ShownDate(next) + " FROM rows_ r LEFT JOIN cli c ON c.id=r.client";
+           "UNION ALL SELECT client FROM vist WHERE substr(start,1,10)='2026-12-17'), "
+           "v AS (SELECT r.client, ifnull(c.name,'') name, "
+           "(SELECT total(notpaid) FROM recv WHERE client=r.client AND notpaid>0 AND (due='' OR due<'2026-12-17')) "
+           "overdue, (SELECT max(start) FROM vist WHERE client=r.client) last, "
+           "(SELECT min(d) FROM (SELECT min(day) d FROM vplc WHERE client=r.client AND day>'2026-12-17' "
+           "UNION ALL SELECT min(p.day) FROM vpld l JOIN vplc p ON p.route=l.route WHERE l.client=r.client AND "
+           "p.day>'2026-12-17' UNION ALL SELECT min(date('2026-12-17','+1 day','weekday '||s.wd)) FROM vpld l "
+           "JOIN vspl s ON s.id=l.route WHERE l.client=r.client)) next FROM rows_ r LEFT JOIN cli c ON c.id=r.client) "
+           "SELECT client||'|'||name||'|'||printf('%.2f',overdue)||'|'||" +
+           ShownDate("last") + "||'|'||" + ShownDate("next") + " FROM v";
 }
 
 TEST(DayPlanBench, OneDayWithEveryColumnBesideSqlite) {
@@ -173,12 +168,14 @@ TEST(DayPlanBench, OneDayWithEveryColumnBesideSqlite) {
     CDayPlanValues values;
     const CDateTime today = CDateTime::Now();
     std::vector<std::string> ours;
-    std::vector<double> times;
+    std::vector<double> times, fills, prepares;
     for (int round = 0; round < kRounds; ++round) {
         ours.clear();
         const double start = Now();
         FillDayPlan(work, today);
+        fills.push_back(Now() - start);
         values.Prepare(work, today);
+        prepares.push_back(Now() - start - fills.back());
         CRecordset row(&work);
         for (bool on = row.MoveFirst(); on; on = row.MoveNext()) {
             CString cells[dayplan::kPositionCount];
@@ -215,6 +212,8 @@ TEST(DayPlanBench, OneDayWithEveryColumnBesideSqlite) {
                 "300 ms and 1.5)\n",
                 ours.size(), mine * 1000, benchkit::Worst(times) * 1000, theirsTime * 1000,
                 theirsTime > 0 ? mine / theirsTime : 0.0);
+    std::printf("of which the rows %.1f ms, the values read once %.1f ms\n", benchkit::Median(fills) * 1000,
+                benchkit::Median(prepares) * 1000);
 }
 
 }  // namespace
