@@ -42,8 +42,9 @@ using Route = CDbfVisitPlan;
 
 constexpr unsigned kFrameStyle = 0x90FA000;
 constexpr unsigned kListStyle = 0x98FA000;
-// The list stays below the calendar: it follows the form's left, right and bottom edges only.
-constexpr unsigned kCalendarStyle = 0x98DA000;
+// The list stays below the calendar: it follows the form's left, right and bottom edges only. The
+// page has no command bar of its own (the frame's serves), so none is drawn behind the calendar.
+constexpr unsigned kCalendarStyle = 0x98D2000;
 constexpr unsigned kDetailStyle = 0x90FA000;
 constexpr int kMenuId = 79;
 constexpr int kRouteType = 7;       // VSPL.Type
