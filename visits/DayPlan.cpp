@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 #include <set>
 #include <string>
 
@@ -77,18 +78,30 @@ void AddRouteVisitsOfDay(CRecordsetMaster& work, const CDateTime& day) {
             if (!route.IsEmpty()) routesWithEntry.insert(route.Text());
         }
     }
+    // The routes that fall on the day, in their order; then their lines, read in one pass.
+    std::vector<std::wstring> falling;
+    std::map<std::wstring, std::vector<CBookmark>> linesOf;
     CRecordsetMaster routes(&g_dbfVisitPlan);
     ResetPlanRowCriteria(routes, CDbfVisitPlan::kUserUid);
-    CRecordsetMaster lines(&g_dbfVisitPlanDetail);
     for (bool on = routes.MoveFirst(true); on; on = routes.MoveNext(true)) {
         const CString route = routes.GetField(replication::kRowId).GetText();
         if (route.IsEmpty() || routesWithEntry.count(route.Text()) || !RecurrenceMatchesDate(routes, day, day)) continue;
-        SelectLinesOfRoute(lines, route);
-        for (bool line = lines.MoveFirst(true); line; line = lines.MoveNext(true)) {
+        if (linesOf.emplace(route.Text(), std::vector<CBookmark>()).second) falling.push_back(route.Text());
+    }
+    if (falling.empty()) return;
+    CRecordsetMaster lines(&g_dbfVisitPlanDetail);
+    ResetPlanRowCriteria(lines, Line::kUserUid);
+    for (bool on = lines.MoveFirst(true); on; on = lines.MoveNext(true)) {
+        const auto route = linesOf.find(lines.GetField(Line::kIdVisitPlan).GetText().Text());
+        if (route != linesOf.end()) route->second.push_back(lines.GetBookmark());
+    }
+    for (const std::wstring& route : falling) {
+        for (const CBookmark& line : linesOf[route]) {
+            if (!lines.SetBookmark(line)) continue;
             if (!work.AddNew()) return;  // out of memory: the rows so far stand
             SetText(work, dayplan::kIdClient, lines, Line::kIdClient);
-            work.GetField(dayplan::kIdVisitPlan).SetText(route.Text());
-            work.GetField(dayplan::kIdVisitPlanCalendar).SetText(route.Text());
+            work.GetField(dayplan::kIdVisitPlan).SetText(route.c_str());
+            work.GetField(dayplan::kIdVisitPlanCalendar).SetText(route.c_str());
             SetText(work, dayplan::kOrder, lines, Line::kOrder);
             SetText(work, dayplan::kIdVisitType, lines, Line::kIdVisitType);
             (void)work.Update();
