@@ -14,9 +14,12 @@
 #include "clients/FormClientDetail.h"
 #include "database/RecordsetMaster.h"
 #include "documents/FormDeliveryList.h"
+#include "documents/KeyLookup.h"
 #include "foundation/String.h"
 #include "framework/FormSwitchWnd.h"
 #include "orders/FormOrderLines.h"
+
+class CModOrder;
 
 class CFormOrderDetail : public CFormSwitchWnd {
     DECLARE_CLASS_RECORD()
@@ -110,6 +113,41 @@ public:
     // The lines page.
     using CFormList = CFormOrderLines;
 
+    // The "Listovací položky" page: the document's lines summed per product family (the product's
+    // IDUnit, or the product itself without one), and with button 78 pressed per family and code
+    // prefix: ordered and delivered quantities, the value without VAT, the VAT and both together. A
+    // set product counts as its components. The rows go into the category work table that the
+    // category report shares; the page computes them afresh whenever it is shown.
+    class CFormCategoryCount : public CFormRecordsetFilter {
+        DECLARE_CLASS_RECORD()
+    public:
+        static constexpr int kCmdByCode = 78;
+        static constexpr int kCountFieldId = 600;
+        // Columns of the work table.
+        enum Column : int { kGroup = 0, kCode = 1, kOrdered = 2, kDelivered = 3, kBase = 4, kVat = 5, kTotal = 6 };
+        static constexpr int kCodePrefix = 13;
+
+        CFormCategoryCount();
+
+        LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
+        INT_PTR OnInitDialog(WPARAM wParam, DialogCreation* creation) override;
+        void ResetFilter() override;
+        CString FormatCellText(CRecordset* recordset, CRecordset* value, int position) override;
+
+        // Fills the work table (through rows) with the sums of the module's document; the rows written.
+        static int Compute(CRecordsetMaster& rows, CModOrder& module, bool byCode);
+
+        bool GroupsByCode() const { return m_byCode; }
+        CRecordsetMaster m_rows;
+
+    private:
+        void BindWorkTable();
+
+        bool m_byCode = false;
+        HWND m_count = nullptr;
+        CKeyLookup m_products;
+    };
+
     // A page whose own form is not part of this program yet: it says so.
     class CFormPending : public CFormWnd {
     public:
@@ -120,6 +158,8 @@ public:
     class CPropertyPageSettings;
     class CRoundingPage;
     class CPropertyPage;
+    // The printout of the document (PCOrder.h).
+    class CPCOrder;
 
     CFormOrderDetail();
     ~CFormOrderDetail() override;
@@ -160,7 +200,7 @@ public:
     CFormOrderLines m_lines;
     CFormComment m_comment;
     CFormClientDetail::CFormComment m_clientComment;
-    CFormPending m_categories;
+    CFormCategoryCount m_categories;
     CFormPending m_proposals;
     CFormDeliveryList m_deliveries;
     CFormUserField m_userFields;

@@ -216,13 +216,18 @@ INT_PTR CFormOrderLines::OnInitDialog(WPARAM wParam, DialogCreation* creation) {
         CommandBar().AddButtons(codes);
     }
     // The document's total, read-only, at the right of the command bar's buttons.
-    const int dpi = g_dpiPercent > 0 ? g_dpiPercent : 100;
-    HWND bar = HasOwnToolbar() ? CommandBar().m_hWnd : nullptr;
-    m_total = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_READONLY | ES_RIGHT,
-                              152 * dpi / 100, 3, 85 * dpi / 100, 15 * dpi / 100 + 4, bar ? bar : m_hWnd,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTotalFieldId)), g_hInstance, nullptr);
-    if (m_total) SendMessageW(m_total, WM_SETFONT, SendMessageW(m_hWnd, WM_GETFONT, 0, 0), FALSE);
+    m_total = CreateBarField(*this, kTotalFieldId);
     return result;
+}
+
+HWND CFormOrderLines::CreateBarField(CFormWnd& form, int id) {
+    const int dpi = g_dpiPercent > 0 ? g_dpiPercent : 100;
+    HWND bar = form.HasOwnToolbar() ? form.CommandBar().m_hWnd : nullptr;
+    HWND field = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_READONLY | ES_RIGHT,
+                                 152 * dpi / 100, 3, 85 * dpi / 100, 15 * dpi / 100 + 4, bar ? bar : form.m_hWnd,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), g_hInstance, nullptr);
+    if (field) SendMessageW(field, WM_SETFONT, SendMessageW(form.m_hWnd, WM_GETFONT, 0, 0), FALSE);
+    return field;
 }
 
 void CFormOrderLines::Layout(int x, int y, int width, int height) {

@@ -34,6 +34,9 @@ public:
     static constexpr COLORREF kActionColour = 0xFF0000;
     static constexpr COLORREF kTrackedColour = 0x008800;
 
+    // The detail page of one line (FormOrderLineDetail.h).
+    class CFormDetail;
+
     CFormOrderLines();
 
     INT_PTR OnInitDialog(WPARAM wParam, DialogCreation* creation) override;
@@ -63,6 +66,8 @@ public:
     void RecalcAndReload();
     // The text of a cell of the line the recordset stands on (computed columns; others the base's).
     CString CellText(CRecordset& line, int column);
+    // A read-only field at the right of the form's command bar (on the form without one).
+    static HWND CreateBarField(CFormWnd& form, int id);
     // The total field's text: the document's total with or without VAT as the settings say.
     CString TotalText() const;
     void UpdateTotalField();

@@ -4,8 +4,11 @@
 #include "foundation/Seams.h"
 #include "foundation/String.h"
 #include "framework/FrameworkState.h"
+#include "orders/FormOrderDetail.h"
+#include "orders/FormOrderLineDetail.h"
 #include "orders/FormOrderLines.h"
 #include "orders/ModOrder.h"
+#include "orders/PCOrder.h"
 #include "resources/OrderFormIds.h"
 #include "tables/OrderTables.h"
 #include "tables/SharedRecordsets.h"
@@ -55,12 +58,22 @@ bool ImportText(HWND window, const wchar_t* path) { return OrderModule().ImportT
 
 bool CheckDeliveredQuantities(HWND window) { return OrderLinesForm().CheckDeliveredQuantities(window) == 1; }
 
-void Print(HWND window, int) { (void)NotYetAvailable(window); }
+void Print(HWND, int proposal) {
+    CFormOrderDetail::CPCOrder printout(&g_formOrderDetail, proposal, OrderModule());
+    if (FAILED(printout.AttachResult())) return;
+    (void)printout.Preview(&g_formOrderDetail);
+}
 
 int PickProducts(HWND window, CFormOrderLines&) { return NotYetAvailable(window) ? 1 : 2; }
 
 void OpenCatalogue(HWND window, CFormOrderLines&) { (void)NotYetAvailable(window); }
 
-void OpenLineDetail(HWND window, CFormOrderLines&, const wchar_t*) { (void)NotYetAvailable(window); }
+void OpenLineDetail(HWND, CFormOrderLines& grid, const wchar_t*) {
+    CFormOrderLines::CFormDetail& detail = OrderLineDetailForm();
+    // The page may change what the grid may.
+    const unsigned rights = CFormWnd::kModeAdd | CFormWnd::kModeDelete | CFormWnd::kModeChange | CFormWnd::kModeMove;
+    detail.SetModeFlags(grid.Mode() & rights, rights);
+    if (g_mainFrameForm) (void)g_mainFrameForm->Navigate(&detail, 2, nullptr);
+}
 
 }  // namespace orderdoc

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/ModUserField.h"
+#include "app/PrintContextText.h"
 #include "clients/ActivityLinks.h"
 #include "foundation/DX.h"
 #include "foundation/AppName.h"
@@ -301,6 +302,14 @@ TEST_F(OrderForms, ATimedMessageWithoutALimitWaitsForBackAndOneWithALimitEndsByI
 
 TEST_F(OrderForms, PrintingAnOpenDocumentAsAProposalLeavesItOpen) {
     settings.Order(L"PrintDraft", L"1");
+    // The printer settings are asked for first; the user cancels them.
+    static int asked = 0;
+    asked = 0;
+    const CPrintContextText::OptionsRunner previous = CPrintContextText::s_runOptions;
+    CPrintContextText::s_runOptions = [](CPrintContextText* context, CFormWnd*) -> INT_PTR {
+        asked += context->m_documentName == std::wstring(L"print_order");
+        return IDCANCEL;
+    };
     detail().PersistSettings(0);
     ASSERT_EQ(1, detail().OpenOrder(L"D1", 1));
     PumpPendingMessages();
@@ -311,6 +320,8 @@ TEST_F(OrderForms, PrintingAnOpenDocumentAsAProposalLeavesItOpen) {
     EXPECT_EQ(L"Tisk navrhu ?", boxes.Shown()[0].text);
     EXPECT_EQ(L"N", std::wstring(OrderRowState().Text()));
     EXPECT_EQ(15u, detail().Mode() & 15);
+    CPrintContextText::s_runOptions = previous;
+    EXPECT_EQ(1, asked) << "the order printout, not a message that it is missing";
 }
 
 // New documents from the lists: the visit they join and the form they open in.

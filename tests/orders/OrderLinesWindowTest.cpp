@@ -16,6 +16,7 @@
 #include "framework/FormHistory.h"
 #include "framework/FrameworkState.h"
 #include "orders/FormOrderDetail.h"
+#include "orders/FormOrderLineDetail.h"
 #include "orders/FormOrderLines.h"
 #include "orders/FormQuickEntrySettings.h"
 #include "orders/FormTimedMessage.h"
@@ -23,6 +24,7 @@
 #include "orders/OrderDocumentSteps.h"
 #include "orders/QuickEntryChecks.h"
 #include "stock/ModStock.h"
+#include "resources/OrderPrintIds.h"
 #include "tables/OrderTables.h"
 #include "tables/PriceListTables.h"
 #include "tables/ProductTables.h"
@@ -428,3 +430,50 @@ TEST_F(OrderLines, TheSettingsFormShowsSecondsAndStoresMilliseconds) {
 }
 
 }  // namespace
+
+TEST_F(OrderLines, TheLineDetailLocksTheDiscountOfANoDiscountLineAndTheDeliveredQuantityUnderOptionE) {
+    struct Case {
+        const wchar_t* type;
+        const wchar_t* noDiscount;
+        bool discount, delivered;
+    } cases[] = {{L"OUT", L"0", true, true}, {L"OUT", L"1", false, true}, {L"OUTE", L"0", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::wstring(c.type) + L" " + c.noDiscount);
+        CRecordsetMaster headers(&g_dbfOrder);
+        if (headers.MoveFirst()) {
+            headers.GetField(CDbfOrder::kIdOrderType).SetText(c.type);
+            ASSERT_TRUE(headers.Update());
+            data.Touch(g_dbfOrder);
+            CRecordsetMaster rows(&g_dbfOrderDetail);
+            ASSERT_TRUE(rows.MoveFirst());
+            rows.GetField(Line::kNoDiscount).SetText(c.noDiscount);
+            ASSERT_TRUE(rows.Update());
+            data.Touch(g_dbfOrderDetail);
+        } else {
+            Header(c.type);
+            AddLine(L"P", {{"OrderPcs", L"2"}, {"NoDiscount", c.noDiscount}, {"Comment", L"ráno"}});
+        }
+        ShowHeader();
+        Open();
+        lines().ClearSelection();
+        ListView_SetItemState(lines().m_list.m_hWnd, RowOf(L"P"), LVIS_SELECTED, LVIS_SELECTED);
+        SendMessageW(lines().m_hWnd, WM_COMMAND, CFormOrderLines::kCmdLineDetail, 0);
+        PumpPendingMessages();
+        CFormOrderLines::CFormDetail& page = OrderLineDetailForm();
+        ASSERT_NE(nullptr, page.m_hWnd);
+        EXPECT_TRUE(boxes.Shown().empty()) << "no longer a message that it is missing";
+        EXPECT_EQ(L"P", driver.Text(page.m_hWnd, IDC_LD_PRODUCT));
+        EXPECT_EQ(c.discount, IsWindowEnabled(GetDlgItem(page.m_hWnd, IDC_LD_DISCOUNT)) != FALSE);
+        EXPECT_EQ(c.delivered, IsWindowEnabled(GetDlgItem(page.m_hWnd, IDC_LD_DELIVERED_PCS)) != FALSE);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page.m_hWnd, IDC_LD_ORDER_PCS)));
+        // A changed comment is the line's once the page is left with OK.
+        driver.SetText(GetDlgItem(page.m_hWnd, IDC_LD_COMMENT), L"večer");
+        SendMessageW(page.m_hWnd, WM_COMMAND, IDOK, 0);
+        PumpPendingMessages();
+        CRecordsetMaster rows(&g_dbfOrderDetail);
+        ASSERT_TRUE(rows.MoveFirst());
+        EXPECT_EQ(L"večer", std::wstring(rows.GetField(Line::kComment).GetText().Text()));
+        if (page.m_hWnd) DestroyWindow(page.m_hWnd);
+        PumpPendingMessages();
+    }
+}
