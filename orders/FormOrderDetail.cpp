@@ -91,7 +91,7 @@ CString OrderRowState() { return HeaderText(kRowStateColumn); }
 CFormOrderDetail::CFormPending::CFormPending() : CFormWnd(IDD_ORDER_PENDING, 0, 0) { m_mode |= kModeFollowParent; }
 
 CFormOrderDetail::CFormOrderDetail()
-    : CFormSwitchWnd(&g_table), m_detail(IDD_ORDER_HEADER), m_deliveries(1, 0x800E000), m_userFields(&g_udfOrder) {
+    : CFormSwitchWnd(&g_table), m_detail(IDD_ORDER_HEADER), m_proposals(this, 1), m_deliveries(1, 0x800E000), m_userFields(&g_udfOrder) {
     StampClassRecord();
     m_contextName = "form_order_detail";
     CFormWnd* forms[kPageCount] = {&m_detail,   &m_client,     &m_summary,   &m_lines,      &m_comment,
@@ -177,6 +177,7 @@ void CFormOrderDetail::FollowDocument() {
     const CString client = HeaderText(Ordr::kIdClient);
     if (!client.IsEmpty()) (void)ClientListCursor.Find(client.Text(), ColumnKey(CDbfClient::kIdClient));
     m_deliveries.SetClientAndOrder(client.Text(), HeaderText(Ordr::kIdOrder).Text());
+    m_proposals.SetClient(client.Text());
 }
 
 void CFormOrderDetail::UpdateUserFieldPage() {

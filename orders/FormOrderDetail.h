@@ -18,6 +18,7 @@
 #include "foundation/String.h"
 #include "framework/FormSwitchWnd.h"
 #include "orders/FormOrderLines.h"
+#include "orders/FormOrderProposalList.h"
 
 class CModOrder;
 
@@ -201,7 +202,7 @@ public:
     CFormComment m_comment;
     CFormClientDetail::CFormComment m_clientComment;
     CFormCategoryCount m_categories;
-    CFormPending m_proposals;
+    CFormOrderProposalList m_proposals;
     CFormDeliveryList m_deliveries;
     CFormUserField m_userFields;
 

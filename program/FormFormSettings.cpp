@@ -66,6 +66,7 @@ INT_PTR CFormFormSettings::OnInitDialog(WPARAM wParam, DialogCreation* creation)
     // The parameter is read back as the interface it is stored as.
     g_modulePages[0].parameter = static_cast<IDependentObjects*>(&MainFrame());
     g_modulePages[1].parameter = static_cast<IDependentObjects*>(&g_formOrderDetail);
+    g_modulePages[2].parameter = static_cast<IDependentObjects*>(&OrderProposalPage());
     g_modulePages[7].parameter = static_cast<IDependentObjects*>(&g_formPriceListFrame);
     g_modulePages[9].parameter = static_cast<IDependentObjects*>(&g_formVisitFrame);
     const INT_PTR result = CFormIconPane::OnInitDialog(wParam, creation);

@@ -87,3 +87,6 @@
 #define IDC_PD_SPIN 1051
 #define IDC_PD_INCL_VAT 1197
 #define IDC_PS_CLEAR 1096
+
+// The proposal list's command bar on the order document (" Převzít!").
+#define IDM_PROPOSAL_BAR 3100

@@ -2,185 +2,19 @@
 // which cells may be edited, deleting with renumbering, the delivered
 // quantity check before a close, the scanned-code entry with its questions,
 // and the quick-entry settings that answer them.
-#include <windows.h>
-#include <commctrl.h>
+#include "tests/orders/OrderLinesFixture.h"
 
-#include <gtest/gtest.h>
+#include <algorithm>
 
-#include <string>
-#include <vector>
-
-#include "database/Replication.h"
-#include "foundation/AppName.h"
-#include "framework/App.h"
-#include "framework/FormHistory.h"
-#include "framework/FrameworkState.h"
-#include "orders/FormOrderDetail.h"
 #include "orders/FormOrderLineDetail.h"
-#include "orders/FormOrderLines.h"
-#include "orders/FormQuickEntrySettings.h"
-#include "orders/FormTimedMessage.h"
-#include "orders/ModOrder.h"
-#include "orders/OrderDocumentSteps.h"
-#include "orders/QuickEntryChecks.h"
-#include "stock/ModStock.h"
+#include "orders/FormQuickEntry.h"
+#include "orders/OrderItemSelection.h"
+#include "resources/OrderLineIds.h"
 #include "resources/OrderPrintIds.h"
-#include "tables/OrderTables.h"
-#include "tables/PriceListTables.h"
-#include "tables/ProductTables.h"
-#include "tables/SharedRecordsets.h"
-#include "tables/StockTables.h"
-#include "tests/orders/OrderWorld.h"
-#include "tests/support/MessageBoxRecorder.h"
-#include "tests/support/SalesData.h"
-#include "tests/support/WindowDriver.h"
 
 namespace {
 
-using Line = CDbfOrderDetail;
-
-void QuickEntry(SettingsInUse& settings, const wchar_t* key, const wchar_t* value) {
-    settings.store.values[CMemorySettings::Key(CFormQuickEntrySettings::kSettingsPath, key)] = value;
-}
-
-class OrderLines : public ::testing::Test {
-protected:
-    void SetUp() override {
-        SetApplicationName(L"Palvor");
-        ModPriceList().ContextDate = CDateTime();
-        ModPriceList().ContextPriceList.Empty();
-        RegisterQuickEntryChecks(&QuickEntrySettingsChecks());
-        // Warnings and refusals close themselves at once.
-        QuickEntry(settings, L"MessageTimeLimit", L"50");
-        data.Row(g_dbfVAT, {{"IDVAT", L"1"}, {"PercentVAT", L"21"}});
-        data.Client(L"K1");
-        for (const auto& [id, flags] : {std::pair{L"P", L""}, {L"Q", L""}, {L"SER", L"S"}, {L"BAT", L"BX"}})
-            data.Row(g_dbfProduct, {{"IDProduct", id}, {"Name", id}, {"Code", id}, {"Flags", flags}, {"IDVAT", L"1"}});
-        data.Row(g_dbfStock, {{"IDStock", L"SKL"}, {"Type", L"L"}});
-        data.Row(g_dbfStockDetail, {{"IDStock", L"SKL"}, {"IDProduct", L"P"}, {"StockPcs", L"5"}});
-        data.Row(g_dbfStockDetail, {{"IDStock", L"SKL"}, {"IDProduct", L"SER"}, {"StockPcs", L"3"}});
-        data.Row(g_dbfStockDetail, {{"IDStock", L"SKL"}, {"IDProduct", L"BAT"}, {"StockPcs", L"10"}});
-        for (const wchar_t* serial : {L"S1", L"S2", L"S3"})
-            data.Row(g_dbfStockItem, {{"IDStock", L"SKL"}, {"IDProduct", L"SER"}, {"IDItem", serial}, {"StockPcs", L"1"}});
-        data.Row(g_dbfStockItem, {{"IDStock", L"SKL"}, {"IDProduct", L"BAT"}, {"IDItem", L"L1"}, {"StockPcs", L"10"},
-                                  {"Expiration", L"31.12.2027"}});
-        data.Row(g_dbfPriceList, {{"IDType", L"P"}, {"IDPriceList", L"C1"}, {"Name", L"Základní"}});
-        data.Row(g_dbfPriceList, {{"IDType", L"D"}, {"IDPriceList", L"D10"}, {"Name", L"Sleva 10"},
-                                  {"Coefficient", L"10"}});
-        data.Row(g_dbfPriceList, {{"IDType", L"A"}, {"IDPriceList", L"A1"}, {"Name", L"Jarní akce"},
-                                  {"DateStart", L"1.3.2026"}, {"DateEnd", L"31.3.2026"}});
-        data.Row(g_dbfOrderType, {{"IDOrderType", L"OUT"}, {"Options", L"NO"}});
-        data.Row(g_dbfOrderType, {{"IDOrderType", L"OUTE"}, {"Options", L"NOE"}});
-        data.Row(g_dbfOrderType, {{"IDOrderType", L"OUTER"}, {"Options", L"NOER"}});
-        data.Row(g_dbfOrderType, {{"IDOrderType", L"NONE"}, {"Options", L"NN"}});
-        INITCOMMONCONTROLSEX controls = {sizeof(controls), 0x5FF};
-        InitCommonControlsEx(&controls);
-        ASSERT_TRUE(app.InitInstance(GetModuleHandleW(nullptr), L"", SW_SHOW));
-        ASSERT_TRUE(frame.CreateMainWindow(L"Palvor"));
-        SetWindowPos(frame.m_hWnd, nullptr, 0, 0, 800, 600, SWP_NOZORDER | SWP_SHOWWINDOW);
-        g_mainFrameForm = &frame;
-        g_activeForm = &frame;
-    }
-    void TearDown() override {
-        for (CFormWnd* form : {static_cast<CFormWnd*>(&detail()), static_cast<CFormWnd*>(&frame)})
-            if (form->m_hWnd) DestroyWindow(form->m_hWnd);
-        DiscardPendingMessages();
-        ClearFormHistory();
-        g_activeForm = g_mainFrameForm = nullptr;
-        app.ExitInstance(0);
-        g_rsOrder.SetCriteria(-1, nullptr, 0, true);
-        g_rsOrder.FreeSortSlot(-1);
-        OrderModule().SetContext(L"", L"", L"", L"", L"", L"", CDateTime::Zero());
-        RegisterQuickEntryChecks(nullptr);
-    }
-    static CFormOrderDetail& detail() { return g_formOrderDetail; }
-    static CFormOrderLines& lines() { return OrderLinesForm(); }
-
-    void Header(const wchar_t* type, SalesData::Values more = {}) {
-        data.Row(g_dbfOrder, {{"IDOrder", L"D1"}, {"IDClient", L"K1"}, {"IDOrderType", type}, {"IDPriceList", L"C1"}});
-        if (more.size()) {
-            CRecordsetMaster rows(&g_dbfOrder);
-            ASSERT_TRUE(rows.MoveFirst());
-            for (const auto& [name, text] : more) rows.GetField(SalesData::ColumnOf(g_dbfOrder, name)).SetText(text);
-            ASSERT_TRUE(rows.Update());
-        }
-    }
-    void AddLine(const wchar_t* product, SalesData::Values more = {}) {
-        CRecordsetMaster rows(&g_dbfOrderDetail);
-        ASSERT_TRUE(rows.AddNew());
-        rows.GetField(Line::kIdOrder).SetText(L"D1");
-        rows.GetField(Line::kIdClient).SetText(L"K1");
-        rows.GetField(Line::kIdProduct).SetText(product);
-        rows.GetField(Line::kLine).SetInt(++m_lines);
-        for (const auto& [name, text] : more) rows.GetField(SalesData::ColumnOf(g_dbfOrderDetail, name)).SetText(text);
-        ASSERT_TRUE(rows.Update());
-        data.Touch(g_dbfOrderDetail);
-    }
-    // Opens D1 for editing on the lines page.
-    void Open() {
-        data.Commit();
-        (void)StockModule().SelectStock(L"SKL", 1);
-        ASSERT_EQ(1, detail().OpenOrder(L"D1", 1));
-        PumpPendingMessages();
-        ShowLines();
-    }
-    void ShowLines() {
-        for (int i = 0; i < detail().GetPageCount(); ++i)
-            if (detail().GetPage(i) && detail().GetPage(i)->form == &lines()) (void)detail().SelectPage(i, 0);
-        PumpPendingMessages();
-    }
-    void ShowHeader() {
-        (void)detail().SelectPage(0, 0);
-        PumpPendingMessages();
-    }
-    // The grid row of the product's line; -1 when none.
-    int RowOf(const wchar_t* product) {
-        for (int row = 0; row < lines().GetRowCount(); ++row)
-            if (lines().MoveToRow(&lines().Cursor(), row) &&
-                lines().Cursor().GetField(Line::kIdProduct).GetText().Equals(product))
-                return row;
-        return -1;
-    }
-    std::wstring Cell(const wchar_t* product, int column) {
-        const int row = RowOf(product);
-        if (row < 0 || !lines().MoveToRow(&lines().Cursor(), row)) return L"no row";
-        return lines().CellText(lines().Cursor(), column).Text();
-    }
-    // The position of a descriptor column in the list; a column not shown is named by its negative number.
-    int Position(int column) {
-        for (int p = 0; p < lines().m_columns.m_count; ++p)
-            if (lines().m_columns.PositionToColumn(p) == column) return p;
-        return -column;
-    }
-    double Ordered(const wchar_t* product) {
-        CRecordsetMaster rows(&g_dbfOrderDetail);
-        for (bool on = rows.MoveFirst(); on; on = rows.MoveNext())
-            if (rows.GetField(Line::kIdProduct).GetText().Equals(product)) return rows.GetField(Line::kOrderPcs).GetDouble();
-        return -1;
-    }
-    std::vector<std::wstring> Items() {
-        std::vector<std::wstring> out;
-        CRecordsetMaster rows(&g_dbfOrderDetailItem);
-        for (bool on = rows.MoveFirst(); on; on = rows.MoveNext())
-            out.push_back(std::wstring(rows.GetField(CDbfOrderDetailItem::kIdItem).GetText().Text()) + L"=" +
-                          std::to_wstring(static_cast<int>(rows.GetField(CDbfOrderDetailItem::kCount).GetDouble())));
-        return out;
-    }
-    std::vector<std::wstring> Texts() {
-        std::vector<std::wstring> out;
-        for (const ShownMessageBox& box : boxes.Shown()) out.push_back(box.text);
-        return out;
-    }
-    int Scan(const wchar_t* code) { return lines().OnScannedCode(code); }
-
-    SettingsInUse settings;
-    MessageBoxRecorder boxes;
-    SalesData data;
-    CApp app;
-    CFormWnd frame;
-    WindowDriver driver;
-    int m_lines = 0;
-};
+using namespace orderlinestest;
 
 TEST_F(OrderLines, TheComputedCellsShowStockPricesAndActionsAndStayEmptyWhereNothingIsKnown) {
     Header(L"OUT");
@@ -431,6 +265,10 @@ TEST_F(OrderLines, TheSettingsFormShowsSecondsAndStoresMilliseconds) {
 
 }  // namespace
 
+namespace {
+
+using namespace orderlinestest;
+
 TEST_F(OrderLines, TheLineDetailLocksTheDiscountOfANoDiscountLineAndTheDeliveredQuantityUnderOptionE) {
     struct Case {
         const wchar_t* type;
@@ -477,3 +315,229 @@ TEST_F(OrderLines, TheLineDetailLocksTheDiscountOfANoDiscountLineAndTheDelivered
         PumpPendingMessages();
     }
 }
+
+}  // namespace
+
+// ---- The serial numbers and batches of a line ------------------------------------------------
+
+namespace {
+
+using namespace orderlinestest;
+
+const COrderItemSelection::Entry* EntryOf(const COrderItemSelection& selection, const wchar_t* item) {
+    for (const COrderItemSelection::Entry& entry : selection.Entries())
+        if (entry.idItem.Equals(item)) return &entry;
+    return nullptr;
+}
+
+size_t IndexOf(const COrderItemSelection& selection, const wchar_t* item) {
+    for (size_t i = 0; i < selection.Entries().size(); ++i)
+        if (selection.Entries()[i].idItem.Equals(item)) return i;
+    return selection.Entries().size();
+}
+
+TEST_F(OrderLines, AtTheMaximumNoFurtherSerialIsTickedAndNoneCanBeAdded) {
+    data.Row(g_dbfStockItem, {{"IDStock", L"SKL"}, {"IDProduct", L"SER"}, {"IDItem", L"S4"}, {"StockPcs", L"1"}});
+    Header(L"OUT");
+    Open();
+    COrderItemSelection serials(L"D1", L"SER", 3, true);
+    serials.Load(true);
+    ASSERT_EQ(4u, serials.Entries().size());
+    for (const wchar_t* item : {L"S1", L"S2", L"S3"}) (void)serials.Toggle(IndexOf(serials, item));
+    EXPECT_DOUBLE_EQ(3, serials.Total());
+    (void)serials.Toggle(IndexOf(serials, L"S4"));
+    EXPECT_FALSE(EntryOf(serials, L"S4")->ticked);
+    EXPECT_FALSE(serials.CanAdd(true));
+    // One unticked: room again.
+    (void)serials.Toggle(IndexOf(serials, L"S2"));
+    EXPECT_TRUE(serials.CanAdd(true));
+}
+
+TEST_F(OrderLines, ABatchCountIsCutToTheRemainderAndOnAStockOutToTheStock) {
+    const struct {
+        const wchar_t* type;
+        double maximum;
+        const wchar_t* typed;
+        double count;
+    } cases[] = {
+        {L"OUT", 5, L"8", 5},     // the remainder
+        {L"OUT", 20, L"15", 10},  // the batch's stock
+        {L"OUTER", 20, L"15", 15},  // R: the stock does not bind
+    };
+    Header(L"OUT");
+    data.Commit();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::wstring(c.type) + L" " + c.typed);
+        CModOrder& module = OrderModule();
+        module.SetContext(nullptr, L"K1", nullptr, L"D1", L"C1", nullptr, CDateTime::Zero());
+        CRecordsetMaster types(&g_dbfOrderType);
+        ASSERT_TRUE(types.Find(c.type, ColumnKey(CDbfOrderType::kIdOrderType)));
+        module.ApplyOrderType(types.GetField(CDbfOrderType::kOptions).GetText().Text(), L"SKL", nullptr, nullptr);
+        (void)StockModule().SelectStock(L"SKL", 1);
+        COrderItemSelection batches(L"D1", L"BAT", c.maximum, true);
+        batches.Load(true);
+        const size_t at = IndexOf(batches, L"L1");
+        ASSERT_LT(at, batches.Entries().size());
+        (void)batches.Toggle(at);
+        batches.SetCount(at, c.typed);
+        EXPECT_DOUBLE_EQ(c.count, batches.Entries()[at].count);
+    }
+}
+
+TEST_F(OrderLines, TypedNumbersAreCheckedOnTheStockAndAnUntickedItemLeavesTheDocument) {
+    Header(L"OUT");
+    data.Row(g_dbfOrderDetailItem, {{"IDOrder", L"D1"}, {"IDProduct", L"SER"}, {"IDItem", L"S1"}, {"Count", L"1"}});
+    Open();
+    COrderItemSelection serials(L"D1", L"SER", 3, true);
+    serials.Load(true);
+    ASSERT_TRUE(EntryOf(serials, L"S1") && EntryOf(serials, L"S1")->ticked);
+    // A serial number the stock does not know, on a stock-out without R.
+    EXPECT_FALSE(serials.Add(frame.m_hWnd, L"1", L"S9"));
+    EXPECT_EQ(std::vector<std::wstring>{L"Sériové číslo / šarže S9 není registrované na skladě!"}, Texts());
+    EXPECT_EQ(nullptr, EntryOf(serials, L"S9"));
+    (void)serials.Toggle(IndexOf(serials, L"S1"));
+    serials.Save();
+    EXPECT_TRUE(Items().empty());
+}
+
+TEST_F(OrderLines, ABatchNumberReadAsADateBecomesTheExpirationAndALongBatchIsKeptWhole) {
+    const std::wstring whole = L"LOT-2027-0123456789-ABCDEFGHIJKL";  // 32 characters
+    ASSERT_EQ(32u, whole.size());
+    data.Row(g_dbfStockItem, {{"IDStock", L"SKL"}, {"IDProduct", L"BAT"}, {"IDItem", whole.c_str()}, {"StockPcs", L"4"},
+                              {"Expiration", L"30.6.2028"}});
+    Header(L"OUTER");
+    Open();
+    COrderItemSelection batches(L"D1", L"BAT", 10, true);
+    batches.Load(true);
+    ASSERT_TRUE(batches.Add(frame.m_hWnd, L"2", L"31.12.2029"));  // not on stock: R lets it in
+    const COrderItemSelection::Entry* dated = EntryOf(batches, L"31.12.2029");
+    ASSERT_TRUE(dated);
+    EXPECT_EQ(2029, dated->expiration.Time().wYear);
+    EXPECT_EQ(12, dated->expiration.Time().wMonth);
+    EXPECT_EQ(31, dated->expiration.Time().wDay);
+    (void)batches.Toggle(IndexOf(batches, whole.c_str()));
+    batches.Save();
+    std::vector<std::wstring> items = Items();
+    std::sort(items.begin(), items.end());
+    EXPECT_EQ((std::vector<std::wstring>{L"31.12.2029=2", whole + L"=1"}), items);
+    // Reopened: the long batch once, ticked.
+    COrderItemSelection again(L"D1", L"BAT", 10, true);
+    again.Load(true);
+    EXPECT_EQ(1, std::count_if(again.Entries().begin(), again.Entries().end(),
+                               [&](const COrderItemSelection::Entry& e) { return e.idItem.Equals(whole.c_str()); }));
+    EXPECT_TRUE(EntryOf(again, whole.c_str())->ticked);
+}
+
+}  // namespace
+
+// ---- The quick entry -----------------------------------------------------------------------
+
+namespace {
+
+using namespace orderlinestest;
+
+class QuickEntryForm : public OrderLines {
+protected:
+    void Start() {
+        ASSERT_TRUE(entry.CreateModeless(&frame, nullptr));
+        PumpPendingMessages();
+    }
+    void TearDown() override {
+        if (entry.m_hWnd) DestroyWindow(entry.m_hWnd);
+        OrderLines::TearDown();
+    }
+    // The product found by its ID with the quantity typed; "Přidat" (0) or "Nová" (1).
+    int Enter(const wchar_t* id, const wchar_t* quantity, int newLine = 0) {
+        SetDlgItemTextW(entry.m_hWnd, IDC_QN_ID, id);
+        entry.Search();
+        if (quantity) SetDlgItemTextW(entry.m_hWnd, IDC_QN_PCS, quantity);
+        return entry.Add(newLine);
+    }
+    CFormQuickEntry entry{&OrderLinesForm().CentralStock()};
+};
+
+TEST_F(QuickEntryForm, QuantitiesAreExpressionsAndNothingIsAddedForZeroOrNonsense) {
+    Header(L"NONE");
+    Open();
+    Start();
+    const struct {
+        const wchar_t* typed;
+        int added;
+        double ordered;
+    } cases[] = {{L"3*4", 1, 12}, {L"2,5", 1, 14.5}, {L"0", 0, 14.5}, {L"x+", 0, 14.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(c.added, Enter(L"P", c.typed));
+        EXPECT_DOUBLE_EQ(c.ordered, Ordered(L"P"));
+        if (!c.added) {
+            EXPECT_EQ(GetDlgItem(entry.m_hWnd, IDC_QN_PCS), GetFocus());
+        }
+    }
+}
+
+TEST_F(QuickEntryForm, AddingToAPresentProductAsksOncePerProductAndNewLinesAskPerDiscountList) {
+    QuickEntry(settings, L"ItemsExist", L"2");
+    QuickEntry(settings, L"ItemsDuplicated", L"2");
+    Header(L"NONE");
+    AddLine(L"P", {{"OrderPcs", L"1"}});
+    AddLine(L"Q", {{"OrderPcs", L"1"}});
+    Open();
+    Start();
+    const wchar_t* asked = L"Zboží je již do dokladu přidáno. Přidat položku do dokladu ?";
+    boxes.Script({IDYES});
+    EXPECT_EQ(1, Enter(L"P", L"1"));
+    EXPECT_EQ(1, Enter(L"P", L"1"));  // the same product: not again
+    EXPECT_EQ(std::vector<std::wstring>{asked}, Texts());
+    boxes.Clear();
+    boxes.Script({IDYES, IDYES});
+    EXPECT_EQ(1, Enter(L"Q", L"1"));  // another product asks
+    EXPECT_EQ(1, Enter(L"P", L"1"));  // and then the first one again
+    EXPECT_EQ((std::vector<std::wstring>{asked, asked}), Texts());
+    EXPECT_DOUBLE_EQ(4, Ordered(L"P"));
+    boxes.Clear();
+    // "Nová" with the line's own (empty) discount list asks; with another list it does not.
+    boxes.Script({IDNO});
+    EXPECT_EQ(0, Enter(L"Q", L"1", 1));
+    EXPECT_EQ(1u, boxes.Shown().size());
+    boxes.Clear();
+    SetDlgItemTextW(entry.m_hWnd, IDC_QN_ID, L"Q");
+    entry.Search();
+    HWND lists = GetDlgItem(entry.m_hWnd, IDC_QN_DISCOUNT);
+    SendMessageW(lists, CB_SETCURSEL,
+                 static_cast<WPARAM>(SendMessageW(lists, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                  reinterpret_cast<LPARAM>(L"Sleva 10"))),
+                 0);
+    SetDlgItemTextW(entry.m_hWnd, IDC_QN_PCS, L"1");
+    EXPECT_EQ(1, entry.Add(1));
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(QuickEntryForm, UnderOptionEAQuantityAboveTheStockIsRefusedWithoutAQuestion) {
+    Header(L"OUTE");
+    Open();
+    Start();
+    EXPECT_EQ(0, Enter(L"P", L"6"));  // 5 on stock
+    EXPECT_EQ(std::vector<std::wstring>{L"Požadované množství není na skladě!"}, Texts());
+    EXPECT_DOUBLE_EQ(-1, Ordered(L"P"));
+}
+
+TEST_F(QuickEntryForm, TheSpinnerOfAServiceReaches32767) {
+    data.Row(g_dbfProduct, {{"IDProduct", L"SRV"}, {"Name", L"Montáž"}, {"Flags", L"V"}, {"IDVAT", L"1"}});
+    Header(L"OUT");
+    Open();
+    Start();
+    const struct {
+        const wchar_t* product;
+        int top;
+    } cases[] = {{L"SRV", 32767}, {L"P", 6}};
+    for (const auto& c : cases) {
+        SetDlgItemTextW(entry.m_hWnd, IDC_QN_ID, c.product);
+        entry.Search();
+        int low = -1, high = -1;
+        SendDlgItemMessageW(entry.m_hWnd, IDC_QN_SPIN, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low),
+                            reinterpret_cast<LPARAM>(&high));
+        EXPECT_EQ(c.top, high) << c.product;
+    }
+}
+
+}  // namespace

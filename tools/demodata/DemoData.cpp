@@ -31,6 +31,7 @@
 #include "exchange/TableExchange.h"
 #include "foundation/Cp1250.h"
 #include "foundation/FileUtil.h"
+#include "tables/ProductTables.h"
 #include "tables/TableCatalogue.h"
 
 namespace {
@@ -90,6 +91,8 @@ int RowCount(const wchar_t* code, bool large) {
         if (c == L"STDE") return 12;
         if (c == L"STIT") return 6;
         if (c == L"CLI" || c == L"PROD") return 24;
+        // One six-pack code per product (DressProducts).
+        if (c == L"CODE") return 24;
         if (c == L"PRLD" || c == L"ORDD") return 40;
         // The receivables and deliveries are a few fixed rows (WriteReceivablesAndDeliveries).
         if (c == L"RECV" || c == L"DLVR" || c == L"DLVS") return 0;
@@ -217,7 +220,7 @@ bool FillTable(CDatabaseFile& table, int rows) {
 // The tables the demo server sends (each as <code in lower case>.txt), and the tables it takes from the device.
 const wchar_t* const kServerTables[] = {L"CLI",  L"PROD", L"PRLI", L"PRLD", L"RECV", L"DLVR", L"DLVS", L"STCK",
                                         L"STDE", L"STIT", L"STBL", L"PRG1", L"PRG2", L"PRG3", L"PRG4",
-                                        L"ORDT", L"PMTT", L"DLVT", L"DIST", L"VSPL", L"VPLD", L"VPLC"};
+                                        L"ORDT", L"PMTT", L"DLVT", L"DIST", L"VSPL", L"VPLD", L"VPLC", L"CODE"};
 const wchar_t* const kDeviceTables[] = {L"ORDR", L"ORDD", L"ORDI", L"ORDP", L"JRNY", L"RECL", L"RECI",
                                         L"STIO", L"SIDE", L"SIIT", L"CASH", L"CSHD", L"VIST"};
 
@@ -273,6 +276,17 @@ constexpr int kProductPictureColumn = 23;
 // Relative to the synchronised files, as the server names pictures.
 constexpr const wchar_t kDemoPicture[] = L"produkty\\mleko.bmp";
 
+// A Czech EAN-13 (prefix 859) for a number, with its check digit.
+std::wstring Ean13(int number) {
+    wchar_t digits[16];
+    swprintf(digits, 16, L"859%09d", number);
+    int sum = 0;
+    for (int k = 0; k < 12; ++k) sum += (digits[k] - L'0') * (k % 2 ? 3 : 1);
+    digits[12] = static_cast<wchar_t>(L'0' + (10 - sum % 10) % 10);
+    digits[13] = 0;
+    return digits;
+}
+
 // The product groups carry colours in their Value ("#text#background") and parents, the
 // products realistic flag letters, and the stock rows name the demo's stocks, so the product
 // list and the pickers show what a representative meets.
@@ -298,6 +312,20 @@ bool DressProducts() {
         p.GetField(kProductPictureColumn).SetText(i == 0 ? kDemoPicture : L"");
         if (!p.Update()) return false;
     }
+    // Real EAN-13 codes: the product's own on the piece, a six-pack's in the barcode table.
+    CRecordsetMaster codes(&g_dbfBarCode);
+    bool onCode = codes.MoveFirst();
+    i = 0;
+    for (bool on = p.MoveFirst(); on; on = p.MoveNext(), ++i) {
+        p.GetField(CDbfProduct::kCode).SetText(Ean13(100 + i).c_str());
+        if (!p.Update()) return false;
+        if (!onCode) continue;
+        codes.GetField(7).SetText(p.GetField(CDbfProduct::kIdProduct).GetText().Text());
+        codes.GetField(8).SetText(Ean13(600 + i).c_str());
+        codes.GetField(9).SetDouble(6);
+        if (!codes.Update()) return false;
+        onCode = codes.MoveNext();
+    }
     const int stocks = g_written[FindTableByName(L"STCK")];
     CRecordsetMaster s(stockRows);
     i = 0;
@@ -306,7 +334,8 @@ bool DressProducts() {
         s.GetField(10).SetDouble((i % 7) * 1.5);
         if (!s.Update()) return false;
     }
-    return SUCCEEDED(groups->Save()) && SUCCEEDED(products->Save()) && SUCCEEDED(stockRows->Save());
+    return SUCCEEDED(groups->Save()) && SUCCEEDED(products->Save()) && SUCCEEDED(stockRows->Save()) &&
+           SUCCEEDED(g_dbfBarCode.Save());
 }
 
 // The representative's van (his own stock, type "L"), the central store (type "S") and the
