@@ -107,6 +107,8 @@ INT_PTR CFormQuickEntry::OnInitDialog(WPARAM wParam, DialogCreation* creation) {
     (void)lists.FillCombo(dx, GetDlgItem(m_hWnd, IDC_QN_DISCOUNT), CDbfPriceList::kName, IDS_EMPTY_CHOICE,
                           CRecordset::kFillEmptyFirst | CRecordset::kFillFilterAlways);
     m_discountSelection = static_cast<int>(SendDlgItemMessageW(m_hWnd, IDC_QN_DISCOUNT, CB_GETCURSEL, 0, 0));
+    // Every run of the dialog asks again about the first product already in the document.
+    LastAddedOrderProduct().Empty();
     CheckDlgButton(m_hWnd, kCmdHideNotInPriceList, OrderModule().HideNotInPriceList ? BST_CHECKED : BST_UNCHECKED);
     Clear();
     return result;

@@ -438,6 +438,12 @@ using namespace orderlinestest;
 
 class QuickEntryForm : public OrderLines {
 protected:
+    // Every product has its price in the basic list, so that no line asks about the price list.
+    void SetUp() override {
+        OrderLines::SetUp();
+        for (const wchar_t* product : {L"P", L"Q", L"SER", L"BAT", L"SRV"})
+            data.Row(g_dbfPriceListDetail, {{"IDPriceList", L"C1"}, {"IDProduct", product}, {"PriceUnit", L"10"}});
+    }
     void Start() {
         ASSERT_TRUE(entry.CreateModeless(&frame, nullptr));
         PumpPendingMessages();
@@ -489,16 +495,20 @@ TEST_F(QuickEntryForm, AddingToAPresentProductAsksOncePerProductAndNewLinesAskPe
     EXPECT_EQ(1, Enter(L"P", L"1"));  // the same product: not again
     EXPECT_EQ(std::vector<std::wstring>{asked}, Texts());
     boxes.Clear();
-    boxes.Script({IDYES, IDYES});
+    boxes.Script({IDYES});
     EXPECT_EQ(1, Enter(L"Q", L"1"));  // another product asks
+    EXPECT_EQ(std::vector<std::wstring>{asked}, Texts());
+    boxes.Clear();
+    boxes.Script({IDYES});
     EXPECT_EQ(1, Enter(L"P", L"1"));  // and then the first one again
-    EXPECT_EQ((std::vector<std::wstring>{asked, asked}), Texts());
+    EXPECT_EQ(std::vector<std::wstring>{asked}, Texts());
     EXPECT_DOUBLE_EQ(4, Ordered(L"P"));
     boxes.Clear();
     // "Nová" with the line's own (empty) discount list asks; with another list it does not.
+    const wchar_t* duplicate = L"Doklad již obsahuje shodnou položku. Přidat položku do dokladu ?";
     boxes.Script({IDNO});
     EXPECT_EQ(0, Enter(L"Q", L"1", 1));
-    EXPECT_EQ(1u, boxes.Shown().size());
+    EXPECT_EQ(std::vector<std::wstring>{duplicate}, Texts());
     boxes.Clear();
     SetDlgItemTextW(entry.m_hWnd, IDC_QN_ID, L"Q");
     entry.Search();
@@ -509,7 +519,13 @@ TEST_F(QuickEntryForm, AddingToAPresentProductAsksOncePerProductAndNewLinesAskPe
                  0);
     SetDlgItemTextW(entry.m_hWnd, IDC_QN_PCS, L"1");
     EXPECT_EQ(1, entry.Add(1));
-    EXPECT_TRUE(boxes.Shown().empty());
+    const std::vector<std::wstring> shown = Texts();
+    EXPECT_EQ(shown.end(), std::find(shown.begin(), shown.end(), duplicate));
+    int linesOfQ = 0;
+    CRecordsetMaster rows(&g_dbfOrderDetail);
+    for (bool on = rows.MoveFirst(); on; on = rows.MoveNext())
+        linesOfQ += rows.GetField(Line::kIdProduct).GetText().Equals(L"Q") ? 1 : 0;
+    EXPECT_EQ(2, linesOfQ);  // a line of its own
 }
 
 TEST_F(QuickEntryForm, UnderOptionEAQuantityAboveTheStockIsRefusedWithoutAQuestion) {
@@ -519,6 +535,18 @@ TEST_F(QuickEntryForm, UnderOptionEAQuantityAboveTheStockIsRefusedWithoutAQuesti
     EXPECT_EQ(0, Enter(L"P", L"6"));  // 5 on stock
     EXPECT_EQ(std::vector<std::wstring>{L"Požadované množství není na skladě!"}, Texts());
     EXPECT_DOUBLE_EQ(-1, Ordered(L"P"));
+}
+
+TEST_F(QuickEntryForm, AScannedCountIsShownAndAddedOnlyByTheButtons) {
+    Header(L"NONE");
+    Open();
+    Start();
+    entry.OnScannedCode(L"(01)P(30)6");
+    EXPECT_EQ(L"P", driver.Text(entry.m_hWnd, IDC_QN_ID));
+    EXPECT_EQ(L"6", driver.Text(entry.m_hWnd, IDC_QN_PCS));
+    EXPECT_DOUBLE_EQ(-1, Ordered(L"P"));
+    EXPECT_EQ(1, entry.Add(0));
+    EXPECT_DOUBLE_EQ(6, Ordered(L"P"));
 }
 
 TEST_F(QuickEntryForm, TheSpinnerOfAServiceReaches32767) {

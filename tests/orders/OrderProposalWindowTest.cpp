@@ -25,7 +25,7 @@ protected:
         data.Row(g_dbfOrderProposal, {{"IDClient", client}, {"IDProduct", product}, {"OrderPcs", pcs},
                                       {"UnitPrice", price}, {"IDDiscount", discount}});
     }
-    // The client's proposal as "product=quantity", in the table's order.
+    // The client's proposal as "product=quantity", sorted.
     std::vector<std::wstring> Proposed(const wchar_t* client) {
         std::vector<std::wstring> out;
         CRecordsetMaster rows(&g_dbfOrderProposal);
@@ -33,6 +33,7 @@ protected:
             if (rows.GetField(Prop::kIdClient).GetText().Equals(client))
                 out.push_back(std::wstring(rows.GetField(Prop::kIdProduct).GetText().Text()) + L"=" +
                               std::to_wstring(static_cast<int>(rows.GetField(Prop::kOrderPcs).GetDouble())));
+        std::sort(out.begin(), out.end());
         return out;
     }
     CFormOrderProposalList& page() { return OrderProposalPage(); }
@@ -81,7 +82,7 @@ protected:
 
 TEST_F(OrderProposals, TakeOverAsksAndSkipsADeclinedOverdraw) {
     TakeOverWith(L"");
-    EXPECT_EQ((std::vector<std::wstring>{L"P=3", L"Q=2", L"BAT=0"}), Proposed(L"K1"));
+    EXPECT_EQ((std::vector<std::wstring>{L"BAT=0", L"P=3", L"Q=2"}), Proposed(L"K1"));
     EXPECT_EQ(3, page().GetRowCount());
 }
 

@@ -94,7 +94,7 @@ TEST(Bench, OrderLinesGridOfAThousandLinesOverAHundredThousandStockRows) {
             clients(g_dbfClient), types(g_dbfOrderType), rates(g_dbfVAT);
         rates.Row({{7, L"1"}, {8, L"21"}});
         clients.Row({{CDbfClient::kIdClient, L"K1"}, {CDbfClient::kIdPriceList, L"C1"}});
-        types.Row({{CDbfOrderType::kIdOrderType, L"PRODEJ"}, {CDbfOrderType::kOptions, L"NO"}});
+        types.Row({{CDbfOrderType::kIdOrderType, L"PRODEJ"}, {CDbfOrderType::kOptions, L"NN"}});
         lists.Row({{CDbfPriceList::kIdType, L"P"}, {CDbfPriceList::kIdPriceList, L"C1"}, {CDbfPriceList::kName, L"Základní"}});
         stocks.Row({{CDbfStock::kIdStock, L"VAN"}, {CDbfStock::kType, L"L"}});
         stocks.Row({{CDbfStock::kIdStock, L"CEN"}, {CDbfStock::kType, L"S"}});
