@@ -273,6 +273,7 @@ bool ExportServerFiles(const std::wstring& server) {
 }
 
 constexpr int kProductPictureColumn = 23;
+constexpr int kProductDateStart = 25, kProductDateEnd = 26;
 // Relative to the synchronised files, as the server names pictures.
 constexpr const wchar_t kDemoPicture[] = L"produkty\\mleko.bmp";
 
@@ -316,8 +317,14 @@ bool DressProducts() {
     CRecordsetMaster codes(&g_dbfBarCode);
     bool onCode = codes.MoveFirst();
     i = 0;
+    // Sold from a year back to three years ahead: a product is offered only within its validity.
+    CDateTime validFrom = CDateTime::Now(), validTo = CDateTime::Now();
+    validFrom.AddDays(-365);
+    validTo.AddDays(3 * 365);
     for (bool on = p.MoveFirst(); on; on = p.MoveNext(), ++i) {
         p.GetField(CDbfProduct::kCode).SetText(Ean13(100 + i).c_str());
+        p.GetField(kProductDateStart).SetDateTime(validFrom);
+        p.GetField(kProductDateEnd).SetDateTime(validTo);
         if (!p.Update()) return false;
         if (!onCode) continue;
         codes.GetField(7).SetText(p.GetField(CDbfProduct::kIdProduct).GetText().Text());
