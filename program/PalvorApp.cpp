@@ -26,7 +26,6 @@
 #include "orders/FormOrderList.h"
 #include "orders/FormQuickEntrySettings.h"
 #include "orders/ModOrder.h"
-#include "orders/OrderProposalCardPage.h"
 #include "platform/HtmlControl.h"
 #include "products/ClientPriceQueries.h"
 #include "products/ActivityProductPicker.h"
@@ -152,8 +151,6 @@ int CPalvorApp::InitInstance(HINSTANCE instance, const wchar_t* commandLine, int
     RegisterStockItemForms();
     // The client card shows a client's own stock and transfer.
     RegisterStockClientPages();
-    // The client card's order proposal.
-    RegisterOrderProposalCardPage();
     if (!LoadAccessTable(instance)) return 0;
 
     // One running copy: a second start brings the first one forward and ends.
