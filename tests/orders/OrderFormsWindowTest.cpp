@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/ModUserField.h"
 #include "app/PrintContextText.h"
 #include "clients/ActivityLinks.h"
+#include "database/SettingValue.h"
 #include "foundation/DX.h"
 #include "foundation/AppName.h"
 #include "framework/App.h"
@@ -23,6 +25,7 @@
 #include "orders/FormOrderSettings.h"
 #include "orders/FormTimedMessage.h"
 #include "orders/ModOrder.h"
+#include "resources/ClientIds.h"
 #include "resources/OrderFormIds.h"
 #include "tables/ClientTables.h"
 #include "tables/OrderTables.h"
@@ -322,6 +325,137 @@ TEST_F(OrderForms, PrintingAnOpenDocumentAsAProposalLeavesItOpen) {
     EXPECT_EQ(15u, detail().Mode() & 15);
     CPrintContextText::s_runOptions = previous;
     EXPECT_EQ(1, asked) << "the order printout, not a message that it is missing";
+}
+
+// No to the proposal question closes the document before printing; a close the user refuses prints
+// nothing and leaves the document open and editable.
+TEST_F(OrderForms, PrintingAnOpenDocumentAnsweredNoClosesItFirstAndARefusedClosePrintsNothing) {
+    settings.Order(L"PrintDraft", L"1");
+    settings.Order(L"ClientDataCheck", L"1");  // the fixture's clients have no company numbers
+    detail().PersistSettings(0);
+    // A printout asks for the printer settings first; the user cancels them.
+    static int printed = 0;
+    const CPrintContextText::OptionsRunner previous = CPrintContextText::s_runOptions;
+    CPrintContextText::s_runOptions = [](CPrintContextText* context, CFormWnd*) -> INT_PTR {
+        printed += context->m_documentName == std::wstring(L"print_order");
+        return IDCANCEL;
+    };
+    const struct {
+        int closeAnswer;
+        const wchar_t* state;
+        unsigned mode;
+        int printed;
+    } cases[] = {{IDNO, L"N", 15u, 0}, {IDYES, L"B", 8u, 1}};
+    for (const auto& c : cases) {
+        printed = 0;
+        ASSERT_EQ(1, detail().OpenOrder(L"D1", 1));
+        PumpPendingMessages();
+        boxes.Script({IDNO, c.closeAnswer});
+        SendMessageW(detail().m_hWnd, WM_COMMAND, IDC_ORDER_PRINT, 0);
+        PumpPendingMessages();
+        std::vector<std::wstring> texts;
+        for (const ShownMessageBox& box : boxes.Shown()) texts.push_back(box.text);
+        boxes.Clear();
+        ASSERT_GE(texts.size(), 2u);
+        EXPECT_EQ(L"Tisk navrhu ?", texts[0]);
+        EXPECT_EQ(L"Po uzavření již nelze doklad měnit.\rChcete pokračovat?", texts[1]);
+        // The printout comes only after a close.
+        EXPECT_EQ(c.printed, printed);
+        EXPECT_EQ(c.state, std::wstring(OrderRowState().Text()));
+        EXPECT_EQ(c.mode, detail().Mode() & 15);
+    }
+    CPrintContextText::s_runOptions = previous;
+}
+
+// OK on an open document with a type asks whether to close it: Yes closes it and ends today's
+// visit of the document; No leaves both open.
+TEST_F(OrderForms, OkAskedToCloseAnOpenDocumentClosesItAndEndsTodaysVisitOnYes) {
+    settings.Order(L"ClientDataCheck", L"1");
+    detail().PersistSettings(0);
+    data.Row(g_dbfVisit, {{"IDClient", L"K1"}, {"DateStart", L"17.12.2026 08:00:00"}});
+    data.Commit();
+    CString visit;
+    {
+        CRecordsetMaster visits(&g_dbfVisit);
+        ASSERT_TRUE(visits.MoveLast());
+        visit = visits.GetField(0).GetText();
+    }
+    auto visitEnd = [&] {
+        CRecordsetMaster visits(&g_dbfVisit);
+        EXPECT_TRUE(visits.Find(visit.Text(), ColumnKey(0)));
+        return visits.GetField(CDbfVisit::kDateEnd).GetDateTime();
+    };
+    CRecordsetMaster orders(&g_dbfOrder);
+    ASSERT_TRUE(orders.Find(L"D1", ColumnKey(CDbfOrder::kIdOrder)));
+    orders.GetField(CDbfOrder::kIdVisit).SetText(visit.Text());
+    ASSERT_TRUE(orders.Update());
+    data.Touch(g_dbfOrder);
+    data.Commit();
+    auto state = [] {
+        CRecordsetMaster rows(&g_dbfOrder);
+        EXPECT_TRUE(rows.Find(L"D1", ColumnKey(CDbfOrder::kIdOrder)));
+        return std::wstring(rows.GetField(2).GetText().Text());
+    };
+
+    for (int answer : {IDNO, IDYES}) {
+        ASSERT_EQ(1, detail().OpenOrder(L"D1", 1));
+        PumpPendingMessages();
+        boxes.Script({answer, IDYES});
+        SendMessageW(detail().m_hWnd, WM_COMMAND, IDOK, 0);
+        PumpPendingMessages();
+        ASSERT_GE(boxes.Shown().size(), 1u);
+        EXPECT_EQ(L"Doklad není uzavřen, přejete si jej uzavřít nyní?", boxes.Shown()[0].text);
+        boxes.Clear();
+        EXPECT_FALSE(IsWindowVisible(detail().m_hWnd)) << "OK leaves the form either way";
+        if (answer == IDNO) {
+            EXPECT_EQ(L"N", state());
+            const CDateTime end = visitEnd();
+            EXPECT_FALSE(end.IsValid() && end.Time().wYear != 0) << "the visit stays open";
+        } else {
+            EXPECT_EQ(L"B", state());
+            const CDateTime end = visitEnd();
+            ASSERT_TRUE(end.IsValid());
+            EXPECT_EQ(17, end.Time().wDay);
+            EXPECT_EQ(2026, end.Time().wYear);
+        }
+    }
+}
+
+// The page order of the document form follows PageAccess<n>: a page may move before the header
+// page, and the header page may go.
+TEST_F(OrderForms, PageAccessSettingsReorderAndHideTheDocumentsPages) {
+    auto open = [&] {
+        ASSERT_EQ(1, detail().OpenOrder(L"D1", 1));
+        PumpPendingMessages();
+    };
+    auto put = [](const wchar_t* key, int order) {
+        ASSERT_TRUE(CSettingValue(L"Forms\\form_order_detail", key).SetInt(order));
+    };
+    ASSERT_NO_FATAL_FAILURE(open());
+    HWND tabControl = GetDlgItem(detail().m_hWnd, IDC_CLIENT_DETAIL_TABS);
+    ASSERT_TRUE(tabControl);
+    std::vector<std::wstring> shown = TabTexts(tabControl);
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(L"Doklad", shown[0]);
+    EXPECT_EQ(shown.end(), std::find(shown.begin(), shown.end(), L"Listovací položky"));
+    SendMessageW(detail().m_hWnd, WM_COMMAND, IDCANCEL, 0);
+    PumpPendingMessages();
+
+    put(L"PageAccess6", 5);
+    put(L"PageAccess0", -1);
+    detail().BuildPages();
+    ASSERT_NO_FATAL_FAILURE(open());
+    shown = TabTexts(GetDlgItem(detail().m_hWnd, IDC_CLIENT_DETAIL_TABS));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(L"Listovací položky", shown[0]);
+    EXPECT_EQ(shown.end(), std::find(shown.begin(), shown.end(), L"Doklad")) << "the header page is gone";
+    SendMessageW(detail().m_hWnd, WM_COMMAND, IDCANCEL, 0);
+    PumpPendingMessages();
+
+    // The form's page table lives for the whole run: the default order comes back for the next test.
+    put(L"PageAccess6", -1);
+    put(L"PageAccess0", 10);
+    detail().BuildPages();
 }
 
 // New documents from the lists: the visit they join and the form they open in.

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "database/RecordsetMaster.h"
 #include "exchange/XchgSettings.h"
@@ -241,6 +242,106 @@ TEST_F(ExchangeEndToEnd, JourneysWrittenOnTheDemoDeviceGoUpWithTheNextExchange) 
     for (bool on = journeys.MoveFirst(); on; on = journeys.MoveNext(), ++written)
         EXPECT_NE(std::string::npos, events.find(cp1250::Narrow(journeys.GetField(0).GetText().Text()), sent)) << events;
     EXPECT_EQ(2, written);
+    ASSERT_TRUE(CloseAllTables());
+}
+
+// A new user's first order: after the first exchange he opens "Doklady", starts a document for a
+// demo client and finishes it with OK, answering Yes to close it; the list shows it closed (green),
+// and the next exchange sends it to the server.
+TEST_F(ExchangeEndToEnd, AnOrderClosedInDokladyIsListedClosedAndGoesUpWithTheNextExchange) {
+    constexpr int kOrderNumber = 1604, kTabs = 1052, kCmdNew = 61;
+    ASSERT_NO_FATAL_FAILURE(StartDemo());
+    PalvorProcess palvor;
+    ASSERT_TRUE(palvor.Start(m_config, m_dir.Path()));
+    HWND frame = palvor.WaitForWindow(kMainWindowClass);
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(palvor.LogIn(frame, L"Admin", L"admin"));
+    auto exchange = [&](int logouts) {
+        ASSERT_TRUE(palvor.OpenModule(frame, L"Komunikace"));
+        HWND form = ShownFormWith(frame, kStartButton);
+        ASSERT_TRUE(form);
+        PostMessageW(form, WM_COMMAND, kStartButton, 0);
+        ASSERT_TRUE(WaitForLogouts(*m_server, logouts, 90)) << m_server->Events();
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(form) || IsWindowEnabled(form); }, 60000)) << "the import did not end";
+    };
+    ASSERT_NO_FATAL_FAILURE(exchange(1));
+
+    ASSERT_TRUE(palvor.OpenModule(frame, L"Doklady"));
+    auto orderList = [&] {
+        return WaitUntilFound([&] {
+            HWND view = FindVisibleControl(frame, L"SysListView32", -1);
+            return view && palvor.ListColumnText(view, 1) == L"Doklad" ? view : nullptr;
+        });
+    };
+    HWND list = orderList();
+    ASSERT_TRUE(list) << "the order list did not open";
+    PostMessageW(GetParent(list), WM_COMMAND, kCmdNew, 0);
+    HWND chooser = WaitUntilFound([] { return FindWindowW(nullptr, L"Výběr zákazníka"); });
+    ASSERT_TRUE(chooser) << "new did not ask for the client";
+    HWND clients = WaitUntilFound([&] { return FindVisibleControl(chooser, L"SysListView32", -1); });
+    ASSERT_TRUE(clients);
+    ASSERT_TRUE(palvor.SelectListItem(clients, 0));
+    PostMessageW(chooser, WM_COMMAND, IDOK, 0);
+    HWND number = WaitUntilFound([&] { return FindVisibleControl(frame, L"Edit", kOrderNumber); });
+    ASSERT_TRUE(number) << "the new document did not open on its header";
+    ASSERT_TRUE(WaitFor([&] { return !ControlText(number).empty(); }));
+    const std::wstring idOrder = ControlText(number);
+    HWND tabs = FindVisibleControl(frame, L"SysTabControl32", kTabs);
+    ASSERT_TRUE(tabs);
+
+    // OK asks whether to close the open document, and the close asks once more: Yes to both.
+    PostMessageW(GetParent(tabs), WM_COMMAND, IDOK, 0);
+    // A box just answered may still be found while it goes: the questions are told apart by their text.
+    std::vector<std::wstring> asked;
+    for (int i = 0; i < 8 && asked.size() < 2; ++i) {
+        const PalvorProcess::Box box = palvor.AnswerMessageBox(IDYES);
+        if (!box.shown) break;
+        if (asked.empty() || asked.back() != box.text) asked.push_back(box.text);
+    }
+    ASSERT_EQ(2u, asked.size());
+    EXPECT_EQ(L"Doklad není uzavřen, přejete si jej uzavřít nyní?", asked[0]);
+    EXPECT_NE(std::wstring::npos, asked[1].find(L"Po uzavření již nelze doklad měnit.")) << asked[1];
+    ASSERT_TRUE(palvor.Settled(frame));
+
+    list = orderList();
+    ASSERT_TRUE(list) << "OK did not go back to the order list";
+    int row = -1;
+    // "Doklad" is the list's second column.
+    ASSERT_TRUE(WaitFor([&] {
+        const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+        for (row = 0; row < rows; ++row)
+            if (palvor.ListItemText(list, row, 1) == idOrder) return true;
+        return false;
+    })) << "the list lacks the document";
+    RECT item = {LVIR_BOUNDS, 0, 0, 0};
+    ASSERT_TRUE(palvor.Ask(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), &item, sizeof item));
+    MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&item), 2);
+    WindowDriver driver;
+    const Screenshot shot = driver.SaveScreenshot(frame, L"order_closed_e2e.bmp");
+    // A closed document's row is written in green.
+    int green = 0;
+    for (LONG y = item.top; y < item.bottom; ++y)
+        for (LONG x = item.left; x < item.right; ++x) {
+            const uint32_t c = shot.At({x, y});
+            if (c != 0xFFFFFFFF && ((c >> 8) & 0xFF) >= 0x80 && (c >> 16) < 0x40 && (c & 0xFF) < 0x40) ++green;
+        }
+    EXPECT_GT(green, 10) << "the closed document's row is not green";
+
+    ASSERT_NO_FATAL_FAILURE(exchange(2));
+    EXPECT_EQ(0, palvor.CloseAnsweringYes());
+    const std::string events = m_server->Events();
+    const size_t sent = events.rfind("\"ordr.txt\": [");
+    ASSERT_NE(std::string::npos, sent) << events;
+    ASSERT_TRUE(OpenAllTables((m_demo + L"\\data\\").c_str()));
+    CRecordsetMaster orders(FindTableByName(L"ORDR"));
+    bool found = false;
+    for (bool on = orders.MoveFirst(); on && !found; on = orders.MoveNext()) {
+        if (orders.GetField(9).GetText().Text() != idOrder) continue;
+        found = true;
+        EXPECT_STREQ(L"B", orders.GetField(2).GetText().Text()) << "the document is closed";
+        EXPECT_NE(std::string::npos, events.find(cp1250::Narrow(orders.GetField(0).GetText().Text()), sent)) << events;
+    }
+    EXPECT_TRUE(found);
     ASSERT_TRUE(CloseAllTables());
 }
 
