@@ -66,8 +66,10 @@
 #define IDD_STOCK_DOC_DETAIL 950
 #define IDD_STOCK_ITEM 955
 #define IDD_STOCK_ITEM_ENTRY 1007
+#define IDD_STOCK_ITEM_ENTRY_PAGE 966  // the entry form inside the item grid's place
 #define IDD_STOCK_ITEM_SELECT 123
 #define IDM_STOCK_IN_OPTIONS 900
+#define IDM_STOCK_OPTIONS 902  // the stock grid's: one item and no popup
 #define IDM_STOCK_OUT_OPTIONS 901
 #define IDM_INVENTORY_OPTIONS 903
 #define IDM_STOCK_MOVE_OPTIONS 999
@@ -107,3 +109,4 @@
 #define IDC_STOCK_CLOSE 1939
 #define IDC_STOCK_ZERO_ALL 40017
 #define IDC_STOCK_CHECK_ITEMS 40022
+#define IDC_STOCK_OPTIONS 40015

@@ -81,6 +81,10 @@ CFormStockDetail::CFormStockDetail() : CFormStockGridBase(&g_grid, nullptr, kBut
     m_mode &= ~(kModeAdd | kModeDelete | kModeChange);
 }
 
+CFormStockDetail::~CFormStockDetail() {
+    if (m_menu) DestroyMenu(m_menu);
+}
+
 CRecordsetMaster& CFormStockDetail::ModuleCursor() { return StockModule().DetailCursor; }
 
 void CFormStockDetail::PersistSettings(int direction) {
@@ -96,6 +100,8 @@ int CFormStockDetail::Activate(CFormWnd* previous, unsigned flags) {
     CurrentStockDocState = 0;
     CurrentStockDocKind = 0;
     (void)StockModule().SelectStock(IdStock.Text(), 1);
+    if (m_menu) DestroyMenu(m_menu);
+    m_menu = LoadMenuW(g_hInstance, MAKEINTRESOURCEW(GetStockDocKindInfo(0).detailMenu));
     return CFormStockGridBase::Activate(previous, flags);
 }
 

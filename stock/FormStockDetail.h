@@ -20,6 +20,7 @@ public:
     static constexpr int kCmdPrint = 74;
 
     CFormStockDetail();
+    ~CFormStockDetail() override;
 
     LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
     int Activate(CFormWnd* previous, unsigned flags) override;
@@ -38,10 +39,16 @@ public:
     // Prints the stock to the preview.
     void Print();
 
+    // The options menu of the stock kind, loaded at each activation (it has no popup).
+    HMENU OptionsMenu() const { return m_menu; }
+
     CString IdStock;  // the stock shown
 
 protected:
     CRecordsetMaster& ModuleCursor() override;
+
+private:
+    HMENU m_menu = nullptr;
 };
 
 extern CFormStockDetail g_formStockDetail;

@@ -93,6 +93,17 @@ CFormStockItemDetail::CFormStockItemDetail(bool documents, bool writeBack, const
     m_mode = (m_mode & ~kModeEditMask) | kModeEditSingleClick;
 }
 
+// Out of line: the entry page's class is complete only here.
+CFormStockItemDetail::~CFormStockItemDetail() = default;
+
+CFormStockItemEntry& CFormStockItemDetail::EntryPage() {
+    if (!m_entryPage) {
+        m_items = std::make_unique<CModStock::CModStockItemsDocument>(&StockDocumentsModule().ItemCursor);
+        m_entryPage = std::make_unique<CFormStockItemEntry>(m_items.get(), 0);
+    }
+    return *m_entryPage;
+}
+
 CRecordsetMaster& CFormStockItemDetail::ModuleCursor() {
     return m_documents ? StockDocumentsModule().ItemCursor : StockModule().ItemCursor;
 }
@@ -227,7 +238,9 @@ void CFormStockItemDetail::NewItems() {
     const int kind = CurrentStockDocKind;
     (void)stocks.SelectStock(idStock.Text(), 1);
     stocks.SelectProductItems(product.Text(), nullptr, 0, 1, 1);
-    CModStock::CModStockItemsDocument items(&docs.ItemCursor);
+    CFormStockItemEntry& page = EntryPage();
+    if (page.m_hWnd && IsWindowVisible(page.m_hWnd)) return;
+    CModStock::CModStockItemsDocument& items = *m_items;
     items.Kind = kind;
     items.OwnerWindow = m_hWnd;
     int asked = 1;
@@ -235,9 +248,11 @@ void CFormStockItemDetail::NewItems() {
         !items.Validate(m_hWnd, &asked, 0, 1))
         return;
     if (kind == stockdoc::kIn) {
-        CFormStockItemEntry form(&items, 1);
-        form.m_stock = idStock;
-        (void)form.RunModal(this);
+        // The entry page shows in the grid's place; the grid lists the new items when it is back.
+        page.m_stock = idStock;
+        page.SetModeFlags(m_mode & stockdoc::kModeLetters, stockdoc::kModeLetters);
+        (void)page.ShowAsPage();
+        return;
     } else {
         (void)items.ApplyListFilter();
         CFormStockItemSelect form(&items);

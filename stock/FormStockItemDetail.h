@@ -8,11 +8,14 @@
 // of a product that has them. One instance per place the items are shown;
 // the client card shows one as the page of a client's transfer document.
 #pragma once
+#include <memory>
+
 #include "foundation/String.h"
 #include "stock/FormStockGridBase.h"
+#include "stock/ModStock.h"
 
+class CFormStockItemEntry;
 class CFormSwitchWnd;
-class CModStock;
 
 class CFormStockItemDetail : public CFormStockGridBase {
     DECLARE_CLASS_RECORD()
@@ -22,6 +25,7 @@ public:
     // documents: over the stock documents' items (else a stock's own); writeBack: OK writes the
     // total into the line. A null context name keeps "form_item_detail".
     CFormStockItemDetail(bool documents, bool writeBack, const char* contextName);
+    ~CFormStockItemDetail() override;
 
     LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
     int ExchangeData(int direction) override;
@@ -36,8 +40,11 @@ public:
     // The total of the listed items into the document's line of the product; nothing for a closed
     // document or when the line is not there.
     void WriteBackTotal();
-    // New items for the line: typed or scanned for a stock-in, chosen for the other kinds.
+    // New items for the line: typed or scanned for a stock-in (the entry page shows in this grid's
+    // place), chosen for the other kinds.
     void NewItems();
+    // The entry page of a stock-in line's new items (made with the grid's items of a line).
+    CFormStockItemEntry& EntryPage();
     // The card's transfer page: shown when the client has a transfer document (type M, state A,
     // its stock the client's IDClient), removed otherwise. Whether it has one.
     int ShowClientTransfer(CFormSwitchWnd* card, const wchar_t* idClient);
@@ -58,6 +65,10 @@ private:
     bool m_writeBack;
     bool m_serials = false;
     bool m_expiry = false;
+    // The items of the line whose new items are entered, and the entry page over them; made when
+    // first needed, and living as long as the grid.
+    std::unique_ptr<CModStock::CModStockItemsDocument> m_items;
+    std::unique_ptr<CFormStockItemEntry> m_entryPage;
 };
 
 extern CFormStockItemDetail g_formStockItemDetail;         // a stock's items

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "app/FormSoundSettings.h"
+#include "framework/FormOptions.h"
 #include "framework/FrameworkState.h"
+#include "resources/GridIds.h"
 #include "products/ProductServices.h"
 #include "resources/ListFormIds.h"
 #include "resources/StockFormIds.h"
@@ -20,6 +22,9 @@ using Entry = CModStock::CModStockItemsDocument;
 using Item = StockItemColumns;
 
 constexpr unsigned kEntryStyle = 0x8DB001 & ~0x1000u;
+// The page: made when shown, with the main window's command bar (Back, OK); the controls above the
+// list move below the bar, and the list keeps its top under them.
+constexpr unsigned kPageStyle = 0x98D8001;
 constexpr int kQuantityPosition = 1;
 
 GridColumn g_columns[] = {
@@ -28,6 +33,8 @@ GridColumn g_columns[] = {
 };
 GridDescriptor g_grid = {IDS_ITEM_ENTRY_COLUMNS, 2, g_columns, nullptr, kEntryStyle, IDD_STOCK_ITEM_ENTRY, 0,
                          IDC_LIST_VIEW, IDC_LIST_CELL_EDIT, 0, 0};
+GridDescriptor g_pageGrid = {IDS_ITEM_ENTRY_COLUMNS, 2, g_columns, nullptr, kPageStyle, IDD_STOCK_ITEM_ENTRY_PAGE,
+                             IDM_BACK_OK_BAR, IDC_LIST_VIEW, IDC_LIST_CELL_EDIT, 0, 0};
 
 CString Number(double value) { return stockdoc::DecimalText(value, 2); }
 
@@ -43,7 +50,7 @@ std::wstring ControlText(HWND dialog, int id) {
 }  // namespace
 
 CFormStockItemEntry::CFormStockItemEntry(CModStock::CModStockItemsDocument* items, int modal)
-    : CFormRecordsetFilter(&g_grid, &items->ListCursor), m_items(items), m_modal(modal) {
+    : CFormRecordsetFilter(modal ? &g_grid : &g_pageGrid, &items->ListCursor), m_items(items), m_modal(modal) {
     StampClassRecord();
     m_contextName = "form_stock_in_item_header";
 }
@@ -54,12 +61,33 @@ INT_PTR CFormStockItemEntry::RunModal(CFormWnd* parent) {
     return result == 1 ? 1 : 2;
 }
 
+int CFormStockItemEntry::ShowAsPage() {
+    if (m_modal || !g_mainFrameForm) return 0;
+    m_kept = stockitems::KeepItems(*m_items);
+    return g_mainFrameForm->Navigate(this, 0, nullptr);
+}
+
+int CFormStockItemEntry::EnumDependents(int kind, void** out, int extra) {
+    if (!m_modal && kind == kRecordsets) return CFormGrid::EnumDependents(kind, out, extra);
+    return CFormRecordsetFilter::EnumDependents(kind, out, extra);
+}
+
+void* const* CFormStockItemEntry::GetDependentTable(int kind) {
+    if (m_modal || kind != kRecordsets) return nullptr;
+    static void* cursors[3] = {};
+    cursors[0] = &StockDocumentsModule().DetailCursor;
+    cursors[1] = &StockDocumentsModule().ItemCursor;
+    return cursors;
+}
+
 INT_PTR CFormStockItemEntry::OnInitDialog(WPARAM wParam, DialogCreation* creation) {
     const INT_PTR result = CFormRecordsetFilter::OnInitDialog(wParam, creation);
-    CString title;
-    title.LoadResourceText(g_hInstance, IDS_ITEM_DIALOG_TITLE);
-    const CString name = GetProductName(m_items->Product.Text());
-    SetWindowTextW(m_hWnd, name.IsEmpty() ? title.Text() : name.Text());
+    if (m_modal) {
+        CString title;
+        title.LoadResourceText(g_hInstance, IDS_ITEM_DIALOG_TITLE);
+        const CString name = GetProductName(m_items->Product.Text());
+        SetWindowTextW(m_hWnd, name.IsEmpty() ? title.Text() : name.Text());
+    }
     ResetFilter();
     (void)ApplyColumnFilters(false);
     ExchangeData(0);
@@ -72,6 +100,13 @@ void CFormStockItemEntry::ResetFilter() {
 }
 
 int CFormStockItemEntry::ExchangeData(int direction) {
+    if (!m_modal && g_mainFrameForm && g_mainFrameForm->m_hWnd) {
+        // The page names the product in the main window's caption while it shows.
+        CString title;
+        if (direction == 0) title = GetProductName(m_items->Product.Text());
+        else if (CString* formTitle = GetFormTitle(g_mainFrameForm)) title = *formTitle;
+        if (direction == 1 || !title.IsEmpty()) SetWindowTextW(g_mainFrameForm->m_hWnd, title.Text());
+    }
     if (!m_hWnd || direction == 1) return 1;
     SetDlgItemTextW(m_hWnd, IDC_STOCK_ITEM_UNIT, stockitems::ProductPackaging(m_items->Product.Text()).Text());
     const double required = m_items->Required > 0 ? m_items->Required : 0;

@@ -2,7 +2,8 @@
 // line of a stock document as goods come in, with the required, entered and
 // remaining quantities; the list shows what the line holds. Run modally
 // over the main window by whoever needs the items (a posting, the lines grid,
-// the selection form's "new items").
+// the selection form's "new items"), or shown in the main window in place of
+// the item grid that holds it as a page, closing back to that grid.
 #pragma once
 #include <map>
 #include <string>
@@ -15,6 +16,7 @@
 class CFormStockItemEntry : public CFormRecordsetFilter {
     DECLARE_CLASS_RECORD()
 public:
+    // modal 1: a dialog of its own (RunModal); 0: a page of the main window (ShowAsPage).
     CFormStockItemEntry(CModStock::CModStockItemsDocument* items, int modal);
 
     LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -31,6 +33,12 @@ public:
     int AddScannedItem(const wchar_t* text);
     // 1 OK, 2 cancelled.
     INT_PTR RunModal(CFormWnd* parent);
+    // The page: shown in the main window with what the line holds now kept for Cancel; 1 when shown.
+    int ShowAsPage();
+    // The page saves or drops the stock documents' lines and items as it closes (never its own
+    // list of entries, a work list).
+    int EnumDependents(int kind, void** out, int extra) override;
+    void* const* GetDependentTable(int kind) override;
 
     CString m_stock;  // the IDStock new item rows get
 

@@ -55,6 +55,8 @@ int CFormStockProductMoveList::ExchangeData(int direction) {
     if (m_hWnd) {
         CDX dx(m_hWnd, direction);
         dx.ExchangeComboCode(GetDlgItem(m_hWnd, IDC_MOVE_STOCK), IdStock, 10, L' ');
+        // The list is read-only, the stock choice is not.
+        EnableWindow(GetDlgItem(m_hWnd, IDC_MOVE_STOCK), TRUE);
     }
     m_mode &= ~(kModeAdd | kModeDelete | kModeChange);
     return CFormRecordsetFilter::ExchangeData(direction);
@@ -98,6 +100,6 @@ LRESULT CFormStockProductMoveList::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CFormStockProductMoveList::Layout(int x, int y, int width, int height) {
     CFormRecordsetFilter::Layout(x, y, width, height);
-    static const int kTopRow[] = {IDC_MOVE_STOCK};
-    PlaceTopRow(m_hWnd, m_list.m_hWnd, kTopRow, 1);
+    static const int kTopRow[] = {IDC_MOVE_STOCK_LABEL, IDC_MOVE_STOCK};
+    PlaceTopRow(m_hWnd, m_list.m_hWnd, kTopRow, 2);
 }

@@ -115,6 +115,14 @@ TEST_F(StockHistoryWindows, TheListShowsEachProductOfTheChosenStockOnceAndFollow
     std::sort(products.begin(), products.end());
     EXPECT_EQ((std::vector<std::wstring>{L"P1", L"PB"}), products) << "the representative's own stock first";
     HWND combo = GetDlgItem(g_formStockProductMoveList.m_hWnd, IDC_MOVE_STOCK);
+    // The stock can be chosen, and its caption stands beside the combo, below the command bar.
+    EXPECT_TRUE(IsWindowEnabled(combo));
+    RECT label = {}, bar = {}, box = {};
+    GetWindowRect(GetDlgItem(g_formStockProductMoveList.m_hWnd, IDC_MOVE_STOCK_LABEL), &label);
+    GetWindowRect(g_formStockProductMoveList.CommandBar().m_hWnd, &bar);
+    GetWindowRect(combo, &box);
+    EXPECT_GE(label.top, bar.bottom);
+    EXPECT_LT(label.top, box.bottom);
     const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
         wchar_t text[64] = {};

@@ -20,6 +20,7 @@
 #include "framework/FrameworkState.h"
 #include "resources/ListFormIds.h"
 #include "resources/StockForms2Ids.h"
+#include "resources/StockFormIds.h"
 #include "stock/FormStockItemDetail.h"
 #include "stock/ModStock.h"
 #include "stock/StockClientPages.h"
@@ -181,36 +182,58 @@ TEST_F(StockItemDetailWindows, SerialNumbersAreNeverEditedInPlace) {
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
-TEST_F(StockItemDetailWindows, NewItemsComeThroughTheEntryFormForAStockInAndTheSelectionOtherwise) {
+// A stock-in line's new items are typed on the entry page, which shows in the grid's place in the
+// main window and goes back to the grid, now listing them.
+TEST_F(StockItemDetailWindows, NewItemsOfAStockInLineComeThroughTheEntryPageInTheGridsPlace) {
     Document(L"SI0003", L"I", L"P", L"PB", L"2", {});
+    Open(g_formStockInItemDetail, L"SI0003", stockdoc::kIn, stockdoc::kUnprocessed, L"PB");
+    ASSERT_EQ(0, g_formStockInItemDetail.GetRowCount());
+    Command(&g_formStockInItemDetail, CFormRecordsetFilter::kCmdAdd);
+    CFormWnd* page = g_activeForm;
+    ASSERT_TRUE(page && page != &g_formStockInItemDetail);
+    ASSERT_TRUE(page->IsKindOf("CFormStockItemEntry"));
+    ASSERT_TRUE(page->m_hWnd && IsWindowVisible(page->m_hWnd));
+    EXPECT_TRUE(IsChild(frame.m_hWnd, page->m_hWnd)) << "the page lives in the main window, not in a dialog of its own";
+    EXPECT_FALSE(IsWindowVisible(g_formStockInItemDetail.m_hWnd));
+    EXPECT_EQ(L"Víno", driver.Text(frame.m_hWnd));
+    EXPECT_EQ(L"Šarže:", driver.Text(page->m_hWnd, IDC_ITEM_ENTRY_ID_LABEL));
+    EXPECT_TRUE(driver.SetText(driver.Child(page->m_hWnd, IDC_ITEM_ENTRY_ID), L"L5"));
+    EXPECT_TRUE(driver.SetText(driver.Child(page->m_hWnd, IDC_STOCK_ITEM_AMOUNT), L"2"));
+    Command(page, IDC_STOCK_ITEM_APPLY);
+    EXPECT_EQ(L"2.00", driver.Text(page->m_hWnd, IDC_STOCK_ITEM_ENTERED));
+    EXPECT_GE(driver.SaveScreenshot(frame.m_hWnd, L"stock_item_entry_page.bmp").DarkPixelsIn(page->m_hWnd), 20u);
+
+    Command(page, IDOK);
+    EXPECT_EQ(&g_formStockInItemDetail, g_activeForm) << "OK goes back to the grid";
+    EXPECT_FALSE(IsWindowVisible(page->m_hWnd));
+    EXPECT_GE(RowOf(g_formStockInItemDetail, L"L5"), 0) << "the grid lists the new batch";
+    CRecordsetMaster items(&g_dbfStockIOItem);
+    ASSERT_TRUE(items.Find(L"L5", ColumnKey(Item::kIdItem)));
+    EXPECT_STREQ(L"SI0003", items.GetField(Item::kIdDoc).GetText().Text());
+    EXPECT_DOUBLE_EQ(2, items.GetField(Item::kStockPcs).GetDouble());
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(StockItemDetailWindows, NewItemsOfAStockOutLineAreChosenInTheSelectionForm) {
     data.Row(g_dbfStockIO, {{"IDStock", L"A"}, {"IDDoc", L"SO0003"}, {"Type", L"O"}, {"State", L"P"}});
     data.Row(g_dbfStockIODetail, {{"IDStock", L"A"}, {"IDDoc", L"SO0003"}, {"IDProduct", L"PB"}, {"StockPcs", L"2"}});
-    const struct {
-        CFormStockItemDetail* grid;
-        const wchar_t* id;
-        int kind;
-        const char* form;
-    } cases[] = {{&g_formStockInItemDetail, L"SI0003", stockdoc::kIn, "CFormStockItemEntry"},
-                 {&g_formStockOutItemDetail, L"SO0003", stockdoc::kOut, "CFormStockItemSelect"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.form);
-        Open(*c.grid, c.id, c.kind, stockdoc::kUnprocessed, L"PB");
-        std::string opened;
-        boxes.Script({IDYES});
-        DriveWhile([&] { SendMessageW(c.grid->m_hWnd, WM_COMMAND, CFormRecordsetFilter::kCmdAdd, 0); },
-                   [&] {
-                       ASSERT_TRUE(driver.WaitUntil([&] {
-                           CFormWnd* active = g_activeForm;
-                           return active && active != c.grid && active->m_hWnd && IsWindowVisible(active->m_hWnd);
-                       }));
+    Open(g_formStockOutItemDetail, L"SO0003", stockdoc::kOut, stockdoc::kUnprocessed, L"PB");
+    std::string opened;
+    boxes.Script({IDYES});
+    DriveWhile([&] { SendMessageW(g_formStockOutItemDetail.m_hWnd, WM_COMMAND, CFormRecordsetFilter::kCmdAdd, 0); },
+               [&] {
+                   ASSERT_TRUE(driver.WaitUntil([&] {
                        CFormWnd* active = g_activeForm;
-                       opened = active->IsKindOf(c.form) ? c.form : "another form";
-                       PostMessageW(active->m_hWnd, WM_COMMAND, IDCANCEL, 0);
-                   });
-        PumpPendingMessages();
-        EXPECT_EQ(c.form, opened);
-        boxes.Forget();
-    }
+                       return active && active != &g_formStockOutItemDetail && active->m_hWnd &&
+                              IsWindowVisible(active->m_hWnd);
+                   }));
+                   CFormWnd* active = g_activeForm;
+                   opened = active->IsKindOf("CFormStockItemSelect") ? "CFormStockItemSelect" : "another form";
+                   PostMessageW(active->m_hWnd, WM_COMMAND, IDCANCEL, 0);
+               });
+    PumpPendingMessages();
+    EXPECT_EQ("CFormStockItemSelect", opened);
+    boxes.Forget();
 }
 
 TEST_F(StockItemDetailWindows, AClientWithATransferDocumentGetsItsPageUntilTheDocumentGoes) {

@@ -240,6 +240,13 @@ TEST_F(StockListWindows, TheGridShowsTheStockWithNetPricesAndStaysReadOnly) {
     for (int command : {CFormRecordsetFilter::kCmdAdd, CFormRecordsetFilter::kCmdDelete})
         EXPECT_FALSE(SendMessageW(bar, TB_ISBUTTONENABLED, static_cast<WPARAM>(command), 0)) << command;
     EXPECT_GE(driver.SaveScreenshot(frame.m_hWnd, L"stock_grid.bmp").DistinctColours(), 3u);
+    // The grid's editor over the list, and the stock's options menu: one item, no popup.
+    EXPECT_TRUE(GetDlgItem(g_formStockDetail.m_hWnd, 1054));
+    HMENU options = g_formStockDetail.OptionsMenu();
+    ASSERT_TRUE(options);
+    ASSERT_EQ(1, GetMenuItemCount(options));
+    EXPECT_EQ(40015u, GetMenuItemID(options, 0));
+    EXPECT_FALSE(GetSubMenu(options, 0));
 
     // Without a price list the cells show what the engine gives for the empty list.
     ASSERT_TRUE(CSettingValue(L"Forms\\form_stock_detail", L"IDPricelist").SetString(L""));

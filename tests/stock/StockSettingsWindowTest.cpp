@@ -90,7 +90,8 @@ protected:
     WindowDriver driver;
 };
 
-TEST_F(StockSettingsWindows, TheMovesEntryOfTheSettingsPaneShowsItsFivePages) {
+// The administrator sees the five pages of "Převody"; another user only the first.
+TEST_F(StockSettingsWindows, TheMovesEntryOfTheSettingsPaneShowsItsFivePagesToTheAdministrator) {
     ASSERT_EQ(1, frame.Navigate(&g_formStockPaneSettings, 0, nullptr));
     PumpPendingMessages();
     HWND list = driver.FindChild(g_formStockPaneSettings.m_hWnd, L"SysListView32");
@@ -99,23 +100,32 @@ TEST_F(StockSettingsWindows, TheMovesEntryOfTheSettingsPaneShowsItsFivePages) {
     for (int i = 0; i < ListView_GetItemCount(list); ++i)
         if (ListCellText(list, i, 0) == L"Převody") item = i;
     ASSERT_GE(item, 0);
-    std::vector<std::wstring> tabs;
-    INT_PTR shown = 0;
-    DriveWhile([&] { g_formStockPaneSettings.OnItemActivate(item, 0); shown = 1; },
-               [&] {
-                   HWND top = nullptr;
-                   ASSERT_TRUE(driver.WaitUntil([&] {
-                       top = driver.Find(nullptr, nullptr);
-                       return top && driver.FindChild(top, L"SysTabControl32");
-                   }));
-                   tabs = TabTexts(driver.FindChild(top, L"SysTabControl32"));
-                   PostMessageW(top, WM_COMMAND, IDCANCEL, 0);
-               });
-    EXPECT_EQ(1, shown);
-    EXPECT_EQ((std::vector<std::wstring>{L"Převod", L"Převod", L"Detail převodu", L"Převody - doklad",
-                                         L"Položky v pohybech"}),
-              tabs);
-    EXPECT_EQ(0, g_formStockPane.PageSet);
+    const struct {
+        int (*rights)(const wchar_t*);
+        std::vector<std::wstring> tabs;
+    } cases[] = {
+        {[](const wchar_t*) { return 1; },
+         {L"Převod", L"Převod", L"Detail převodu", L"Převody - doklad", L"Položky v pohybech"}},
+        {[](const wchar_t* letters) { return letters && *letters == L'A' ? 0 : 1; }, {L"Převod"}},
+    };
+    for (const auto& c : cases) {
+        g_pfnUserHasRights = c.rights;
+        std::vector<std::wstring> tabs;
+        INT_PTR shown = 0;
+        DriveWhile([&] { g_formStockPaneSettings.OnItemActivate(item, 0); shown = 1; },
+                   [&] {
+                       HWND top = nullptr;
+                       ASSERT_TRUE(driver.WaitUntil([&] {
+                           top = driver.Find(nullptr, nullptr);
+                           return top && driver.FindChild(top, L"SysTabControl32");
+                       }));
+                       tabs = TabTexts(driver.FindChild(top, L"SysTabControl32"));
+                       PostMessageW(top, WM_COMMAND, IDCANCEL, 0);
+                   });
+        EXPECT_EQ(1, shown);
+        EXPECT_EQ(c.tabs, tabs);
+        EXPECT_EQ(0, g_formStockPane.PageSet);
+    }
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
