@@ -17,7 +17,9 @@ DEFINE_CLASS_RECORD(CFormClientSelect, CFormRecordsetFilter);
 
 namespace {
 
-constexpr unsigned kChooserStyle = 0x18FA000;
+// The search combos and the list move below the command bar (Zpět, OK), the list keeping its top
+// under the combos.
+constexpr unsigned kChooserStyle = (0x18FA000 & ~0x20000u) | 0x1u;
 
 // Selection file columns.
 constexpr int kSelIdClient = 1;

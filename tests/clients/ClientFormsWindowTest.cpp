@@ -200,6 +200,14 @@ TEST_F(ClientWindows, SingleChooserEndsOnADoubleClickOrCountsOkWithoutARowAsCanc
                        HWND window = driver.WaitForWindow(nullptr, L"Výběr zákazníka");
                        ASSERT_TRUE(window);
                        ASSERT_TRUE(driver.WaitUntil([&] { return chooser.GetRowCount() == 3; }));
+                       // Zpět and OK show above the search combos, and the list starts below them.
+                       RECT bar = {}, combo = {}, list = {};
+                       GetWindowRect(chooser.CommandBar().m_hWnd, &bar);
+                       GetWindowRect(GetDlgItem(window, IDC_CLIENT_SEARCH_TYPE), &combo);
+                       GetWindowRect(chooser.m_list.m_hWnd, &list);
+                       EXPECT_TRUE(IsWindowVisible(chooser.CommandBar().m_hWnd));
+                       EXPECT_GE(combo.top, bar.bottom);
+                       EXPECT_GE(list.top, combo.bottom);
                        const int row = static_cast<int>(SendMessageW(chooser.m_list.m_hWnd, LVM_GETITEMCOUNT, 0, 0)) - 1;
                        PostMessageW(window, CFormRecordsetFilter::kMsgCellDoubleClick, row, 1);
                    });
