@@ -24,6 +24,7 @@
 #include "resources/SettingsIds.h"
 #include "resources/ShellIds.h"
 #include "tables/TableCatalogue.h"
+#include "visits/FormMarketingPane.h"
 
 DEFINE_CLASS_RECORD(CFormFormSettings, CFormIconPane);
 
@@ -69,6 +70,7 @@ INT_PTR CFormFormSettings::OnInitDialog(WPARAM wParam, DialogCreation* creation)
     g_modulePages[2].parameter = static_cast<IDependentObjects*>(&OrderProposalPage());
     g_modulePages[7].parameter = static_cast<IDependentObjects*>(&g_formPriceListFrame);
     g_modulePages[9].parameter = static_cast<IDependentObjects*>(&g_formVisitFrame);
+    g_modulePages[11].parameter = static_cast<IDependentObjects*>(&g_formMarketingPane);
     const INT_PTR result = CFormIconPane::OnInitDialog(wParam, creation);
     DropAbsentPages(*this, true);
     return result;

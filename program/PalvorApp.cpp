@@ -38,6 +38,7 @@
 #include "stock/StockClientPages.h"
 #include "stock/StockItemForms.h"
 #include "tables/TableCatalogue.h"
+#include "visits/FormResearchList.h"
 #include "visits/FormVisitDetail.h"
 #include "visits/FormVisitList.h"
 #include "visits/VisitPlanIndex.h"
@@ -145,6 +146,7 @@ int CPalvorApp::InitInstance(HINSTANCE instance, const wchar_t* commandLine, int
     RegisterVisitPlanQueries();
     // The order module's copies and new documents belong to the visit the visit detail holds.
     RegisterVisitDetail();
+    RegisterResearchForms();
     // The client card's receivables and deliveries.
     RegisterDocumentCardPages();
     RegisterVisitCardPage();

@@ -25,6 +25,7 @@
 #include "resources/ShellIds.h"
 #include "stock/FormStockPane.h"
 #include "visits/FormVisitPlanFrame.h"
+#include "visits/FormMarketingPane.h"
 
 DEFINE_CLASS_RECORD(CPalvorFrame, CFormIconPane);
 
@@ -38,7 +39,7 @@ SwitchPage g_modulePages[] = {
     {1700, IDS_MODULE_SETTINGS, &g_formSettingsPane, nullptr, nullptr, 0},  // 1 Nastavení: settings pane
     {94, IDS_MODULE_REPORTS, &g_formReportPane, nullptr, nullptr, 0},  // 2 Reporty: report pane
     {400, IDS_MODULE_EXCHANGE, &FormDataXchg(), nullptr, nullptr, 0},  // 3 Komunikace: data exchange
-    {701, IDS_MODULE_MARKETING, nullptr, nullptr, nullptr, 1000},   // 4 Marketing
+    {701, IDS_MODULE_MARKETING, &g_formMarketingPane, nullptr, nullptr, 1000},   // 4 Marketing: marketing pane
     {3751, IDS_MODULE_JOURNEYS, &g_formJourneyList, nullptr, nullptr, 0},    // 5 Kniha jízd: journey book
     {151, IDS_MODULE_VISITS, &g_formVisitFrame, nullptr, nullptr, 0},      // 6 Návštěvy: visit frame
     {500, IDS_MODULE_VISIT_PLAN, &g_formVisitPlanFrame, nullptr, nullptr, 0},      // 7 Plán návštěv

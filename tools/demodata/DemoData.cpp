@@ -102,6 +102,10 @@ int RowCount(const wchar_t* code, bool large) {
         if (c == L"DIST") return 1;
         // The routes and their calendar are fixed rows (WriteVisitPlans, DressVisitPlan).
         if (c == L"VSPL" || c == L"VPLD" || c == L"VPLC") return 0;
+        // The surveyed products and their makers are fixed rows (DressMarketing); the research
+        // results are the representative's, and the research has no user fields.
+        if (c == L"PRMK" || c == L"MANF") return 4;
+        if (c == L"RES" || c == L"UDRS") return 0;
         return 4;
     }
     if (c == L"CLI") return 20000;
@@ -220,9 +224,10 @@ bool FillTable(CDatabaseFile& table, int rows) {
 // The tables the demo server sends (each as <code in lower case>.txt), and the tables it takes from the device.
 const wchar_t* const kServerTables[] = {L"CLI",  L"PROD", L"PRLI", L"PRLD", L"RECV", L"DLVR", L"DLVS", L"STCK",
                                         L"STDE", L"STIT", L"STBL", L"PRG1", L"PRG2", L"PRG3", L"PRG4",
-                                        L"ORDT", L"PMTT", L"DLVT", L"DIST", L"VSPL", L"VPLD", L"VPLC", L"CODE"};
+                                        L"ORDT", L"PMTT", L"DLVT", L"DIST", L"VSPL", L"VPLD", L"VPLC", L"CODE",
+                                        L"PRMK", L"MANF", L"UDRS"};
 const wchar_t* const kDeviceTables[] = {L"ORDR", L"ORDD", L"ORDI", L"ORDP", L"JRNY", L"RECL", L"RECI",
-                                        L"STIO", L"SIDE", L"SIIT", L"CASH", L"CSHD", L"VIST"};
+                                        L"STIO", L"SIDE", L"SIIT", L"CASH", L"CSHD", L"VIST", L"RES"};
 
 // What an order document needs from the server besides the types: the VAT rates its totals use,
 // the discount tiers, the cost centres and the order user fields.
@@ -343,6 +348,48 @@ bool DressProducts() {
     }
     return SUCCEEDED(groups->Save()) && SUCCEEDED(products->Save()) && SUCCEEDED(stockRows->Save()) &&
            SUCCEEDED(g_dbfBarCode.Save());
+}
+
+// The marketing products a research surveys at the shelf, with their barcodes, makers, groups and
+// facing widths; keys PRMK000001.. and MANF000001.. as the generic rows have them.
+bool DressMarketing() {
+    CDatabaseFile* products = FindTableByName(L"PRMK");
+    CDatabaseFile* makers = FindTableByName(L"MANF");
+    if (!products || !makers) return true;
+    const wchar_t* const kMakers[] = {L"Kofola a.s.", L"Plzeňský Prazdroj", L"Mattoni 1873", L"Nestlé Česko"};
+    CRecordsetMaster m(makers);
+    int i = 0;
+    for (bool on = m.MoveFirst(); on && i < 4; on = m.MoveNext(), ++i) {
+        m.GetField(7).SetText(KeyText(L"MANF", i).c_str());
+        m.GetField(8).SetText(kMakers[i]);
+        m.GetField(9).SetText(L"");
+        m.GetField(10).SetText(L"");
+        if (!m.Update()) return false;
+    }
+    const struct {
+        const wchar_t* name;
+        const wchar_t* ean;
+        double share, faceSize;
+    } kProducts[] = {{L"Kofola Original 2 l", L"8593868002104", 25, 11.5},
+                     {L"Pilsner Urquell 0,5 l", L"8594404000015", 30, 7},
+                     {L"Mattoni perlivá 1,5 l", L"8591082000107", 20, 9.5},
+                     {L"Orion Studentská pečeť", L"8593893711228", 10, 16}};
+    CRecordsetMaster p(products);
+    i = 0;
+    for (bool on = p.MoveFirst(); on && i < 4; on = p.MoveNext(), ++i) {
+        p.GetField(7).SetText(KeyText(L"PRMK", i).c_str());
+        p.GetField(8).SetText(KeyText(L"MANF", i).c_str());
+        p.GetField(9).SetText(KeyText(L"PRG1", i % 2).c_str());
+        p.GetField(10).SetText(KeyText(L"PRG2", i % 2).c_str());
+        p.GetField(11).SetText(kProducts[i].name);
+        p.GetField(12).SetText(kProducts[i].ean);
+        p.GetField(13).SetDouble(kProducts[i].share);
+        p.GetField(14).SetDouble(kProducts[i].faceSize);
+        p.GetField(15).SetInt64(0);
+        p.GetField(16).SetInt64(0);
+        if (!p.Update()) return false;
+    }
+    return SUCCEEDED(makers->Save()) && SUCCEEDED(products->Save());
 }
 
 // The representative's van (his own stock, type "L"), the central store (type "S") and the
@@ -1097,8 +1144,9 @@ int wmain(int argc, wchar_t** argv) {
             if (!ok) break;
             ok = FillTable(*entry.table, RowCount(entry.table->Definition()->code, large));
         }
-        ok = ok && DressProducts() && DressStocks() && DressPriceLists() && DressClients() && DressFirstClient() &&
-             DressOrderTypes() && DressOrderDocuments() && WriteReceivablesAndDeliveries() && WriteVisitPlans() && DressVisitPlan() && WriteDirectory() &&
+        ok = ok && DressProducts() && DressMarketing() && DressStocks() && DressPriceLists() && DressClients() &&
+             DressFirstClient() && DressOrderTypes() && DressOrderDocuments() && WriteReceivablesAndDeliveries() &&
+             WriteVisitPlans() && DressVisitPlan() && WriteDirectory() &&
              RememberDefaultOrderType() && ExportServerFiles(server);
         if (!CloseAllTables()) ok = false;
         // Only the text files stay: the tables they came from are no part of the demo.
@@ -1125,7 +1173,7 @@ int wmain(int argc, wchar_t** argv) {
         ok = FillTable(*entry.table, rows);
         if (!ok) fwprintf(stderr, L"cannot fill %hs\n", entry.fileName);
     }
-    if (ok && (!DressProducts() || !DressStocks() || !DressFirstClient() || !DressOrderTypes() ||
+    if (ok && (!DressProducts() || !DressMarketing() || !DressStocks() || !DressFirstClient() || !DressOrderTypes() ||
                (!large && !DressPriceLists()))) {
         fwprintf(stderr, L"cannot dress the products, the price lists and the first client\n");
         ok = false;
