@@ -25,6 +25,7 @@
 #include "resources/ShellIds.h"
 #include "tables/TableCatalogue.h"
 #include "visits/FormMarketingPane.h"
+#include "visits/FormVisitDetail.h"
 
 DEFINE_CLASS_RECORD(CFormFormSettings, CFormIconPane);
 
@@ -71,6 +72,7 @@ INT_PTR CFormFormSettings::OnInitDialog(WPARAM wParam, DialogCreation* creation)
     g_modulePages[7].parameter = static_cast<IDependentObjects*>(&g_formPriceListFrame);
     g_modulePages[9].parameter = static_cast<IDependentObjects*>(&g_formVisitFrame);
     g_modulePages[11].parameter = static_cast<IDependentObjects*>(&g_formMarketingPane);
+    g_modulePages[10].parameter = static_cast<IDependentObjects*>(&g_formVisitDetail);
     const INT_PTR result = CFormIconPane::OnInitDialog(wParam, creation);
     DropAbsentPages(*this, true);
     return result;

@@ -262,8 +262,8 @@ TEST_F(Settings, ResetRemovesTheProgramKeyAndUsersRowsThenRestarts) {
     ASSERT_EQ(1, frame.Navigate(&g_formModuleSettings, 0, nullptr)) << Boxes();
     PumpPendingMessages();
     // The main frame, the order form, the order proposals, the price-list frame, the stock settings, the visit
-    // frame and the marketing pane are the modules whose main forms this build has.
-    EXPECT_EQ((std::vector<std::wstring>{L"Marketing", L"Formulář návštěv", L"Sklad", L"Ceníky", L"Návrh dokladů",
+    // frame, the visit detail and the marketing pane are the modules whose main forms this build has.
+    EXPECT_EQ((std::vector<std::wstring>{L"Marketing", L"Detaily návštěv", L"Formulář návštěv", L"Sklad", L"Ceníky", L"Návrh dokladů",
                                          L"Modul dokladů",
                                          L"Hlavní panel aplikace"}),
               PaneItems(g_formModuleSettings));

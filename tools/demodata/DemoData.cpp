@@ -18,8 +18,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/CurrentUser.h"
@@ -106,6 +108,11 @@ int RowCount(const wchar_t* code, bool large) {
         // results are the representative's, and the research has no user fields.
         if (c == L"PRMK" || c == L"MANF") return 4;
         if (c == L"RES" || c == L"UDRS") return 0;
+        // The visit types, ratings, the research with its questions and the promotion are fixed
+        // rows (DressVisits).
+        if (c == L"VSTY" || c == L"VRAT" || c == L"MRRS" || c == L"MRDT" || c == L"MRCL" || c == L"QUES" ||
+            c == L"QSEL" || c == L"PROM" || c == L"PRDE" || c == L"PRCL" || c == L"UDVS" || c == L"QNAR")
+            return 0;
         return 4;
     }
     if (c == L"CLI") return 20000;
@@ -225,9 +232,12 @@ bool FillTable(CDatabaseFile& table, int rows) {
 const wchar_t* const kServerTables[] = {L"CLI",  L"PROD", L"PRLI", L"PRLD", L"RECV", L"DLVR", L"DLVS", L"STCK",
                                         L"STDE", L"STIT", L"STBL", L"PRG1", L"PRG2", L"PRG3", L"PRG4",
                                         L"ORDT", L"PMTT", L"DLVT", L"DIST", L"VSPL", L"VPLD", L"VPLC", L"CODE",
-                                        L"PRMK", L"MANF", L"UDRS"};
+                                        L"PRMK", L"MANF", L"UDRS",
+                                        L"VSTY", L"VRAT", L"MRRS", L"MRDT", L"MRCL", L"QUES", L"QSEL",
+                                        L"PROM", L"PRDE"};
 const wchar_t* const kDeviceTables[] = {L"ORDR", L"ORDD", L"ORDI", L"ORDP", L"JRNY", L"RECL", L"RECI",
-                                        L"STIO", L"SIDE", L"SIIT", L"CASH", L"CSHD", L"VIST", L"RES"};
+                                        L"STIO", L"SIDE", L"SIIT", L"CASH", L"CSHD", L"VIST", L"RES",
+                                        L"VPER", L"FOTO"};
 
 // What an order document needs from the server besides the types: the VAT rates its totals use,
 // the discount tiers, the cost centres and the order user fields.
@@ -1107,6 +1117,93 @@ bool WriteConfiguration(const std::wstring& folder) {
 
 }  // namespace
 
+// What a visit meets: two visit types (an ordinary visit with its orders first, and a prospecting
+// visit without orders or rating), their ratings (one for every type), a satisfaction research
+// asking the demo clients three questions, and a promotion valid this month for everyone.
+bool DressVisits() {
+    CDatabaseFile* types = FindTableByName(L"VSTY");
+    CDatabaseFile* ratings = FindTableByName(L"VRAT");
+    CDatabaseFile* researches = FindTableByName(L"MRRS");
+    CDatabaseFile* lines = FindTableByName(L"MRDT");
+    CDatabaseFile* addressees = FindTableByName(L"MRCL");
+    CDatabaseFile* questions = FindTableByName(L"QUES");
+    CDatabaseFile* choices = FindTableByName(L"QSEL");
+    CDatabaseFile* promos = FindTableByName(L"PROM");
+    CDatabaseFile* promoItems = FindTableByName(L"PRDE");
+    if (!types || !ratings || !researches || !lines || !addressees || !questions || !choices || !promos || !promoItems)
+        return true;
+    using Values = std::initializer_list<std::pair<int, std::wstring>>;
+    auto add = [](CDatabaseFile* table, Values values) {
+        CRecordsetMaster rows(table);
+        if (!rows.AddNew()) return false;
+        for (const auto& [column, text] : values) rows.GetField(column).SetText(text.c_str());
+        return rows.Update();
+    };
+    bool ok = add(types, {{7, L"BEZNA"}, {8, L"Běžná návštěva"}, {10, L"3"}}) &&
+              add(types, {{7, L"AKVIZICE"}, {8, L"Akviziční návštěva"}, {10, L"-1"}, {16, L"-1"}}) &&
+              add(ratings, {{7, L"1"}, {8, L"Výborná"}, {10, L"BEZNA"}}) &&
+              add(ratings, {{7, L"2"}, {8, L"Průměrná"}, {10, L"BEZNA"}}) &&
+              add(ratings, {{7, L"3"}, {8, L"Neúspěšná"}, {10, L""}});
+    // The research runs over the whole year.
+    const SYSTEMTIME now = CDateTime::Now().Time();
+    SYSTEMTIME first = {}, last = {};
+    first.wYear = last.wYear = now.wYear;
+    first.wMonth = first.wDay = 1;
+    last.wMonth = 12;
+    last.wDay = 31;
+    {
+        CRecordsetMaster r(researches);
+        ok = ok && r.AddNew();
+        if (ok) {
+            r.GetField(7).SetText(L"SPOKOJ");
+            r.GetField(8).SetDateTime(CDateTime::FromSystemTime(first));
+            r.GetField(9).SetDateTime(CDateTime::FromSystemTime(last));
+            r.GetField(10).SetText(L"Spokojenost");
+            r.GetField(11).SetText(L"Spokojenost zákazníků s dodávkami");
+            r.GetField(12).SetText(L"A");
+            r.GetField(13).SetInt(110);
+            r.GetField(23).SetText(L"Dotazník");
+            r.GetField(24).SetInt(1);
+            ok = r.Update();
+        }
+    }
+    const wchar_t* const asked[][3] = {{L"SPOKOJ1", L"Jste spokojen s dodávkami?", L"B"},
+                                       {L"SPOKOJ2", L"Počet regálů s naším zbožím", L"I"},
+                                       {L"SPOKOJ3", L"Hlavní konkurent", L"C"}};
+    for (const auto& q : asked)
+        ok = ok && add(questions, {{7, q[0]}, {8, q[1]}, {9, q[2]}}) &&
+             add(lines, {{7, L"SPOKOJ"}, {8, q[0]}, {9, L"Q"}});
+    ok = ok && add(choices, {{7, L"SPOKOJ3"}, {8, L"1"}, {9, L"Alfa Distribuce"}}) &&
+         add(choices, {{7, L"SPOKOJ3"}, {8, L"2"}, {9, L"Beta Obchod"}}) &&
+         add(choices, {{7, L"SPOKOJ3"}, {8, L"3"}, {9, L"Žádný"}});
+    for (int i = 0; ok && i < RowCount(L"CLI", false); ++i)
+        ok = add(addressees, {{7, L"SPOKOJ"}, {8, KeyText(L"CLI", i)}, {9, L""}});
+    // The promotion runs over this month.
+    SYSTEMTIME monthStart = now, monthEnd = now;
+    monthStart.wDay = 1;
+    static const WORD kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = now.wYear % 4 == 0 && (now.wYear % 100 != 0 || now.wYear % 400 == 0);
+    monthEnd.wDay = static_cast<WORD>(kMonthDays[now.wMonth - 1] + (now.wMonth == 2 && leap ? 1 : 0));
+    {
+        CRecordsetMaster p(promos);
+        ok = ok && p.AddNew();
+        if (ok) {
+            p.GetField(7).SetText(L"AKCE01");
+            p.GetField(8).SetText(L"Měsíční akce");
+            p.GetField(9).SetDateTime(CDateTime::FromSystemTime(monthStart));
+            p.GetField(10).SetDateTime(CDateTime::FromSystemTime(monthEnd));
+            p.GetField(11).SetDateTime(CDateTime::FromSystemTime(monthStart));
+            p.GetField(12).SetText(L"Zvýhodněné ceny po celý měsíc.");
+            ok = p.Update();
+        }
+    }
+    ok = ok && add(promoItems, {{7, L"AKCE01"}, {8, KeyText(L"PRMK", 0)}, {9, L"19.90"}}) &&
+         add(promoItems, {{7, L"AKCE01"}, {8, KeyText(L"PRMK", 1)}, {9, L"24.50"}});
+    for (CDatabaseFile* table : {types, ratings, researches, lines, addressees, questions, choices, promos, promoItems})
+        ok = ok && SUCCEEDED(table->Save());
+    return ok;
+}
+
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
         fwprintf(stderr, L"usage: palvor_demo_data <folder> [--large | --after-exchange]\n");
@@ -1146,7 +1243,7 @@ int wmain(int argc, wchar_t** argv) {
         }
         ok = ok && DressProducts() && DressMarketing() && DressStocks() && DressPriceLists() && DressClients() &&
              DressFirstClient() && DressOrderTypes() && DressOrderDocuments() && WriteReceivablesAndDeliveries() &&
-             WriteVisitPlans() && DressVisitPlan() && WriteDirectory() &&
+             WriteVisitPlans() && DressVisitPlan() && DressVisits() && WriteDirectory() &&
              RememberDefaultOrderType() && ExportServerFiles(server);
         if (!CloseAllTables()) ok = false;
         // Only the text files stay: the tables they came from are no part of the demo.
