@@ -372,12 +372,10 @@ CString CFormOrderLines::CellText(CRecordset& line, int column) {
         const CString id = line.GetField(Line::kIdDiscount).GetText();
         return FindPriceList(id) ? m_priceLists.GetField(PriceList::kName).GetText() : id;
     }
-    case kColCentral: return GetCentralStockText(product.Text());
-    case kColMobile: return GetMobileStockText(product.Text());
-    case kColAvailable: {
-        const double available = StockModule().GetAvailablePcs(product.Text(), module.IDClient.Text());
-        return available == 0 ? CString() : ThreeDecimals(available);
-    }
+    case kColCentral:
+    case kColMobile:
+    case kColAvailable:
+    case kColProposal: return ProductCellText(product, column);
     case kColListPrice: {
         const double price = module.GetProductPrice(product.Text(), pricedQuantity(),
                                                     g_rsOrder.IsOnRow() ? g_rsOrder.GetField(CDbfOrder::kPriceDate).GetDateTime()
@@ -407,14 +405,6 @@ CString CFormOrderLines::CellText(CRecordset& line, int column) {
         }
         return Money(module.Round(price, 0, false));
     }
-    case kColProposal: {
-        CRecordsetMaster& proposals = g_rsOrderProposal;
-        for (bool on = proposals.MoveFirst(); on; on = proposals.MoveNext())
-            if (proposals.GetField(kPropIdClient).GetText().Equals(module.IDClient.Text()) &&
-                proposals.GetField(kPropIdProduct).GetText().Equals(product.Text()))
-                return ThreeDecimals(proposals.GetField(kPropOrderPcs).GetDouble());
-        return CString();
-    }
     case kColAction:
     case kColActionStart:
     case kColActionEnd: {
@@ -424,6 +414,28 @@ CString CFormOrderLines::CellText(CRecordset& line, int column) {
         if (column == kColAction) return m_priceLists.GetField(PriceList::kName).GetText();
         return DateOnly(m_priceLists.GetField(column == kColActionStart ? PriceList::kDateStart : PriceList::kDateEnd)
                             .GetDateTime());
+    }
+    default: break;
+    }
+    return ProductCellText(product, column);
+}
+
+CString CFormOrderLines::ProductCellText(const CString& product, int column) {
+    CModOrder& module = OrderModule();
+    switch (column) {
+    case kColCentral: return GetCentralStockText(product.Text());
+    case kColMobile: return GetMobileStockText(product.Text());
+    case kColAvailable: {
+        const double available = StockModule().GetAvailablePcs(product.Text(), module.IDClient.Text());
+        return available == 0 ? CString() : ThreeDecimals(available);
+    }
+    case kColProposal: {
+        CRecordsetMaster& proposals = g_rsOrderProposal;
+        for (bool on = proposals.MoveFirst(); on; on = proposals.MoveNext())
+            if (proposals.GetField(kPropIdClient).GetText().Equals(module.IDClient.Text()) &&
+                proposals.GetField(kPropIdProduct).GetText().Equals(product.Text()))
+                return ThreeDecimals(proposals.GetField(kPropOrderPcs).GetDouble());
+        return CString();
     }
     default: break;
     }
@@ -729,7 +741,14 @@ LRESULT CFormOrderLines::OnCommand(WPARAM wParam, LPARAM lParam) {
 // ---- Scanned codes ---------------------------------------------------------------------
 
 int CFormOrderLines::OnScannedCode(const wchar_t* text) {
-    if (!(m_mode & kModeChange) || QuickEntryMessageShowing() || !text) return 0;
+    if (!(m_mode & kModeChange)) return 0;
+    return AddScannedCode(text, ScanEntry{m_hWnd, &m_lastScanned, false});
+}
+
+int CFormOrderLines::AddScannedCode(const wchar_t* text, const ScanEntry& entry) {
+    if (QuickEntryMessageShowing() || !text) return 0;
+    const HWND owner = entry.owner;
+    CString& lastScanned = *entry.memory;
     CModOrder& module = OrderModule();
     CFormSoundSettings& sounds = g_formSoundSettings;
     CString product, item;
@@ -766,7 +785,7 @@ int CFormOrderLines::OnScannedCode(const wchar_t* text) {
     const CString parent = HeaderText(CDbfOrder::kIdParent);
     if (!IsProductAllowedForClient(parent.IsEmpty() ? module.IDClient : parent, product)) {
         CFormQuickEntrySettings settings;
-        (void)settings.AskByCheckType(m_hWnd, 3, IDS_ORDER_LINE_NOT_LISTED, IDS_ORDER_LINE_NOT_LISTED, 0, 0);
+        (void)settings.AskByCheckType(owner, 3, IDS_ORDER_LINE_NOT_LISTED, IDS_ORDER_LINE_NOT_LISTED, 0, 0);
         sounds.PlayNotGetScanCode();
         return 0;
     }
@@ -789,14 +808,14 @@ int CFormOrderLines::OnScannedCode(const wchar_t* text) {
             break;
         }
     CFormQuickEntrySettings settings;
-    if (!m_lastScanned.Equals(product.Text())) {
-        if (hadLine && !settings.AskByCheckType(m_hWnd, settings.GetItemsExist(), IDS_ORDER_ALREADY_ADDED,
+    if (!lastScanned.Equals(product.Text())) {
+        if (hadLine && !settings.AskByCheckType(owner, settings.GetItemsExist(), IDS_ORDER_ALREADY_ADDED,
                                                 IDS_ORDER_ALREADY_ADDED_ASK, 0, 0))
             return 0;
-        m_lastScanned = product;
+        lastScanned = product;
     }
     double b = 0;
-    if (std::fabs(scanned) >= 0.001 && (!expires || dateValid)) {
+    if (std::fabs(scanned) >= 0.001 && (entry.picking || !expires || dateValid)) {
         b = scanned;
     } else if (moves && tracked && hasItem) {
         if (serials) {
@@ -805,19 +824,19 @@ int CFormOrderLines::OnScannedCode(const wchar_t* text) {
             CFormOrderItemPcs batch(product.Text(), item.Text(), date);
             if (batch.DoModalOverMainWindow(this) != 1) return 0;
             b = batch.EnteredCount();
-            date = batch.Expiration();
+            if (!entry.picking) date = batch.Expiration();
         }
     } else {
         b = settings.GetDefaultPcs(product.Text());
     }
     double total = old + b;
-    if (!RoundToAllowedQuantity(m_hWnd, product.Text(), total, false)) return 0;
+    if (!RoundToAllowedQuantity(owner, product.Text(), total, false)) return 0;
     const bool checksStock = module.ForbidsStockOverdraw() || module.ChecksStockLimitWithoutMovement();
     bool skipMinimum = false;
     if (checksStock) {
         double available = total;
         if (!StockModule().LimitToAvailable(product.Text(), module.IDClient.Text(), available)) {
-            if (!settings.AskByCheckType(m_hWnd, settings.GetStockPcsAskType(), IDS_ORDER_ABOVE_STOCK,
+            if (!settings.AskByCheckType(owner, settings.GetStockPcsAskType(), IDS_ORDER_ABOVE_STOCK,
                                          IDS_ORDER_ABOVE_STOCK_ASK, static_cast<int>(total), static_cast<int>(available)))
                 return 0;
             skipMinimum = settings.GetStockPcsAskType() != 0;
@@ -829,14 +848,15 @@ int CFormOrderLines::OnScannedCode(const wchar_t* text) {
             const double available = StockModule().GetAvailablePcs(product.Text(), module.IDClient.Text());
             const double left = available - total > 0 ? available - total : 0;
             if (left < minimum &&
-                !settings.AskByCheckType(m_hWnd, settings.GetStockPcsMinAskType(), IDS_ORDER_STOCK_BELOW_MIN,
+                !settings.AskByCheckType(owner, settings.GetStockPcsMinAskType(), IDS_ORDER_STOCK_BELOW_MIN,
                                          IDS_ORDER_STOCK_BELOW_MIN_ASK, static_cast<int>(left), minimum))
                 return 0;
         }
     }
     const int kind = module.StockKind();
     const bool takesOut = kind == CModOrder::kStockOut || kind == CModOrder::kStockToStock || kind == CModOrder::kStockFromStock;
-    if (tracked && takesOut && hasItem) {
+    // The product picking leaves the stock check of the serial number or batch to the close.
+    if (tracked && takesOut && hasItem && !entry.picking) {
         double available = 0;
         if (!ignoresStock && !module.HasOption(CModOrder::kOptionR)) {
             CModStock& stock = StockModule();
@@ -844,7 +864,7 @@ int CFormOrderLines::OnScannedCode(const wchar_t* text) {
             if (!stock.ItemCursor.Find(item.Text(), ColumnKey(CDbfStockItem::kIdItem))) {
                 CString message;
                 message.Format(OrderText(IDS_ORDER_ITEM_NOT_ON_STOCK).Text(), item.Text());
-                (void)ShowOrderMessage(m_hWnd, message, MB_OK);
+                (void)ShowOrderMessage(owner, message, MB_OK);
                 return 0;
             }
             available = stock.ItemCursor.GetField(CDbfStockItem::kStockPcs).GetDouble();
@@ -858,11 +878,11 @@ int CFormOrderLines::OnScannedCode(const wchar_t* text) {
         CRecordsetMaster& items = module.ItemCursor;
         for (bool on = items.MoveFirst(); on; on = items.MoveNext())
             if (items.GetField(CDbfOrderDetailItem::kIdItem).GetText().Equals(item.Text())) {
-                (void)ShowOrderText(m_hWnd, IDS_ORDER_SERIAL_ALREADY_ADDED, MB_OK);
+                (void)ShowOrderText(owner, IDS_ORDER_SERIAL_ALREADY_ADDED, MB_OK);
                 return 0;
             }
         if (std::fabs(total - old - 1) >= 0.0005) {
-            if (ShowOrderText(m_hWnd, IDS_ORDER_SERIAL_ONE_ASK, MB_YESNO) != IDYES) return 0;
+            if (ShowOrderText(owner, IDS_ORDER_SERIAL_ONE_ASK, MB_YESNO) != IDYES) return 0;
             total = old + 1;
         }
     }
@@ -874,12 +894,12 @@ int CFormOrderLines::OnScannedCode(const wchar_t* text) {
             const SYSTEMTIME& a = onStock.Time();
             const SYSTEMTIME& s = date.Time();
             if (a.wYear != s.wYear || a.wMonth != s.wMonth || a.wDay != s.wDay) {
-                (void)ShowOrderText(m_hWnd, IDS_ORDER_BATCH_EXPIRY_DIFFERS, MB_OK);
+                (void)ShowOrderText(owner, IDS_ORDER_BATCH_EXPIRY_DIFFERS, MB_OK);
                 return 0;
             }
         }
     }
-    if (!module.AddProduct(m_hWnd, CModOrder::kLookupProduct | 0x20, total, nullptr, 1, 1, product.Text())) return 0;
+    if (!module.AddProduct(owner, CModOrder::kLookupProduct | 0x20, total, nullptr, 1, 1, product.Text())) return 0;
     const double now = lines.IsOnRow() ? lines.GetField(Line::kOrderPcs).GetDouble() : total;
     const double d = now - old > 0 ? now - old : 0;
     if (d > 0 && hasItem && moves && tracked) {
@@ -905,11 +925,12 @@ int CFormOrderLines::OnScannedCode(const wchar_t* text) {
         }
         items.SetCriteria(CDbfOrderDetailItem::kIdProduct, nullptr, 0, false);
     }
+    if (entry.picking) return 1;
     if (!hadLine) (void)ApplyColumnFilters(false);
     else if (m_list.m_hWnd) m_list.RedrawItems(-1);
     ClearSelection();
     (void)SelectRowHolding(m_cursor, Line::kIdProduct, product.Text());
     UpdateTotalField();
-    (void)module.CheckTotalLimits(m_hWnd, 0);
+    (void)module.CheckTotalLimits(owner, 0);
     return 1;
 }

@@ -63,6 +63,18 @@ public:
     CString GetMobileStockText(const wchar_t* idProduct);
     // The barcode entry; 1 when a line was added to.
     int OnScannedCode(const wchar_t* text);
+    // How a scan is taken: by this grid, or by the product picking over it (its own window, the
+    // scan memory it shares with the quick entry, the scanned quantity taken as it is and the
+    // serial number or batch left to the close's stock check).
+    struct ScanEntry {
+        HWND owner;
+        CString* memory;  // the product scanned last
+        bool picking;
+    };
+    int AddScannedCode(const wchar_t* text, const ScanEntry& entry);
+    // The text of a product's cell that needs no line (group names, stock, list price for one,
+    // proposal); empty for other columns.
+    CString ProductCellText(const CString& product, int column);
     void RecalcAndReload();
     // The text of a cell of the line the recordset stands on (computed columns; others the base's).
     CString CellText(CRecordset& line, int column);

@@ -17,6 +17,7 @@
 #include "framework/FrameworkState.h"
 #include "framework/PropertyFrame.h"
 #include "orders/FormQuickEntrySettings.h"
+#include "orders/LineEntryChecks.h"
 #include "orders/ModOrder.h"
 #include "orders/OrderMessages.h"
 #include "products/FormProductSelect.h"
@@ -51,32 +52,9 @@ const int kGroupFields[] = {IDC_QN_GROUP1, IDC_QN_GROUP1 + 1, IDC_QN_GROUP1 + 2,
 
 std::wstring Text(HWND dialog, int id) { return GetDlgItemString(dialog, id); }
 
-CString Trimmed(double value) {
-    CString text;
-    FormatQuantity(3, 0, value, text);
-    text.TrimNumber();
-    return text;
-}
-
 bool TakesNoGoods(const CModOrder& module) {
     const int kind = module.StockKind();
     return kind == CModOrder::kStockNone || kind == CModOrder::kStockIn;
-}
-
-// The text evaluated as an arithmetic expression (',' read as '.'); false when it is none.
-bool EvaluateQuantity(std::wstring text, double& value) {
-    for (wchar_t& c : text)
-        if (c == L',') c = L'.';
-    int errorPos = 0;
-    LEXel* tokens = LexExpression(text.c_str(), &errorPos, nullptr);
-    if (!tokens) return false;
-    int errorEnd = 0, errorStart = 0;
-    ExprItem* items = ParseExpression(tokens, &errorEnd, &errorStart);
-    delete tokens;
-    if (!items) return false;
-    value = EvaluateExpression(items);
-    FreeExprItems(items);
-    return true;
 }
 
 }  // namespace
@@ -178,17 +156,8 @@ void CFormQuickEntry::ShowProduct(double quantity) {
         if (!group.IsEmpty() && groups[level]->Find(group.Text(), ColumnKey(kGroupId)))
             SetDlgItemTextW(m_hWnd, kGroupFields[level], groups[level]->GetField(kGroupName).GetText().Text());
     }
-    CModStock& stock = StockModule();
-    const double available = stock.GetAvailablePcs(m_idProduct.Text(), module.IDClient.Text());
-    CString stockText = Trimmed(available);
-    if (!stock.GetMobileStockId().Equals(stock.GetGlobalStockId().Text()) && m_central &&
-        m_central->Find(m_idProduct.Text(), ColumnKey(CDbfStockDetail::kIdProduct))) {
-        stockText = CString((std::wstring(stockText.Text()) + L" / " +
-                             Trimmed(m_central->GetField(CDbfStockDetail::kStockPcs).GetDouble()).Text())
-                                .c_str());
-    }
-    const CString packaging = m_products.GetField(kProdPackaging).GetText();
-    if (!packaging.IsEmpty()) stockText = CString((std::wstring(stockText.Text()) + L" " + packaging.Text()).c_str());
+    const double available = StockModule().GetAvailablePcs(m_idProduct.Text(), module.IDClient.Text());
+    const CString stockText = EntryStockText(m_idProduct, m_central, m_products.GetField(kProdPackaging).GetText());
     SetDlgItemTextW(m_hWnd, IDC_QN_STOCK, stockText.Text());
     m_quantityReaction = 0;
     SetDlgItemTextW(m_hWnd, IDC_QN_PCS, L"");
@@ -206,7 +175,7 @@ void CFormQuickEntry::ShowProduct(double quantity) {
 void CFormQuickEntry::SetQuantityText(double quantity) {
     (void)RoundToAllowedQuantity(nullptr, m_idProduct.Text(), quantity, false);
     m_quantityReaction = 0;
-    SetDlgItemTextW(m_hWnd, IDC_QN_PCS, Trimmed(quantity).Text());
+    SetDlgItemTextW(m_hWnd, IDC_QN_PCS, TrimmedQuantityText(quantity).Text());
     m_quantityReaction = 1;
     SendDlgItemMessageW(m_hWnd, IDC_QN_PCS, EM_SETSEL, 0, -1);
 }
@@ -279,7 +248,7 @@ int CFormQuickEntry::Add(int newLine) {
             return 0;
     }
     double quantity = 0;
-    if (!EvaluateQuantity(Text(m_hWnd, IDC_QN_PCS), quantity) || quantity == 0) {
+    if (!EvaluateQuantityExpression(Text(m_hWnd, IDC_QN_PCS), quantity) || quantity == 0) {
         SetFocus(quantityField);
         return 0;
     }
@@ -296,66 +265,8 @@ int CFormQuickEntry::Add(int newLine) {
         SetFocus(GetDlgItem(m_hWnd, IDC_QN_PRICE));
         return 0;
     }
-    // The stock checks: no stock movement with M (a), the minimum (b), the overdraw (c).
-    CModStock& stock = StockModule();
-    const bool service = IsServiceProduct(product.Text());
-    bool goOn = true;
-    const int kind = module.StockKind();
-    const bool optionR = module.HasOption(CModOrder::kOptionR);
-    if (kind == CModOrder::kStockNone && module.HasOption(CModOrder::kOptionM) && !optionR) {
-        double available = quantity;
-        if (!service && !stock.LimitToAvailable(product.Text(), module.IDClient.Text(), available)) {
-            if (!settings.AskByCheckType(m_hWnd, settings.GetStockPcsAskType(), IDS_ORDER_ABOVE_STOCK,
-                                         IDS_ORDER_ABOVE_STOCK_ASK, static_cast<int>(quantity),
-                                         static_cast<int>(available)))
-                return 0;
-            goOn = settings.GetStockPcsAskType() == 0;
-        }
-    }
-    if (goOn && module.HasOption(CModOrder::kOptionM) && kind != CModOrder::kStockIn) {
-        const int minimum = settings.GetStockPcsMin();
-        if (minimum > 0 && !service) {
-            const double available = stock.GetAvailablePcs(product.Text(), module.IDClient.Text());
-            const double left = available - quantity > 0 ? available - quantity : 0;
-            if (left < minimum) {
-                if (!settings.AskByCheckType(m_hWnd, settings.GetStockPcsMinAskType(), IDS_ORDER_STOCK_BELOW_MIN,
-                                             IDS_ORDER_STOCK_BELOW_MIN_ASK, static_cast<int>(left), minimum))
-                    return 0;
-                goOn = settings.GetStockPcsMinAskType() == 0;
-            }
-        }
-    }
-    if (goOn && (module.ForbidsStockOverdraw() || module.ChecksStockLimitWithoutMovement())) {
-        double available = quantity;
-        if (!stock.LimitToAvailable(product.Text(), module.IDClient.Text(), available)) {
-            if (module.HasOption(CModOrder::kOptionE) && !optionR) {
-                (void)ShowOrderText(m_hWnd, IDS_ORDER_NOT_ON_STOCK, MB_OK);
-                SetFocus(quantityField);
-                return 0;
-            }
-            CString text;
-            text.Format(OrderText(IDS_ORDER_NOT_ON_STOCK_ASK).Text(), static_cast<int>(quantity), L"",
-                        static_cast<int>(available), L"");
-            if (ShowOrderMessage(m_hWnd, text, MB_YESNO) != IDYES) {
-                SetFocus(quantityField);
-                return 0;
-            }
-        }
-    }
-    // A product the price list does not know.
-    CModPriceList& prices = ModPriceList();
-    double found = 0;
-    int inclVat = 0;
-    CString action;
-    if (!prices.GetActionPrice(module.IDPriceList.Text(), &found, &inclVat, &action, product.Text(), 0,
-                               module.PriceDate, quantity) &&
-        !prices.GetSetPrice(&found, &inclVat, product.Text(), module.IDPriceList.Text(), module.IDClient.Text(),
-                            quantity)) {
-        if (ShowOrderText(m_hWnd, IDS_ORDER_NOT_IN_PRICE_LIST_ASK, MB_YESNO | MB_ICONERROR) != IDYES) {
-            SetFocus(quantityField);
-            return 0;
-        }
-    }
+    if (!PassesEntryStockChecks(m_hWnd, product, quantity, quantityField)) return 0;
+    if (!ConfirmEntryPriceList(m_hWnd, product, quantity, quantityField)) return 0;
     int added = 0;
     const int mode = newLine ? CModOrder::kLookupProduct | CModOrder::kLookupAddQuantity | CModOrder::kLookupNewLine
                              : CModOrder::kLookupProduct | CModOrder::kLookupAddQuantity;

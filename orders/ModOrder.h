@@ -153,6 +153,8 @@ public:
     // The order type's value limits; refused or declined 0. Without a window nothing is shown and
     // only a refusal gives 0.
     int CheckTotalLimits(HWND window, int checkMinimum);
+    // The line cursor on the product's own line (not a set's component); false when none.
+    bool FindOwnLine(const CString& product);
     // Whether the quantity of the product may be entered against the stock (may ask). 1 allowed.
     int CheckStockForQuantity(HWND window, const wchar_t* idProduct, double quantity);
     // 1 when every line's delivered quantity is on the stock; with fix the short lines are lowered
@@ -310,8 +312,6 @@ private:
     // The line cursor's line takes the product's prices for the quantity (the action price
     // standing in for a missing base price with the fallback) and is saved.
     void SetLinePrices(const CString& product, double quantity, bool zeroFallback);
-    // The line cursor on the product's own line (not a set's component); false when none.
-    bool FindOwnLine(const CString& product);
     // A line of the document named by its ROWID, with where it stood in the line cursor's view.
     struct LineRef {
         CString rowId;

@@ -6,9 +6,12 @@
 #include "framework/FrameworkState.h"
 #include "orders/FormOrderDetail.h"
 #include "orders/FormOrderLineDetail.h"
+#include "orders/FormCatalogue.h"
 #include "orders/FormOrderLines.h"
+#include "orders/FormOrderSelect.h"
 #include "orders/ModOrder.h"
 #include "orders/PCOrder.h"
+#include "resources/CatalogueIds.h"
 #include "resources/OrderFormIds.h"
 #include "tables/OrderTables.h"
 #include "tables/SharedRecordsets.h"
@@ -64,9 +67,16 @@ void Print(HWND, int proposal) {
     (void)printout.Preview(&g_formOrderDetail);
 }
 
-int PickProducts(HWND window, CFormOrderLines&) { return NotYetAvailable(window) ? 1 : 2; }
+int PickProducts(HWND, CFormOrderLines& grid) {
+    CFormOrderSelect picking(OrderModule().IDClient.Text());
+    picking.SetModeFlags(grid.Mode() & CFormWnd::kModeChange, CFormWnd::kModeChange);
+    return picking.RunModalOverMainWindow(&grid) == 1 ? 1 : 2;
+}
 
-void OpenCatalogue(HWND window, CFormOrderLines&) { (void)NotYetAvailable(window); }
+void OpenCatalogue(HWND, CFormOrderLines& grid) {
+    CFormCatalogue catalogue(IDD_CATALOGUE_MODAL, &grid.CentralStock());
+    (void)catalogue.RunModalOverMainWindow(&grid);
+}
 
 void OpenLineDetail(HWND, CFormOrderLines& grid, const wchar_t*) {
     CFormOrderLines::CFormDetail& detail = OrderLineDetailForm();

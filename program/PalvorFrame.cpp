@@ -16,6 +16,7 @@
 #include "framework/DefaultPropertyPages.h"
 #include "framework/FrameworkState.h"
 #include "framework/PropertyFrame.h"
+#include "orders/FormCatalogue.h"
 #include "orders/FormOrderList.h"
 #include "visits/FormVisitFrame.h"
 #include "program/FormSettingsPane.h"
@@ -51,7 +52,7 @@ SwitchPage g_modulePages[] = {
     {202, IDS_MODULE_CLIENTS, &g_formClientList, nullptr, nullptr, 0},      // 13 Zákazníci
     {1712, IDS_MODULE_MAPS, &g_formMap, nullptr, nullptr, 15},   // 14 Mapy
     {0, 0, nullptr, nullptr, nullptr, -1},         // 15 unused
-    {101, IDS_MODULE_CATALOGUE, nullptr, nullptr, nullptr, -1},    // 16 Katalog
+    {101, IDS_MODULE_CATALOGUE, &g_formCatalogue, nullptr, nullptr, -1},    // 16 Katalog: HTML catalogue
 };
 
 SwitchPageTable g_modulePane = {

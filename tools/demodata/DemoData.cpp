@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -943,6 +944,12 @@ bool DressActivities() {
     setting.GetField(9).SetText(L"1");
     if (!setting.Update()) return false;
     if (!WriteColumnWidths(setting)) return false;
+    // The catalogue opens with its template of five products a page.
+    if (!setting.AddNew()) return false;
+    setting.GetField(7).SetText(L"Forms\\form_catalogue\\HomeTemplate");
+    setting.GetField(8).SetText(L"");
+    setting.GetField(9).SetText(L"prod_5.htm");
+    if (!setting.Update()) return false;
     // New documents start as invoices.
     if (!setting.AddNew()) return false;
     setting.GetField(7).SetText(L"Forms\\form_order_detail\\DefOrderType");
@@ -952,14 +959,10 @@ bool DressActivities() {
     return SUCCEEDED(activities->Save()) && SUCCEEDED(types->Save()) && SUCCEEDED(settings->Save());
 }
 
-// The demo picture: a milk carton on a light background, as a 24-bit bitmap, written into the
-// synchronised files unless one is there already.
-bool WriteDemoPicture(const std::wstring& syncFolder) {
-    const std::wstring path = syncFolder + L"\\" + kDemoPicture;
-    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
-    const size_t slash = path.find_last_of(L'\\');
-    if (!CreateFolderPath(path.substr(0, slash).c_str())) return false;
-    const int width = 160, height = 120, stride = (width * 3 + 3) & ~3;
+// A 24-bit bitmap file of the size, each pixel's colour from colourAt (x, y from the top).
+bool WriteBitmapFile(const std::wstring& path, int width, int height,
+                     const std::function<COLORREF(int x, int top)>& colourAt) {
+    const int stride = (width * 3 + 3) & ~3;
     BITMAPFILEHEADER file = {};
     BITMAPINFOHEADER info = {};
     info.biSize = sizeof(info);
@@ -975,13 +978,7 @@ bool WriteDemoPicture(const std::wstring& syncFolder) {
     memcpy(bytes.data() + sizeof(file), &info, sizeof(info));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const int top = height - 1 - y;  // rows are stored bottom up
-            COLORREF colour = RGB(235, 242, 250);
-            const bool carton = x >= 55 && x < 105 && top >= 25 && top < 110;
-            const bool roof = top >= 10 && top < 25 && x >= 55 + (25 - top) && x < 105 - (25 - top);
-            if (carton || roof) colour = RGB(250, 250, 250);
-            if (carton && top >= 55 && top < 80) colour = RGB(30, 90, 200);
-            if (x == 55 || x == 104) colour = (carton ? RGB(60, 60, 60) : colour);
+            const COLORREF colour = colourAt(x, height - 1 - y);  // rows are stored bottom up
             unsigned char* px = bytes.data() + file.bfOffBits + y * stride + x * 3;
             px[0] = GetBValue(colour);
             px[1] = GetGValue(colour);
@@ -994,6 +991,67 @@ bool WriteDemoPicture(const std::wstring& syncFolder) {
     const bool ok = WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
                     written == bytes.size();
     CloseHandle(out);
+    return ok;
+}
+
+// The demo picture: a milk carton on a light background, as a 24-bit bitmap, written into the
+// synchronised files unless one is there already.
+bool WriteDemoPicture(const std::wstring& syncFolder) {
+    const std::wstring path = syncFolder + L"\\" + kDemoPicture;
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    const size_t slash = path.find_last_of(L'\\');
+    if (!CreateFolderPath(path.substr(0, slash).c_str())) return false;
+    return WriteBitmapFile(path, 160, 120, [](int x, int top) {
+        COLORREF colour = RGB(235, 242, 250);
+        const bool carton = x >= 55 && x < 105 && top >= 25 && top < 110;
+        const bool roof = top >= 10 && top < 25 && x >= 55 + (25 - top) && x < 105 - (25 - top);
+        if (carton || roof) colour = RGB(250, 250, 250);
+        if (carton && top >= 55 && top < 80) colour = RGB(30, 90, 200);
+        if (x == 55 || x == 104) colour = (carton ? RGB(60, 60, 60) : colour);
+        return colour;
+    });
+}
+
+// The catalogue folder: a header with the template choice, a product template of five products a
+// page with each product's picture, price, stock and add link, a footer that pages, and a picture
+// per product the server sends (named by its IDProduct), as Windows-1250 files.
+bool WriteDemoCatalogue(const std::wstring& folder, int products) {
+    auto write = [&](const std::wstring& name, const std::wstring& text) {
+        const int n = WideCharToMultiByte(1250, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+        std::string bytes(static_cast<size_t>(n), '\0');
+        WideCharToMultiByte(1250, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(), n, nullptr, nullptr);
+        HANDLE out = CreateFileW((folder + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (out == INVALID_HANDLE_VALUE) return false;
+        DWORD written = 0;
+        const bool ok = WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                        written == bytes.size();
+        CloseHandle(out);
+        return ok;
+    };
+    bool ok = write(L"header.htm",
+                    L"<html><head><title>Katalog zboží</title></head><body>\n"
+                    L"<h1>Katalog zboží</h1>\n"
+                    L"<p><a href=\"app:setTemplate?prod_5.htm\">Pět na stránku</a> | "
+                    L"<a href=\"app:setTemplate?prod_1.htm\">Jeden na stránku</a></p>\n") &&
+              write(L"prod_5.htm",
+                    L"<table border=\"1\"><tr><td><img src=\"$IDProduct$.bmp\" width=\"60\"></td>\n"
+                    L"<td><b>$Name$</b> ($IDProduct$)<br>Skupina: $Group1.Name$<br>Cena: $UnitPrice$ Kč, skladem: "
+                    L"$StockPcs$<br>V dokladu: $order.OrderPcs$ <a href=\"app:addProduct?$IDProduct$\">Přidat do "
+                    L"dokladu</a></td></tr></table>\n") &&
+              write(L"prod_1.htm",
+                    L"<h2>$Name$</h2>\n<p><img src=\"$IDProduct$.bmp\" width=\"160\"></p>\n"
+                    L"<p>Kód: $Code$, cena: $UnitPrice$ Kč, skladem: $StockPcs$</p>\n"
+                    L"<p><a href=\"app:addProduct?$IDProduct$\">Přidat do dokladu</a> (v dokladu: $order.OrderPcs$)</p>\n") &&
+              write(L"footer.htm",
+                    L"<p><a href=\"app:goto?-1\">Předchozí</a> | <a href=\"app:goto?+1\">Další</a></p>\n</body></html>\n");
+    // The pictures: a parcel of its own colour on a light background.
+    for (int p = 0; ok && p < products; ++p) {
+        const COLORREF parcel = RGB(60 + (p * 53) % 180, 60 + (p * 97) % 180, 60 + (p * 29) % 180);
+        ok = WriteBitmapFile(folder + L"\\" + KeyText(L"PROD", p) + L".bmp", 60, 45, [&](int x, int top) {
+            return x >= 12 && x < 48 && top >= 6 && top < 39 ? parcel : RGB(240, 244, 250);
+        });
+    }
     return ok;
 }
 
@@ -1285,6 +1343,10 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (!CloseAllTables()) ok = false;
     if (ok) ok = WriteConfiguration(folder);
+    if (ok && !large && !WriteDemoCatalogue(folder + L"\\catalogue", RowCount(L"PROD", false))) {
+        fwprintf(stderr, L"cannot write the demo catalogue\n");
+        ok = false;
+    }
     if (ok && !WriteDemoPicture(folder + L"\\sync")) {
         fwprintf(stderr, L"cannot write the demo picture\n");
         ok = false;
