@@ -111,15 +111,7 @@ INT_PTR CFormCatalogue::OnInitDialog(WPARAM wParam, DialogCreation* creation) {
     (void)m_pages.SetTemplate(m_homeTemplate);
     CreateBarControls();
     SetCommandBarButtons(this, kPageButtons, 0, kStandardButtons | (DocumentOpen() ? kRecalculateButton : 0));
-    if (HasOwnToolbar())
-        for (int command : {kCmdHideUnavailable, kCmdHideNotInPriceList}) {
-            TBBUTTONINFOW info = {};
-            info.cbSize = sizeof(info);
-            info.dwMask = TBIF_STYLE;
-            info.fsStyle = BTNS_CHECK | BTNS_AUTOSIZE;
-            SendMessageW(m_commandBar.m_hWnd, TB_SETBUTTONINFOW, static_cast<WPARAM>(command),
-                         reinterpret_cast<LPARAM>(&info));
-        }
+    SetupOrderHideButtons(HasOwnToolbar() ? m_commandBar.m_hWnd : nullptr);
     ShowToggles();
     PlaceSlider();
     if (m_modal) (void)ExchangeData(0);
@@ -182,13 +174,7 @@ void CFormCatalogue::PlaceSlider() {
     MoveWindow(slider, 25, CommandBarHeight(), std::max(0, static_cast<int>(client.right) - 50), Scaled(30), TRUE);
 }
 
-void CFormCatalogue::ShowToggles() {
-    if (!HasOwnToolbar()) return;
-    const OrderHideFlags& flags = OrderHideSwitches();
-    SendMessageW(m_commandBar.m_hWnd, TB_CHECKBUTTON, kCmdHideUnavailable, MAKELPARAM(flags.hideUnavailable != 0, 0));
-    SendMessageW(m_commandBar.m_hWnd, TB_CHECKBUTTON, kCmdHideNotInPriceList,
-                 MAKELPARAM(flags.hideNotInPriceList != 0, 0));
-}
+void CFormCatalogue::ShowToggles() { ExchangeOrderHideButtons(HasOwnToolbar() ? m_commandBar.m_hWnd : nullptr, 0); }
 
 void CFormCatalogue::PersistSettings(int direction) {
     if (direction == 0) {

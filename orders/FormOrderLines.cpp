@@ -137,28 +137,6 @@ std::unique_ptr<CCriteria> Equals(const wchar_t* text) {
     return std::make_unique<CCriteriaString>(text ? text : L"", CCriteria::kEqual);
 }
 
-CString ThreeDecimals(double value) {
-    CString text;
-    FormatFixed(3, 0, value, text);
-    text.TrimNumber();
-    return text;
-}
-
-CString Money(double value) {
-    CString text;
-    FormatQuantity(4, 0, value, text);
-    std::wstring trimmed = text.Text();
-    while (!trimmed.empty() && trimmed.back() == L' ') trimmed.pop_back();
-    return CString(trimmed.c_str());
-}
-
-CString DateOnly(CDateTime value) {
-    if (!value.IsValid() || value.Time().wYear == 0) return CString();
-    value.SetKind(CDateTime::kDate);
-    const CString* text = value.Format();
-    return text ? *text : CString();
-}
-
 CString HeaderText(int column) {
     return g_rsOrder.IsOnRow() ? g_rsOrder.GetField(column).GetText() : CString();
 }
@@ -349,12 +327,12 @@ int CFormOrderLines::CheckDeliveredQuantities(HWND window) {
 
 CString CFormOrderLines::GetCentralStockText(const wchar_t* idProduct) {
     if (!idProduct || !*idProduct || !m_central.Find(idProduct, ColumnKey(CDbfStockDetail::kIdProduct))) return CString();
-    return ThreeDecimals(m_central.GetField(CDbfStockDetail::kStockPcs).GetDouble());
+    return ThreeDecimalText(m_central.GetField(CDbfStockDetail::kStockPcs).GetDouble());
 }
 
 CString CFormOrderLines::GetMobileStockText(const wchar_t* idProduct) {
     if (!idProduct || !*idProduct || !m_mobile.Find(idProduct, ColumnKey(CDbfStockDetail::kIdProduct))) return CString();
-    return ThreeDecimals(m_mobile.GetField(CDbfStockDetail::kStockPcs).GetDouble());
+    return ThreeDecimalText(m_mobile.GetField(CDbfStockDetail::kStockPcs).GetDouble());
 }
 
 bool CFormOrderLines::FindPriceList(const CString& id) {
@@ -381,16 +359,16 @@ CString CFormOrderLines::CellText(CRecordset& line, int column) {
                                                     g_rsOrder.IsOnRow() ? g_rsOrder.GetField(CDbfOrder::kPriceDate).GetDateTime()
                                                                         : module.PriceDate,
                                                     nullptr, nullptr, nullptr, nullptr);
-        return Money(module.Round(price, 0, false));
+        return MoneyText(module.Round(price, 0, false));
     }
-    case kColBase: return Money(line.GetField(Line::kBase).GetDouble());
+    case kColBase: return MoneyText(line.GetField(Line::kBase).GetDouble());
     case kColPriceBase: {
         CString text;
-        text.Format(L"%s/%s", Money(line.GetField(Line::kUnitPrice).GetDouble()).Text(),
-                    Money(line.GetField(Line::kBase).GetDouble()).Text());
+        text.Format(L"%s/%s", MoneyText(line.GetField(Line::kUnitPrice).GetDouble()).Text(),
+                    MoneyText(line.GetField(Line::kBase).GetDouble()).Text());
         return text;
     }
-    case kColTotal: return Money(line.GetField(Line::kBase).GetDouble() + line.GetField(Line::kTotalVat).GetDouble());
+    case kColTotal: return MoneyText(line.GetField(Line::kBase).GetDouble() + line.GetField(Line::kTotalVat).GetDouble());
     case kColDiscounted: {
         const double q = pricedQuantity();
         double price = 0;
@@ -403,7 +381,7 @@ CString CFormOrderLines::CellText(CRecordset& line, int column) {
             if (FindPriceList(line.GetField(Line::kIdDiscount).GetText()))
                 price *= 1 - m_priceLists.GetField(PriceList::kCoefficient).GetDouble() / 100;
         }
-        return Money(module.Round(price, 0, false));
+        return MoneyText(module.Round(price, 0, false));
     }
     case kColAction:
     case kColActionStart:
@@ -412,7 +390,7 @@ CString CFormOrderLines::CellText(CRecordset& line, int column) {
         if (action.IsEmpty()) return CString();
         if (!FindPriceList(action)) return column == kColAction ? action : CString();
         if (column == kColAction) return m_priceLists.GetField(PriceList::kName).GetText();
-        return DateOnly(m_priceLists.GetField(column == kColActionStart ? PriceList::kDateStart : PriceList::kDateEnd)
+        return DateOnlyText(m_priceLists.GetField(column == kColActionStart ? PriceList::kDateStart : PriceList::kDateEnd)
                             .GetDateTime());
     }
     default: break;
@@ -427,14 +405,14 @@ CString CFormOrderLines::ProductCellText(const CString& product, int column) {
     case kColMobile: return GetMobileStockText(product.Text());
     case kColAvailable: {
         const double available = StockModule().GetAvailablePcs(product.Text(), module.IDClient.Text());
-        return available == 0 ? CString() : ThreeDecimals(available);
+        return available == 0 ? CString() : ThreeDecimalText(available);
     }
     case kColProposal: {
         CRecordsetMaster& proposals = g_rsOrderProposal;
         for (bool on = proposals.MoveFirst(); on; on = proposals.MoveNext())
             if (proposals.GetField(kPropIdClient).GetText().Equals(module.IDClient.Text()) &&
                 proposals.GetField(kPropIdProduct).GetText().Equals(product.Text()))
-                return ThreeDecimals(proposals.GetField(kPropOrderPcs).GetDouble());
+                return ThreeDecimalText(proposals.GetField(kPropOrderPcs).GetDouble());
         return CString();
     }
     default: break;

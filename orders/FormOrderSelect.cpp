@@ -21,6 +21,7 @@
 #include "orders/FormOrderLines.h"
 #include "orders/FormQuickEntry.h"
 #include "orders/FormQuickEntrySettings.h"
+#include "orders/LineEntryChecks.h"
 #include "orders/ModOrder.h"
 #include "orders/OrderMessages.h"
 #include "products/Gs1Code.h"
@@ -118,28 +119,6 @@ GridDescriptor g_transferGrid = {IDS_ORDER_SELECT_TRANSFER_COLUMNS, 6, g_transfe
 SwitchPage g_pages[2] = {};
 SwitchPageTable g_frameTable = {kFrameStyle, IDD_ORDER_SELECT, kMenuId, IDC_ORDER_SELECT_TABS,
                                 IDS_ORDER_SELECT_PAGES, 0, 0, 2, g_pages};
-
-CString ThreeDecimals(double value) {
-    CString text;
-    FormatFixed(3, 0, value, text);
-    text.TrimNumber();
-    return text;
-}
-
-CString Money(double value) {
-    CString text;
-    FormatQuantity(4, 0, value, text);
-    std::wstring trimmed = text.Text();
-    while (!trimmed.empty() && trimmed.back() == L' ') trimmed.pop_back();
-    return CString(trimmed.c_str());
-}
-
-CString DateOnly(CDateTime value) {
-    if (!value.IsValid() || value.Time().wYear == 0) return CString();
-    value.SetKind(CDateTime::kDate);
-    const CString* text = value.Format();
-    return text ? *text : CString();
-}
 
 CDatabaseFile* GroupTable(int level) {
     CDatabaseFile* tables[] = {&g_dbfGroup1, &g_dbfGroup2, &g_dbfGroup3, &g_dbfGroup4};
@@ -282,13 +261,7 @@ void CFormOrderSelect::CFormList::ChooseGroup(int level, int item) {
 void CFormOrderSelect::CFormList::SetupToggleButtons() {
     if (!HasOwnToolbar()) return;
     SetCommandBarButtons(this, (1u << 15) | (1u << 16) | (1u << 17), 1u << 1, 0);
-    for (int command : {kCmdHideUnavailable, kCmdHideNotInPriceList}) {
-        TBBUTTONINFOW info = {};
-        info.cbSize = sizeof(info);
-        info.dwMask = TBIF_STYLE;
-        info.fsStyle = BTNS_CHECK | BTNS_AUTOSIZE;
-        SendMessageW(m_commandBar.m_hWnd, TB_SETBUTTONINFOW, static_cast<WPARAM>(command), reinterpret_cast<LPARAM>(&info));
-    }
+    SetupOrderHideButtons(m_commandBar.m_hWnd);
 }
 
 INT_PTR CFormOrderSelect::CFormList::OnInitDialog(WPARAM wParam, DialogCreation* creation) {
@@ -324,17 +297,8 @@ INT_PTR CFormOrderSelect::CFormList::OnInitDialog(WPARAM wParam, DialogCreation*
 }
 
 int CFormOrderSelect::CFormList::ExchangeData(int direction) {
-    OrderHideFlags& flags = OrderHideSwitches();
-    HWND bar = HasOwnToolbar() ? m_commandBar.m_hWnd : nullptr;
-    if (direction == 0) {
-        if (bar) {
-            SendMessageW(bar, TB_CHECKBUTTON, kCmdHideUnavailable, MAKELPARAM(flags.hideUnavailable != 0, 0));
-            SendMessageW(bar, TB_CHECKBUTTON, kCmdHideNotInPriceList, MAKELPARAM(flags.hideNotInPriceList != 0, 0));
-        }
-    } else if (bar) {
-        flags.hideUnavailable = SendMessageW(bar, TB_ISBUTTONCHECKED, kCmdHideUnavailable, 0) ? 1 : 0;
-        flags.hideNotInPriceList = SendMessageW(bar, TB_ISBUTTONCHECKED, kCmdHideNotInPriceList, 0) ? 1 : 0;
-    }
+    const OrderHideFlags& flags = OrderHideSwitches();
+    ExchangeOrderHideButtons(HasOwnToolbar() ? m_commandBar.m_hWnd : nullptr, direction);
     OrderModule().HideUnavailable = flags.hideUnavailable;
     OrderModule().HideNotInPriceList = flags.hideNotInPriceList;
     return CFormRecordsetFilter::ExchangeData(direction);
@@ -441,21 +405,21 @@ CString CFormOrderSelect::CFormList::CellText(CRecordset& product, int column) {
     CRecordsetMaster& line = module.LineCursor;
     switch (column) {
     case Lines::kColLine: return hasLine ? CString(std::to_wstring(line.GetField(Line::kLine).GetInt()).c_str()) : CString();
-    case Lines::kColOrderPcs: return hasLine ? ThreeDecimals(line.GetField(Line::kOrderPcs).GetDouble()) : CString();
-    case Lines::kColCargo: return hasLine ? ThreeDecimals(line.GetField(Line::kCargoPcs).GetDouble()) : CString();
-    case Lines::kColDelivered: return hasLine ? ThreeDecimals(line.GetField(Line::kDeliveredPcs).GetDouble()) : CString();
+    case Lines::kColOrderPcs: return hasLine ? ThreeDecimalText(line.GetField(Line::kOrderPcs).GetDouble()) : CString();
+    case Lines::kColCargo: return hasLine ? ThreeDecimalText(line.GetField(Line::kCargoPcs).GetDouble()) : CString();
+    case Lines::kColDelivered: return hasLine ? ThreeDecimalText(line.GetField(Line::kDeliveredPcs).GetDouble()) : CString();
     case Lines::kColComment: return hasLine ? line.GetField(Line::kComment).GetText() : CString();
-    case Lines::kColUnitPrice: return hasLine ? Money(line.GetField(Line::kUnitPrice).GetDouble()) : CString();
-    case Lines::kColActionPrice: return hasLine ? Money(line.GetField(Line::kActionPrice).GetDouble()) : CString();
+    case Lines::kColUnitPrice: return hasLine ? MoneyText(line.GetField(Line::kUnitPrice).GetDouble()) : CString();
+    case Lines::kColActionPrice: return hasLine ? MoneyText(line.GetField(Line::kActionPrice).GetDouble()) : CString();
     case 33: return hasLine ? line.GetField(Line::kInclVat).GetText() : CString();
-    case 34: return hasLine ? Money(line.GetField(Line::kTotalVat).GetDouble()) : CString();
+    case 34: return hasLine ? MoneyText(line.GetField(Line::kTotalVat).GetDouble()) : CString();
     case 38: {
         const CString bonus = hasLine ? line.GetField(Line::kIdProductBonus).GetText() : CString();
         CRecordsetMaster probe(&g_dbfProduct);
         return !bonus.IsEmpty() && probe.Find(bonus.Text(), ColumnKey(Prod::kIdProduct)) ? probe.GetField(Prod::kName).GetText()
                                                                                         : CString();
     }
-    case 39: return hasLine ? ThreeDecimals(line.GetField(Line::kBonusPcs).GetDouble()) : CString();
+    case 39: return hasLine ? ThreeDecimalText(line.GetField(Line::kBonusPcs).GetDouble()) : CString();
     case Lines::kColDiscount:
     case Lines::kColBase:
     case Lines::kColPriceBase:
@@ -470,12 +434,12 @@ CString CFormOrderSelect::CFormList::CellText(CRecordset& product, int column) {
         if (!ModPriceList().GetProductActionInfo(module.IDPriceList.Text(), id.Text(), &action, &name, &start, &end,
                                                  module.PriceDate))
             return CString();
-        return column == Lines::kColAction ? name : DateOnly(column == Lines::kColActionStart ? start : end);
+        return column == Lines::kColAction ? name : DateOnlyText(column == Lines::kColActionStart ? start : end);
     }
     case Lines::kColListPrice: {
         double q = 1;
         if (hasLine) q = line.GetField(module.HasOption(CModOrder::kOptionD) ? Line::kDeliveredPcs : Line::kOrderPcs).GetDouble();
-        return Money(module.Round(module.GetProductPrice(id.Text(), q, module.PriceDate, nullptr, nullptr, nullptr, nullptr),
+        return MoneyText(module.Round(module.GetProductPrice(id.Text(), q, module.PriceDate, nullptr, nullptr, nullptr, nullptr),
                                   0, false));
     }
     default: return lines.ProductCellText(id, column);
@@ -582,21 +546,6 @@ int CFormOrderSelect::CFormList::BeginCellEdit(int row, int position, HWND edito
     return CFormRecordsetFilter::BeginCellEdit(row, position, editor);
 }
 
-bool CFormOrderSelect::CFormList::ConfirmPriced(const CString& product, double quantity) {
-    CModOrder& module = OrderModule();
-    CModPriceList& prices = ModPriceList();
-    double found = 0;
-    int inclVat = 0;
-    CString action;
-    if (prices.GetActionPrice(module.IDPriceList.Text(), &found, &inclVat, &action, product.Text(), 0, module.PriceDate,
-                              quantity) ||
-        prices.GetSetPrice(&found, &inclVat, product.Text(), module.IDPriceList.Text(), module.IDClient.Text(), quantity))
-        return true;
-    if (ShowOrderText(m_hWnd, IDS_ORDER_NOT_IN_PRICE_LIST_ASK, MB_YESNO | MB_ICONERROR) == IDYES) return true;
-    if (m_list.m_hWnd) SetFocus(m_list.m_hWnd);
-    return false;
-}
-
 void CFormOrderSelect::CFormList::SetCellText(int row, int position, const wchar_t* text) {
     if (!(m_mode & kModeChange) || !MakeCurrent(row)) return;
     CModOrder& module = OrderModule();
@@ -609,7 +558,7 @@ void CFormOrderSelect::CFormList::SetCellText(int row, int position, const wchar
         double q = CModOrder::ParseQuantity(text);
         if (q != 0 && !RoundToAllowedQuantity(m_hWnd, product.Text(), q, false)) break;
         if (TakesFromStockUnlimited(module) && !module.CheckStockForQuantity(m_hWnd, product.Text(), q)) break;
-        if (!ConfirmPriced(product, q)) break;
+        if (!ConfirmEntryPriceList(m_hWnd, product, q, m_list.m_hWnd)) break;
         (void)module.AddProduct(m_hWnd, CModOrder::kLookupProduct | 0x20, q, nullptr, 1, 1, product.Text());
         (void)module.CheckTotalLimits(m_hWnd, 0);
         if (m_list.m_hWnd) SetFocus(m_list.m_hWnd);
@@ -676,7 +625,7 @@ void CFormOrderSelect::CFormList::ActivateCell(int row, int position, int double
     items.SetModeFlags(m_mode & kModeChange, kModeChange);
     if (items.DoModalOverMainWindow(this) == 1) {
         const double q = items.GetEnteredTotal();
-        if (ConfirmPriced(product, q))
+        if (ConfirmEntryPriceList(m_hWnd, product, q, m_list.m_hWnd))
             (void)module.AddProduct(m_hWnd, CModOrder::kLookupProduct | 0x20, q, nullptr, 1, 1, product.Text());
     }
     (void)ApplyColumnFilters(false);

@@ -72,8 +72,6 @@ public:
         bool PositionLine(const CString& idProduct);
         bool MakeCurrent(int row);
         void RedrawAfterEdit(int row);
-        // The question 663 for a product neither an action nor the price list prices; false: No.
-        bool ConfirmPriced(const CString& idProduct, double quantity);
 
         CRecordsetMaster m_products;
         CString m_locateText;

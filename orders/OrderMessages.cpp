@@ -1,5 +1,7 @@
 #include "orders/OrderMessages.h"
 
+#include <string>
+
 #include "foundation/AppName.h"
 #include "foundation/Seams.h"
 
@@ -20,4 +22,26 @@ CString WholeNumberText(double value) {
     text.TrimLeft();
     text.TrimRight();
     return text;
+}
+
+CString ThreeDecimalText(double value) {
+    CString text;
+    FormatFixed(3, 0, value, text);
+    text.TrimNumber();
+    return text;
+}
+
+CString MoneyText(double value) {
+    CString text;
+    FormatQuantity(4, 0, value, text);
+    std::wstring trimmed = text.Text();
+    while (!trimmed.empty() && trimmed.back() == L' ') trimmed.pop_back();
+    return CString(trimmed.c_str());
+}
+
+CString DateOnlyText(CDateTime value) {
+    if (!value.IsValid() || value.Time().wYear == 0) return CString();
+    value.SetKind(CDateTime::kDate);
+    const CString* text = value.Format();
+    return text ? *text : CString();
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include "foundation/DateTime.h"
 #include "foundation/String.h"
 
 // The string-table text (empty when it is missing).
@@ -14,3 +15,9 @@ int ShowOrderMessage(HWND owner, const CString& text, UINT type, const wchar_t* 
 int ShowOrderText(HWND owner, UINT id, UINT type);
 // A number rounded to whole units, without blanks around it, for the messages.
 CString WholeNumberText(double value);
+// A quantity with three decimals, trailing zeros dropped, as the order grids show it.
+CString ThreeDecimalText(double value);
+// A price or sum with two to four decimals, without trailing blanks.
+CString MoneyText(double value);
+// The date of a date-time as the date-only text; empty for no date.
+CString DateOnlyText(CDateTime value);

@@ -721,13 +721,7 @@ void CFormProductSelect::SetupToggleButtons() {
     if (!m_toggles || !HasOwnToolbar()) return;
     const WORD codes[] = {CtlCommandBar::kSeparator, CtlCommandBar::kOwnImage + 16, CtlCommandBar::kOwnImage + 17, 0};
     m_commandBar.AddButtons(codes);
-    for (int command : {kCmdHideUnavailable, kCmdHideNotInPriceList}) {
-        TBBUTTONINFOW info = {};
-        info.cbSize = sizeof(info);
-        info.dwMask = TBIF_STYLE;
-        info.fsStyle = BTNS_CHECK | BTNS_AUTOSIZE;
-        SendMessageW(m_commandBar.m_hWnd, TB_SETBUTTONINFOW, static_cast<WPARAM>(command), reinterpret_cast<LPARAM>(&info));
-    }
+    SetupOrderHideButtons(m_commandBar.m_hWnd);
 }
 
 INT_PTR CFormProductSelect::OnInitDialog(WPARAM wParam, DialogCreation* creation) {
@@ -748,18 +742,8 @@ INT_PTR CFormProductSelect::OnInitDialog(WPARAM wParam, DialogCreation* creation
 
 int CFormProductSelect::ExchangeData(int direction) {
     if (m_toggles) {
-        OrderHideFlags& flags = OrderHideSwitches();
-        HWND bar = HasOwnToolbar() ? m_commandBar.m_hWnd : nullptr;
-        if (direction == 0) {
-            (void)PersistOrderHideFlags(0);
-            if (bar) {
-                SendMessageW(bar, TB_CHECKBUTTON, kCmdHideUnavailable, MAKELPARAM(flags.hideUnavailable != 0, 0));
-                SendMessageW(bar, TB_CHECKBUTTON, kCmdHideNotInPriceList, MAKELPARAM(flags.hideNotInPriceList != 0, 0));
-            }
-        } else if (bar) {
-            flags.hideUnavailable = SendMessageW(bar, TB_ISBUTTONCHECKED, kCmdHideUnavailable, 0) ? 1 : 0;
-            flags.hideNotInPriceList = SendMessageW(bar, TB_ISBUTTONCHECKED, kCmdHideNotInPriceList, 0) ? 1 : 0;
-        }
+        if (direction == 0) (void)PersistOrderHideFlags(0);
+        ExchangeOrderHideButtons(HasOwnToolbar() ? m_commandBar.m_hWnd : nullptr, direction);
     }
     return CFormRecordsetFilter::ExchangeData(direction);
 }

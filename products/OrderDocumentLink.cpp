@@ -1,5 +1,7 @@
 #include "products/OrderDocumentLink.h"
 
+#include <commctrl.h>
+
 #include "database/RecordsetMaster.h"
 #include "framework/FormSettings.h"
 #include "products/OrderTypeOptions.h"
@@ -42,4 +44,27 @@ bool PersistOrderHideFlags(int direction) {
     stored = store.WriteText(kOrderDetailSettingsPath, kHideNotInPriceListKey, flags.hideNotInPriceList ? L"1" : L"0") &&
              stored;
     return stored;
+}
+
+void SetupOrderHideButtons(HWND bar) {
+    if (!bar) return;
+    for (int command : {kCmdOrderHideUnavailable, kCmdOrderHideNotInPriceList}) {
+        TBBUTTONINFOW info = {};
+        info.cbSize = sizeof(info);
+        info.dwMask = TBIF_STYLE;
+        info.fsStyle = BTNS_CHECK | BTNS_AUTOSIZE;
+        SendMessageW(bar, TB_SETBUTTONINFOW, static_cast<WPARAM>(command), reinterpret_cast<LPARAM>(&info));
+    }
+}
+
+void ExchangeOrderHideButtons(HWND bar, int direction) {
+    if (!bar) return;
+    OrderHideFlags& flags = OrderHideSwitches();
+    if (direction == 0) {
+        SendMessageW(bar, TB_CHECKBUTTON, kCmdOrderHideUnavailable, MAKELPARAM(flags.hideUnavailable != 0, 0));
+        SendMessageW(bar, TB_CHECKBUTTON, kCmdOrderHideNotInPriceList, MAKELPARAM(flags.hideNotInPriceList != 0, 0));
+        return;
+    }
+    flags.hideUnavailable = SendMessageW(bar, TB_ISBUTTONCHECKED, kCmdOrderHideUnavailable, 0) ? 1 : 0;
+    flags.hideNotInPriceList = SendMessageW(bar, TB_ISBUTTONCHECKED, kCmdOrderHideNotInPriceList, 0) ? 1 : 0;
 }

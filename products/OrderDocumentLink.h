@@ -6,6 +6,8 @@
 // order module's product list stores and loads them through the same
 // function.
 #pragma once
+#include <windows.h>
+
 #include "foundation/String.h"
 
 class CRecordsetMaster;
@@ -39,3 +41,9 @@ OrderHideFlags& OrderHideSwitches();
 // 1 stores the switches as HideUnavailable and HideNotInPriceList, 0 loads them (missing: off).
 // Storing answers false when the store refused.
 bool PersistOrderHideFlags(int direction);
+// The switches' toggle buttons (commands 76 and 77) of a command bar: made check buttons (setup), then
+// pressed or released from the switches (direction 0) or read into them (1). Nothing without a bar.
+inline constexpr int kCmdOrderHideUnavailable = 76;
+inline constexpr int kCmdOrderHideNotInPriceList = 77;
+void SetupOrderHideButtons(HWND bar);
+void ExchangeOrderHideButtons(HWND bar, int direction);
