@@ -10,9 +10,9 @@
 
 #include "database/RecordsetMaster.h"
 #include "foundation/String.h"
-#include "framework/FormWnd.h"
+#include "orders/FormLineEntry.h"
 
-class CFormCatalogueAdd : public CFormWnd {
+class CFormCatalogueAdd : public CFormLineEntry {
     DECLARE_CLASS_RECORD()
 public:
     // centralStock: the order lines grid's central stock cursor, may be null (not owned).
@@ -21,23 +21,9 @@ public:
     LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
     int ExchangeData(int direction) override;
 
-    // Writes the quantity, rounded up to what the product allows, into the quantity field.
-    void SetQuantityText(double quantity);
-    // The unit price for the quantity in the field, and which fields may be edited.
-    void UpdatePrice();
     // Checks and sets the line: 1 closes the dialog, 0 keeps it open.
     int Insert();
 
-    double ShownPrice() const { return m_shownPrice; }
-
-private:
-    void OnDiscountChanged();
-
-    CString m_idProduct;
-    CRecordsetMaster* m_central;
-    int m_discountSelection = 0;
-    double m_shownPrice = 0;
-    int m_inclVat = 0;
-    int m_quantityReaction = 1;
-    CString m_writtenPrice;  // the price text the dialog itself put into the price field
+protected:
+    CRecordset* ProductRow() override;
 };

@@ -40,7 +40,7 @@
 #include "tables/SharedRecordsets.h"
 #include "tables/StockTables.h"
 
-DEFINE_CLASS_RECORD(CFormQuickEntry, CFormWnd);
+DEFINE_CLASS_RECORD(CFormQuickEntry, CFormLineEntry);
 
 namespace {
 
@@ -48,14 +48,9 @@ using Prod = CDbfProduct;
 constexpr int kProdPackaging = 14, kProdNoDiscount = 27, kProdPriceListOnly = 28;
 constexpr int kGroupId = 7, kGroupName = 8;
 constexpr int kColumnId = Prod::kIdProduct, kColumnEan = Prod::kCode, kColumnName = Prod::kName;
-const int kGroupFields[] = {IDC_QN_GROUP1, IDC_QN_GROUP1 + 1, IDC_QN_GROUP1 + 2, IDC_QN_GROUP1 + 3};
+const int kGroupNameFields[] = {IDC_QN_GROUP1, IDC_QN_GROUP1 + 1, IDC_QN_GROUP1 + 2, IDC_QN_GROUP1 + 3};
 
 std::wstring Text(HWND dialog, int id) { return GetDlgItemString(dialog, id); }
-
-bool TakesNoGoods(const CModOrder& module) {
-    const int kind = module.StockKind();
-    return kind == CModOrder::kStockNone || kind == CModOrder::kStockIn;
-}
 
 }  // namespace
 
@@ -65,7 +60,7 @@ CString& LastAddedOrderProduct() {
 }
 
 CFormQuickEntry::CFormQuickEntry(CRecordsetMaster* centralStock)
-    : CFormWnd(IDD_QUICK_ENTRY, 0, 0), m_products(&g_dbfProduct), m_searchText(L"*"), m_central(centralStock) {
+    : CFormLineEntry(IDD_QUICK_ENTRY, 0, 0, centralStock), m_products(&g_dbfProduct), m_searchText(L"*") {
     StampClassRecord();
     m_contextName = "form_order_list_New";
 }
@@ -77,14 +72,8 @@ void* const* CFormQuickEntry::GetDependentTable(int kind) {
 INT_PTR CFormQuickEntry::DoModalOverMainWindow(CFormWnd* owner) { return ::DoModalOverMainWindow(this, owner); }
 
 INT_PTR CFormQuickEntry::OnInitDialog(WPARAM wParam, DialogCreation* creation) {
-    const INT_PTR result = CFormWnd::OnInitDialog(wParam, creation);
-    CRecordsetMaster& lists = SharedPriceListCursor;
-    lists.SetCriteria(-1, nullptr, 0, true);
-    lists.SetCriteria(CDbfPriceList::kIdType, std::make_unique<CCriteriaString>(L"D", CCriteria::kEqual), 0, false);
-    CDX dx(m_hWnd, 0);
-    (void)lists.FillCombo(dx, GetDlgItem(m_hWnd, IDC_QN_DISCOUNT), CDbfPriceList::kName, IDS_EMPTY_CHOICE,
-                          CRecordset::kFillEmptyFirst | CRecordset::kFillFilterAlways);
-    m_discountSelection = static_cast<int>(SendDlgItemMessageW(m_hWnd, IDC_QN_DISCOUNT, CB_GETCURSEL, 0, 0));
+    const INT_PTR result = CFormLineEntry::OnInitDialog(wParam, creation);
+    FillDiscounts();
     // Every run of the dialog asks again about the first product already in the document.
     LastAddedOrderProduct().Empty();
     CheckDlgButton(m_hWnd, kCmdHideNotInPriceList, OrderModule().HideNotInPriceList ? BST_CHECKED : BST_UNCHECKED);
@@ -143,73 +132,17 @@ void CFormQuickEntry::Search() {
 
 void CFormQuickEntry::ShowProduct(double quantity) {
     if (!m_products.IsOnRow()) return;
-    CModOrder& module = OrderModule();
     m_idProduct = m_products.GetField(kColumnId).GetText();
     SetDlgItemTextW(m_hWnd, IDC_QN_ID, m_idProduct.Text());
     SetDlgItemTextW(m_hWnd, IDC_QN_EAN, m_products.GetField(kColumnEan).GetText().Text());
     SetDlgItemTextW(m_hWnd, IDC_QN_NAME, m_products.GetField(kColumnName).GetText().Text());
     EnableWindow(GetDlgItem(m_hWnd, IDC_QN_ADD), TRUE);
     EnableWindow(GetDlgItem(m_hWnd, IDC_QN_NEW), TRUE);
-    CRecordsetMaster* groups[] = {&g_rsGroup1, &g_rsGroup2, &g_rsGroup3, &g_rsGroup4};
-    for (int level = 0; level < 4; ++level) {
-        const CString group = m_products.GetField(Prod::kGroup1 + level).GetText();
-        if (!group.IsEmpty() && groups[level]->Find(group.Text(), ColumnKey(kGroupId)))
-            SetDlgItemTextW(m_hWnd, kGroupFields[level], groups[level]->GetField(kGroupName).GetText().Text());
-    }
-    const double available = StockModule().GetAvailablePcs(m_idProduct.Text(), module.IDClient.Text());
-    const CString stockText = EntryStockText(m_idProduct, m_central, m_products.GetField(kProdPackaging).GetText());
-    SetDlgItemTextW(m_hWnd, IDC_QN_STOCK, stockText.Text());
-    m_quantityReaction = 0;
-    SetDlgItemTextW(m_hWnd, IDC_QN_PCS, L"");
-    m_quantityReaction = 1;
-    int top = static_cast<int>(available) + 1;
-    if (IsServiceProduct(m_idProduct.Text()) || TakesNoGoods(module) || module.HasOption(CModOrder::kOptionR))
-        top = 32767;
-    SendDlgItemMessageW(m_hWnd, IDC_QN_SPIN, UDM_SETRANGE32, 0, top);
+    ShowGroupsAndStock(m_products);
     SetFocus(GetDlgItem(m_hWnd, IDC_QN_PCS));
     SendMessageW(m_hWnd, DM_SETDEFID, IDC_QN_ADD, 0);
     SetQuantityText(quantity);
     UpdatePriceAndFields();
-}
-
-void CFormQuickEntry::SetQuantityText(double quantity) {
-    (void)RoundToAllowedQuantity(nullptr, m_idProduct.Text(), quantity, false);
-    m_quantityReaction = 0;
-    SetDlgItemTextW(m_hWnd, IDC_QN_PCS, TrimmedQuantityText(quantity).Text());
-    m_quantityReaction = 1;
-    SendDlgItemMessageW(m_hWnd, IDC_QN_PCS, EM_SETSEL, 0, -1);
-}
-
-void CFormQuickEntry::UpdatePriceAndFields() {
-    CModOrder& module = OrderModule();
-    double quantity = 0;
-    CDX load(m_hWnd, 1);
-    load.ExchangeDouble(IDC_QN_PCS, quantity, 2);
-    m_shownPrice = 0;
-    m_inclVat = 0;
-    if (!m_idProduct.IsEmpty())
-        m_shownPrice = module.GetProductPrice(m_idProduct.Text(), quantity, module.PriceDate, nullptr, nullptr,
-                                              &m_inclVat, nullptr);
-    if (module.Rounding.HasLetter(0)) m_shownPrice = module.Round(m_shownPrice, 0, false);
-    CDX dx(m_hWnd, 0);
-    dx.ExchangeUnitPrice(m_shownPrice);
-    m_writtenPrice = CString(Text(m_hWnd, IDC_QN_PRICE).c_str());
-    bool priceOn = !module.DisablePriceChange || module.HasOption(CModOrder::kOptionQ);
-    bool discountOn = true;
-    if (!m_idProduct.IsEmpty() && m_products.IsOnRow()) {
-        priceOn = priceOn && m_products.GetField(kProdPriceListOnly).GetInt() == 0;
-        discountOn = m_products.GetField(kProdNoDiscount).GetInt() == 0;
-    }
-    EnableWindow(GetDlgItem(m_hWnd, IDC_QN_PRICE), priceOn ? TRUE : FALSE);
-    EnableWindow(GetDlgItem(m_hWnd, IDC_QN_DISCOUNT), discountOn ? TRUE : FALSE);
-}
-
-void CFormQuickEntry::OnDiscountChanged() {
-    if (!OrderModule().CheckDiscountListForClient(m_hWnd, IDC_QN_DISCOUNT)) {
-        (void)ShowOrderText(m_hWnd, IDS_ORDER_DISCOUNT_NOT_ALLOWED, MB_OK);
-        SendDlgItemMessageW(m_hWnd, IDC_QN_DISCOUNT, CB_SETCURSEL, static_cast<WPARAM>(m_discountSelection), 0);
-    }
-    m_discountSelection = static_cast<int>(SendDlgItemMessageW(m_hWnd, IDC_QN_DISCOUNT, CB_GETCURSEL, 0, 0));
 }
 
 int CFormQuickEntry::Add(int newLine) {
@@ -220,11 +153,7 @@ int CFormQuickEntry::Add(int newLine) {
         return 0;
     }
     const CString product = m_idProduct;
-    CDX dx(m_hWnd, 1);
-    SharedPriceListCursor.ExchangeComboBookmark(dx, GetDlgItem(m_hWnd, IDC_QN_DISCOUNT));
-    const CString discount = SharedPriceListCursor.IsOnRow()
-                                 ? SharedPriceListCursor.GetField(CDbfPriceList::kIdPriceList).GetText()
-                                 : CString();
+    const CString discount = ChosenDiscount();
     CFormQuickEntrySettings settings;
     (void)module.SelectDocumentRows();
     CRecordsetMaster& lines = module.LineCursor;
@@ -257,9 +186,7 @@ int CFormQuickEntry::Add(int newLine) {
         return 0;
     }
     const std::wstring priceText = Text(m_hWnd, IDC_QN_PRICE);
-    double price = 0;
-    CDX priceDx(m_hWnd, 1);
-    priceDx.ExchangeDouble(IDC_QN_PRICE, price, 2);
+    const double price = TypedPrice();
     if (module.DisableZeroPrice && std::fabs(price) < 0.001) {
         (void)ShowOrderText(m_hWnd, IDS_ORDER_ZERO_PRICE, MB_OK | MB_ICONERROR);
         SetFocus(GetDlgItem(m_hWnd, IDC_QN_PRICE));
@@ -273,14 +200,7 @@ int CFormQuickEntry::Add(int newLine) {
     if (module.AddProduct(m_hWnd, mode, quantity, nullptr, 1, 1, product.Text())) {
         added = 1;
         const CString rowId = module.LineCursor.IsOnRow() ? module.LineCursor.GetField(0).GetText() : CString();
-        // A price counts as typed only when the field no longer holds what the dialog wrote: the shown
-        // price may carry more decimals than the field shows.
-        if (!CString(priceText.c_str()).Equals(m_writtenPrice.Text())) {
-            CString typed;
-            FormatQuantity(4, 0, price, typed);
-            (void)module.SetLinePrice(m_hWnd, CModOrder::kLookupRowId | 0x30, typed.Text(), m_inclVat, 1, rowId.Text());
-        }
-        if (!discount.IsEmpty()) module.SetLineDiscount(m_hWnd, CModOrder::kLookupRowId | 0x30, discount.Text(), 1, rowId.Text());
+        ApplyTypedPriceAndDiscount(rowId, priceText, price, discount);
         (void)module.CheckTotalLimits(m_hWnd, 0);
     }
     Clear();
@@ -289,7 +209,7 @@ int CFormQuickEntry::Add(int newLine) {
 
 void CFormQuickEntry::Clear() {
     for (int id : {IDC_QN_ID, IDC_QN_EAN, IDC_QN_NAME, IDC_QN_PRICE}) SetDlgItemTextW(m_hWnd, id, L"");
-    for (int id : kGroupFields) SetDlgItemTextW(m_hWnd, id, L"");
+    for (int id : kGroupNameFields) SetDlgItemTextW(m_hWnd, id, L"");
     m_idProduct.Empty();
     EnableWindow(GetDlgItem(m_hWnd, IDC_QN_ADD), FALSE);
     EnableWindow(GetDlgItem(m_hWnd, IDC_QN_NEW), FALSE);
@@ -302,10 +222,8 @@ void CFormQuickEntry::Clear() {
     }
     SendDlgItemMessageW(m_hWnd, IDC_QN_DISCOUNT, CB_SETCURSEL, 0, 0);
     m_discountSelection = 0;
-    m_quantityReaction = 0;
     SetDlgItemTextW(m_hWnd, IDC_QN_STOCK, L"");
-    SetDlgItemTextW(m_hWnd, IDC_QN_PCS, L"");
-    m_quantityReaction = 1;
+    EmptyQuantity();
     SendMessageW(m_hWnd, DM_SETDEFID, IDC_QN_SEARCH, 0);
     ResetProductCriteria();
     (void)m_products.MoveFirst();
@@ -402,7 +320,7 @@ LRESULT CFormQuickEntry::OnCommand(WPARAM wParam, LPARAM lParam) {
         OnDiscountChanged();
         return 1;
     }
-    if (code > 1) return CFormWnd::OnCommand(wParam, lParam);
+    if (code > 1) return CFormLineEntry::OnCommand(wParam, lParam);
     switch (id) {
     case IDOK:
     case IDCANCEL: EndDialog(m_hWnd, id); return 1;
@@ -435,5 +353,5 @@ LRESULT CFormQuickEntry::OnCommand(WPARAM wParam, LPARAM lParam) {
     case IDC_QN_PICK: PickProduct(); return 1;
     default: break;
     }
-    return CFormWnd::OnCommand(wParam, lParam);
+    return CFormLineEntry::OnCommand(wParam, lParam);
 }

@@ -9,9 +9,9 @@
 
 #include "database/RecordsetMaster.h"
 #include "foundation/String.h"
-#include "framework/FormWnd.h"
+#include "orders/FormLineEntry.h"
 
-class CFormQuickEntry : public CFormWnd {
+class CFormQuickEntry : public CFormLineEntry {
     DECLARE_CLASS_RECORD()
 public:
     static constexpr int kCmdHideNotInPriceList = 77;
@@ -31,19 +31,17 @@ public:
     void Search();
     // The product the cursor stands on, with the quantity.
     void ShowProduct(double quantity);
-    void SetQuantityText(double quantity);
     // Adds the shown product (newLine 0: to its line, 1: as a new line); 1 when a line was added.
     int Add(int newLine);
     void Clear();
     void FocusEntryField();
     void PickProduct();
     void OnScannedCode(const wchar_t* text);
-    void UpdatePriceAndFields();
-    void OnDiscountChanged();
 
-    const CString& ProductId() const { return m_idProduct; }
-    double ShownPrice() const { return m_shownPrice; }
     CRecordsetMaster& ProductCursor() { return m_products; }
+
+protected:
+    CRecordset* ProductRow() override { return m_products.IsOnRow() ? &m_products : nullptr; }
 
 private:
     void ResetProductCriteria();
@@ -52,13 +50,6 @@ private:
     CRecordsetMaster m_products;
     CString m_searchText;
     int m_searchColumn = 21;
-    int m_discountSelection = 0;
-    double m_shownPrice = 0;
-    int m_inclVat = 0;
-    CString m_idProduct;
-    CRecordsetMaster* m_central;
-    int m_quantityReaction = 1;
-    CString m_writtenPrice;  // the price text the dialog itself put into the price field
 };
 
 // The last product added to a line that already existed (shared with the product picking's scans):
