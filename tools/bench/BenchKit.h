@@ -39,4 +39,13 @@ double BestOf(int runs, F f) {
     return best;
 }
 
+// Lets the bench's own windows handle what is waiting for them.
+inline void PumpMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
 }  // namespace bench

@@ -55,14 +55,6 @@ public:
     bool ReadInt(const wchar_t*, const wchar_t*, int&) override { return false; }
 };
 
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
 }  // namespace
 
 TEST(Bench, CatalogueSearchWithGroupAndFlagAndOnePage) {
@@ -192,7 +184,7 @@ TEST(Bench, CatalogueSearchWithGroupAndFlagAndOnePage) {
         std::printf("  page of 20 built and written: median %8.2f ms (filtered), %8.2f ms (whole list; aim: under 100 ms)\n",
                     Median(page) * 1000, Median(wholePage) * 1000);
         DestroyWindow(catalogue.m_hWnd);
-        Pump();
+        PumpMessages();
     }
 
     const std::string query =
@@ -209,7 +201,7 @@ TEST(Bench, CatalogueSearchWithGroupAndFlagAndOnePage) {
     EXPECT_EQ(sqlite.queries[0].rows, counts[0]);
 
     DestroyWindow(frame.m_hWnd);
-    Pump();
+    PumpMessages();
     app.ExitInstance(0);
     SetFormSettings(nullptr);
     EXPECT_TRUE(boxes.Shown().empty());

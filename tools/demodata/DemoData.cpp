@@ -1030,21 +1030,20 @@ bool WriteDemoCatalogue(const std::wstring& folder, int products) {
         return ok;
     };
     bool ok = write(L"header.htm",
-                    L"<html><head><title>Katalog zboží</title></head><body>\n"
-                    L"<h1>Katalog zboží</h1>\n"
-                    L"<p><a href=\"app:setTemplate?prod_5.htm\">Pět na stránku</a> | "
-                    L"<a href=\"app:setTemplate?prod_1.htm\">Jeden na stránku</a></p>\n") &&
+                    L"<html><head><title>Katalog zboží</title></head><body>\n<h1>Katalog zboží</h1>\n") &&
               write(L"prod_5.htm",
+                    L"<p><a href=\"app:addProduct?$IDProduct$\">Přidat do dokladu</a> <b>$Name$</b> ($IDProduct$), "
+                    L"v dokladu: $order.OrderPcs$</p>\n"
                     L"<table border=\"1\"><tr><td><img src=\"$IDProduct$.bmp\" width=\"60\"></td>\n"
-                    L"<td><b>$Name$</b> ($IDProduct$)<br>Skupina: $Group1.Name$<br>Cena: $UnitPrice$ Kč, skladem: "
-                    L"$StockPcs$<br>V dokladu: $order.OrderPcs$ <a href=\"app:addProduct?$IDProduct$\">Přidat do "
-                    L"dokladu</a></td></tr></table>\n") &&
+                    L"<td>Skupina: $Group1.Name$<br>Cena: $UnitPrice$ Kč<br>Skladem: $StockPcs$</td></tr></table>\n") &&
               write(L"prod_1.htm",
+                    L"<p><a href=\"app:addProduct?$IDProduct$\">Přidat do dokladu</a> (v dokladu: $order.OrderPcs$)</p>\n"
                     L"<h2>$Name$</h2>\n<p><img src=\"$IDProduct$.bmp\" width=\"160\"></p>\n"
-                    L"<p>Kód: $Code$, cena: $UnitPrice$ Kč, skladem: $StockPcs$</p>\n"
-                    L"<p><a href=\"app:addProduct?$IDProduct$\">Přidat do dokladu</a> (v dokladu: $order.OrderPcs$)</p>\n") &&
+                    L"<p>Kód: $Code$, cena: $UnitPrice$ Kč, skladem: $StockPcs$</p>\n") &&
               write(L"footer.htm",
-                    L"<p><a href=\"app:goto?-1\">Předchozí</a> | <a href=\"app:goto?+1\">Další</a></p>\n</body></html>\n");
+                    L"<p><a href=\"app:goto?-1\">Předchozí</a> | <a href=\"app:goto?+1\">Další</a> | "
+                    L"<a href=\"app:setTemplate?prod_5.htm\">Pět na stránku</a> | "
+                    L"<a href=\"app:setTemplate?prod_1.htm\">Jeden na stránku</a></p>\n</body></html>\n");
     // The pictures: a parcel of its own colour on a light background.
     for (int p = 0; ok && p < products; ++p) {
         const COLORREF parcel = RGB(60 + (p * 53) % 180, 60 + (p * 97) % 180, 60 + (p * 29) % 180);
