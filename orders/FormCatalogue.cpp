@@ -109,9 +109,9 @@ INT_PTR CFormCatalogue::OnInitDialog(WPARAM wParam, DialogCreation* creation) {
 
     const INT_PTR result = CFormWnd::OnInitDialog(wParam, creation);
     (void)m_pages.SetTemplate(m_homeTemplate);
-    CreateBarControls();
     SetCommandBarButtons(this, kPageButtons, 0, kStandardButtons | (DocumentOpen() ? kRecalculateButton : 0));
     SetupOrderHideButtons(HasOwnToolbar() ? m_commandBar.m_hWnd : nullptr);
+    CreateBarControls();
     ShowToggles();
     PlaceSlider();
     if (m_modal) (void)ExchangeData(0);

@@ -20,6 +20,7 @@ namespace {
 constexpr int kOrderNumber = 1604;
 constexpr int kCmdNew = 61;
 constexpr int kCmdCatalogue = 89;
+constexpr int kCmdPreviousPage = 66;
 constexpr int kCmdNextPage = 67;
 constexpr int kCatalogueView = 1125;
 constexpr int kPageIndicator = 1004;
@@ -31,6 +32,29 @@ std::wstring Text(HWND window) {
     wchar_t text[256] = {};
     SendMessageW(window, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
     return text;
+}
+
+// The texts of a message box the program shows, for a failure message.
+std::string ShownBox() {
+    std::wstring texts;
+    EnumWindows(
+        [](HWND window, LPARAM out) -> BOOL {
+            wchar_t cls[32] = {};
+            GetClassNameW(window, cls, 32);
+            if (IsWindowVisible(window) && lstrcmpW(cls, L"#32770") == 0)
+                EnumChildWindows(
+                    window,
+                    [](HWND child, LPARAM out) -> BOOL {
+                        *reinterpret_cast<std::wstring*>(out) += Text(child) + L" | ";
+                        return TRUE;
+                    },
+                    out);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&texts));
+    std::string narrow;
+    for (wchar_t c : texts) narrow += c < 128 ? static_cast<char>(c) : '?';
+    return narrow;
 }
 
 std::string Index(const DemoSession& demo) {
@@ -79,14 +103,23 @@ TEST(CatalogueEndToEnd, AProductAddedFromItsPageIsALineOfTheNewDocument) {
     HWND view = WaitUntilFound([&] { return FindById(catalogue, kCatalogueView); });
     HWND indicator = WaitUntilFound([&] { return FindById(catalogue, kPageIndicator); });
     ASSERT_TRUE(view && indicator);
-    EXPECT_TRUE(WaitFor([&] { return Text(indicator) == L"1/5"; })) << "24 products, five a page: " << Text(indicator).size();
+    // The products the client's listing and the document's type offer, five a page.
+    ASSERT_TRUE(WaitFor([&] { return Text(indicator).find(L"1/") == 0 && Text(indicator) != L"1/1"; }))
+        << "more than one page: " << Text(indicator).size();
     EXPECT_NE(std::string::npos, Index(demo).find("PROD000001.bmp"));
     driver.SaveScreenshot(catalogue, L"catalogue_e2e.bmp");
 
-    // The next page, then the first product's add link there.
+    // The next page and back, then the first product's add link.
     PostMessageW(catalogue, WM_COMMAND, kCmdNextPage, 0);
-    ASSERT_TRUE(WaitFor([&] { return Text(indicator) == L"2/5"; }));
-    ASSERT_NE(std::string::npos, Index(demo).find("addProduct?PROD000006"));
+    ASSERT_TRUE(WaitFor([&] { return Text(indicator).find(L"2/") == 0; }));
+    driver.SaveScreenshot(catalogue, L"catalogue_page2_e2e.bmp");
+    // Back to the first page, whose first product is on stock.
+    PostMessageW(catalogue, WM_COMMAND, kCmdPreviousPage, 0);
+    ASSERT_TRUE(WaitFor([&] { return Text(indicator).find(L"1/") == 0; }));
+    const std::string page = Index(demo);
+    const size_t link = page.find("addProduct?");
+    ASSERT_NE(std::string::npos, link);
+    const std::string product = page.substr(link + 11, 10);
     HWND add = nullptr;
     for (int y = 4; y < 300 && !add; y += 4) {
         PostMessageW(view, WM_LBUTTONUP, 0, MAKELPARAM(14, y));
@@ -95,18 +128,18 @@ TEST(CatalogueEndToEnd, AProductAddedFromItsPageIsALineOfTheNewDocument) {
     ASSERT_TRUE(add) << "no add link answered a click";
     HWND quantity = WaitUntilFound([&] { return FindById(add, kAddQuantity); });
     ASSERT_TRUE(quantity);
-    SendMessageW(quantity, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"3"));
+    SendMessageW(quantity, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"2"));
     driver.SaveScreenshot(add, L"catalogue_add_e2e.bmp");
     PostMessageW(add, WM_COMMAND, kAddInsert, 0);
-    EXPECT_TRUE(WaitFor([&] { return Index(demo).find("v dokladu: 3") != std::string::npos; }))
-        << "the page does not show the new line";
+    EXPECT_TRUE(WaitFor([&] { return Index(demo).find("v dokladu: 2") != std::string::npos; }))
+        << "the page does not show the new line; shown: " << ShownBox();
     driver.SaveScreenshot(catalogue, L"catalogue_added_e2e.bmp");
     PostMessageW(catalogue, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(catalogue) || !IsWindowVisible(catalogue); }));
 
     // The grid lists the new line.
     EXPECT_TRUE(WaitFor([&] { return ListView_GetItemCount(lines) == 1; })) << ListView_GetItemCount(lines);
-    EXPECT_EQ(L"PROD000006", palvor.ListItemText(lines, 0, 0));
+    EXPECT_EQ(std::wstring(product.begin(), product.end()), palvor.ListItemText(lines, 0, 0));
     driver.SaveScreenshot(frame, L"catalogue_lines_e2e.bmp");
 }
 

@@ -292,6 +292,7 @@ constexpr int kProductPictureColumn = 23;
 constexpr int kProductDateStart = 25, kProductDateEnd = 26;
 // Relative to the synchronised files, as the server names pictures.
 constexpr const wchar_t kDemoPicture[] = L"produkty\\mleko.bmp";
+constexpr int kProductDateStartColumn = 25, kProductDateEndColumn = 26;
 
 // A Czech EAN-13 (prefix 859) for a number, with its check digit.
 std::wstring Ean13(int number) {
@@ -327,6 +328,10 @@ bool DressProducts() {
         p.GetField(8).SetText(flags[static_cast<size_t>(i) % 12]);
         // The first product has a picture in the synchronised files; the others have none.
         p.GetField(kProductPictureColumn).SetText(i == 0 ? kDemoPicture : L"");
+        // The products are sold without a time limit: a validity ending when the data was written
+        // would leave nothing a document could take.
+        p.GetField(kProductDateStartColumn).SetText(L"");
+        p.GetField(kProductDateEndColumn).SetText(L"");
         if (!p.Update()) return false;
     }
     // Real EAN-13 codes: the product's own on the piece, a six-pack's in the barcode table.
