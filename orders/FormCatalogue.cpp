@@ -338,16 +338,17 @@ int CFormCatalogue::FilterProducts() {
     CModOrder& module = OrderModule();
     m_products.SetCriteria(-1, nullptr, 0, true);
     const std::wstring search = m_search ? GetDlgItemString(GetParent(m_search), IDC_CAT_SEARCH) : std::wstring();
-    bool primary = true;
+    // The group's prefix on one stored column is tested first when there is one: it leaves a
+    // twentieth of the products or so to the full-text test over three columns.
     if (!search.empty()) {
         const std::wstring pattern = L"*" + search.substr(0, kMaxSearch) + L"*";
-        m_products.SetCriteria(Prod::kIdProduct, std::make_unique<CCriteriaProductFulltext>(pattern.c_str()), 1, true);
-        primary = false;
+        m_products.SetCriteria(Prod::kIdProduct, std::make_unique<CCriteriaProductFulltext>(pattern.c_str()), 1,
+                               m_groupFilter.IsEmpty());
     }
     if (!m_groupFilter.IsEmpty()) {
         const std::wstring pattern = std::wstring(m_groupFilter.Text()) + L"*";
         m_products.SetCriteria(Prod::kGroup1, std::make_unique<CCriteriaString>(pattern.c_str(), CCriteria::kMatches), 1,
-                               primary);
+                               true);
     }
     if (!m_flagField.IsEmpty() && g_udfProduct.ValueTable()) {
         m_values.Attach(g_udfProduct.ValueTable());
