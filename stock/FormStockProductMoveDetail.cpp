@@ -105,7 +105,6 @@ void CFormStockProductMoveDetail::ResetFilter() {
 }
 
 int CFormStockProductMoveDetail::ApplyColumnFilters(bool resort) {
-    BindModule();
     SetSourceSlot(ProductRowsSlot());
     return CFormStockGridBase::ApplyColumnFilters(resort);
 }
