@@ -51,9 +51,6 @@ using PriceList = CDbfPriceList;
 
 constexpr unsigned kListStyle = 0x98FA000;
 constexpr int kProductLookup = 0xFF;
-// Product columns the product table names no constant for.
-constexpr int kProdPackaging = 14, kProdWeight = 19, kProdNickname = 20, kProdEuPrice = 22, kProdComment = 24,
-              kProdDateStart = 25, kProdDateEnd = 26, kProdAddOrderPcs = 30;
 // Code-list columns (IDGroup, Name).
 constexpr int kGroupId = 7, kGroupName = 8;
 // Proposal columns.
@@ -104,21 +101,21 @@ void BuildColumns() {
     EditNumber(Line::kUnitPrice, kPriceChars),             // 7
     EditNumber(Line::kActionPrice, kPriceChars),           // 8
     Product(Prod::kName),                                  // 9
-    Product(kProdComment),                                 // 10
-    Product(kProdNickname),                                // 11
+    Product(Prod::kComment),                                 // 10
+    Product(Prod::kNickname),                                // 11
     Product(Prod::kCode),                                  // 12
     Product(Prod::kPcsPerOrder),                           // 13
-    Product(kProdWeight),                                  // 14
-    Product(kProdPackaging),                               // 15
+    Product(Prod::kWeight),                                  // 14
+    Product(Prod::kPackaging),                               // 15
     Product(Prod::kGroup1), Product(Prod::kGroup2), Product(Prod::kGroup3), Product(Prod::kGroup4),  // 16-19
     ComputedText(), ComputedText(), ComputedText(), ComputedText(),                                  // 20-23
-    Product(kProdEuPrice),                                 // 24
+    Product(Prod::kEuPrice),                                 // 24
     Computed(), Computed(), Computed(), Computed(),        // 25-28
     Computed(Line::kBase), Computed(), Computed(), Computed(),  // 29-32
     Field(Line::kInclVat, GridColumn::kKindCheck),         // 33
     Number(Line::kTotalVat),                               // 34
-    Product(kProdDateStart, GridColumn::kKindDate),        // 35
-    Product(kProdDateEnd, GridColumn::kKindDate),          // 36
+    Product(Prod::kDateStart, GridColumn::kKindDate),        // 35
+    Product(Prod::kDateEnd, GridColumn::kKindDate),          // 36
     Product(Prod::kPcsPerUnit),                            // 37
     Product(Prod::kName, GridColumn::kKindText, Line::kIdProductBonus),  // 38
     Number(Line::kBonusPcs),                               // 39
@@ -659,7 +656,7 @@ void CFormOrderLines::ReplaceSelectedLines() {
         if (r <= 0.001) continue;
         CString packaging, name;
         if (FindProduct(product.Text())) {
-            packaging = Products().GetField(kProdPackaging).GetText();
+            packaging = Products().GetField(Prod::kPackaging).GetText();
             name = Products().GetField(Prod::kName).GetText();
         }
         CString message;

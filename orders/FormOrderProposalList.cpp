@@ -50,8 +50,6 @@ using PriceList = CDbfPriceList;
 constexpr unsigned kListStyle = 0x98FA000;
 constexpr int kProductLookup = 0xFF;
 constexpr int kComment = 12;  // ORDP's Comment
-// Product columns the product table names no constant for.
-constexpr int kProdNickname = 20, kProdEuPrice = 22, kProdDateStart = 25, kProdDateEnd = 26;
 // Command bar: add products, delete.
 constexpr unsigned kButtons = 0x6;
 const wchar_t kNumberChars[] = L"0123456789,.-";
@@ -72,15 +70,15 @@ struct ProposalGrid {
         const GridColumn all[CFormOrderProposalList::kColumnCount] = {
             GridColumnOf(Prop::kIdProduct),                                          // ID
             Product(Prod::kName),                                                    // Produkt
-            Product(kProdNickname),                                                  // Zkratka
+            Product(Prod::kNickname),                                                  // Zkratka
             Number(Prop::kOrderPcs),                                                 // Množství
             GridColumnOf(Prop::kIdDiscount, GridColumn::kKindEditText),              // Sleva (a combo)
             Number(Prop::kUnitPrice),                                                // Cena/j.
             GridColumnOf(Prop::kInclVat, GridColumn::kKindCheck),                    // Včetně DPH
-            Product(kProdEuPrice),                                                   // Koncová cena
+            Product(Prod::kEuPrice),                                                   // Koncová cena
             GridColumnOf(kComment, GridColumn::kKindEditText),                       // Komentář
-            Product(kProdDateStart, GridColumn::kKindDate),                          // Platnost od
-            Product(kProdDateEnd, GridColumn::kKindDate),                            // Platnost do
+            Product(Prod::kDateStart, GridColumn::kKindDate),                          // Platnost od
+            Product(Prod::kDateEnd, GridColumn::kKindDate),                            // Platnost do
         };
         for (int i = 0; i < CFormOrderProposalList::kColumnCount; ++i) columns[i] = all[i];
         descriptor = {IDS_PROPOSAL_COLUMNS, CFormOrderProposalList::kColumnCount, columns, nullptr, kListStyle,

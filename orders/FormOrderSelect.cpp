@@ -59,8 +59,6 @@ constexpr unsigned kListStyle = 0x98FA000;
 constexpr unsigned kFrameStyle = 0x90FA000;
 constexpr int kMenuId = 79;
 constexpr int kGroupId = 7, kGroupName = 8, kGroupValue = 9, kGroupParent = 10;
-constexpr int kProdPackaging = 14, kProdWeight = 19, kProdNickname = 20, kProdEuPrice = 22, kProdComment = 24,
-              kProdDateStart = 25, kProdDateEnd = 26, kProdNoDiscount = 27, kProdPriceListOnly = 28;
 const wchar_t kQuantityChars[] = L"0123456789,.-";
 
 GridColumn Field(int field, unsigned kind = GridColumn::kKindText) {
@@ -95,13 +93,13 @@ void BuildColumns() {
         int field;
         unsigned kind;
     } product[] = {{1, Prod::kIdProduct, GC::kKindText},   {9, Prod::kName, GC::kKindText},
-                   {10, kProdComment, GC::kKindText},      {11, kProdNickname, GC::kKindText},
+                   {10, Prod::kComment, GC::kKindText},      {11, Prod::kNickname, GC::kKindText},
                    {12, Prod::kCode, GC::kKindText},       {13, Prod::kPcsPerOrder, GC::kKindText},
-                   {14, kProdWeight, GC::kKindText},       {15, kProdPackaging, GC::kKindText},
+                   {14, Prod::kWeight, GC::kKindText},       {15, Prod::kPackaging, GC::kKindText},
                    {16, Prod::kGroup1, GC::kKindText},     {17, Prod::kGroup2, GC::kKindText},
                    {18, Prod::kGroup3, GC::kKindText},     {19, Prod::kGroup4, GC::kKindText},
-                   {24, kProdEuPrice, GC::kKindText},      {35, kProdDateStart, GC::kKindDate},
-                   {36, kProdDateEnd, GC::kKindDate},      {37, Prod::kPcsPerUnit, GC::kKindText}};
+                   {24, Prod::kEuPrice, GC::kKindText},      {35, Prod::kDateStart, GC::kKindDate},
+                   {36, Prod::kDateEnd, GC::kKindDate},      {37, Prod::kPcsPerUnit, GC::kKindText}};
     for (const auto& p : product) g_columns[p.column] = Field(p.field, p.kind);
 }
 
@@ -517,7 +515,7 @@ int CFormOrderSelect::CFormList::BeginCellEdit(int row, int position, HWND edito
     const CString product = m_master->GetField(Prod::kIdProduct).GetText();
     auto priceRefused = [&] {
         return (module.DisablePriceChange && !module.HasOption(CModOrder::kOptionQ)) ||
-               m_master->GetField(kProdPriceListOnly).GetInt() == 1;
+               m_master->GetField(Prod::kPriceListOnly).GetInt() == 1;
     };
     switch (index) {
     case Lines::kColOrderPcs:
@@ -531,7 +529,7 @@ int CFormOrderSelect::CFormList::BeginCellEdit(int row, int position, HWND edito
         if (priceRefused()) return 0;
         break;
     case Lines::kColDiscount: {
-        if (m_master->GetField(kProdNoDiscount).GetInt() == 1) return 0;
+        if (m_master->GetField(Prod::kNoDiscount).GetInt() == 1) return 0;
         HWND combo = GetDlgItem(m_hWnd, IDC_LIST_CELL_PICK);
         if (!combo || !CFormRecordsetFilter::BeginCellEdit(row, position, combo)) return 0;
         CDX dx(m_hWnd, 0);

@@ -42,7 +42,6 @@ constexpr wchar_t kOrderSettings[] = L"Forms\\form_order_detail";
 constexpr int kRowState = 2;
 constexpr int kProductLookup = 0xFF;
 // Columns the table classes name no constant for.
-constexpr int kProdPackaging = 14, kProdNickname = 20, kProdEuPrice = 22, kProdComment = 24;
 constexpr int kCliEmail = 23, kCliTel = 25, kCliMobileTel = 26, kCliIco = 30, kCliDic = 31, kCliContactPerson = 32,
               kCliBankId = 34, kCliAccount = 35, kCliIcdph = 56;
 constexpr int kUserPhone = 20, kUserMobile = 21;
@@ -78,9 +77,9 @@ GridColumn g_columns[PCOrder::kColumnCount];
 
 void BuildColumns(int quantityField) {
     const GridColumn columns[PCOrder::kColumnCount] = {
-        Number(Line::kLine), Field(Line::kIdProduct), Product(Prod::kName), Product(kProdComment),
-        Product(kProdNickname), Number(quantityField), Product(kProdPackaging), Field(Line::kComment),
-        Computed(), Product(Prod::kCode), Product(kProdEuPrice, GridColumn::kFlagRight | GridColumn::kFlagTrimZeros),
+        Number(Line::kLine), Field(Line::kIdProduct), Product(Prod::kName), Product(Prod::kComment),
+        Product(Prod::kNickname), Number(quantityField), Product(Prod::kPackaging), Field(Line::kComment),
+        Computed(), Product(Prod::kCode), Product(Prod::kEuPrice, GridColumn::kFlagRight | GridColumn::kFlagTrimZeros),
         Computed(), Computed(), Number(Line::kBase), Computed(), Computed(), Number(Line::kTotalVat), Computed(),
         Computed(), Computed(), Computed(),
     };
@@ -559,7 +558,7 @@ CString* PCOrder::GetCellText(CRecordset* row, CColumnManager* columns, int posi
         if (!unit.IsEmpty() && !unit.Equals(idProduct.Text())) {
             CRecordsetMaster units(&g_dbfProduct);
             if (units.Find(unit.Text(), ColumnKey(Prod::kIdProduct)))
-                text = Joined({text, CString(L" "), units.GetField(kProdPackaging).GetText()});
+                text = Joined({text, CString(L" "), units.GetField(Prod::kPackaging).GetText()});
         }
         break;
     }
@@ -618,7 +617,7 @@ void PCOrder::BeginRowDetails(CRecordset* row) {
     m_itemCaption.AppendText(L" : ");
     m_itemBatches = ProductHasBatches(product.Text());
     m_itemExpiry = ProductHasExpiration(product.Text());
-    m_itemUnit = m_products.Find(product.Text(), ColumnKey(Prod::kIdProduct)) ? m_products.GetField(kProdPackaging).GetText()
+    m_itemUnit = m_products.Find(product.Text(), ColumnKey(Prod::kIdProduct)) ? m_products.GetField(Prod::kPackaging).GetText()
                                                                                : CString();
     m_bonusProduct = row->GetField(Line::kIdProductBonus).GetText();
     m_bonusPcs = row->GetField(Line::kBonusPcs).GetDouble();
@@ -678,11 +677,11 @@ int PCOrder::PrintRowDetails() {
         const std::pair<int, CString> cells[] = {
             {kColId, m_bonusProduct},
             {kColName, Joined({GetProductName(m_bonusProduct.Text()), CString(L" - bonus")})},
-            {kColNickname, field(kProdNickname)},
-            {kColComment, field(kProdComment)},
+            {kColNickname, field(Prod::kNickname)},
+            {kColComment, field(Prod::kComment)},
             {kColQuantity, FixedTrimmed(m_bonusPcs, 3)},
-            {kColUnit, field(kProdPackaging)},
-            {kColEuPrice, found ? Quantity(bonus.GetField(kProdEuPrice).GetDouble(), 2) : CString()},
+            {kColUnit, field(Prod::kPackaging)},
+            {kColEuPrice, found ? Quantity(bonus.GetField(Prod::kEuPrice).GetDouble(), 2) : CString()},
             {kColUnitPrice, zero}, {kColUnitPriceGross, zero}, {kColBase, zero}, {kColVat, zero},
             {kColDiscounts, zero}, {kColTotal, zero}, {kColTotalVat, zero},
             {kColVatPercent, percent},

@@ -6,8 +6,10 @@ class CDbfProduct : public CDatabaseFileDBF {
     DECLARE_CLASS_RECORD()
 public:
     enum Column : int {
-        kIdProduct = 7, kFlags = 8, kGroup1 = 9, kGroup2, kGroup3, kGroup4, kCode = 13, kIdVat = 15, kIdUnit = 16,
-        kPcsPerOrder = 17, kPcsPerUnit = 18, kName = 21, kRoundPcs = 29,
+        kIdProduct = 7, kFlags = 8, kGroup1 = 9, kGroup2, kGroup3, kGroup4, kCode = 13, kPackaging = 14, kIdVat = 15,
+        kIdUnit = 16, kPcsPerOrder = 17, kPcsPerUnit = 18, kWeight = 19, kNickname = 20, kName = 21, kEuPrice = 22,
+        kComment = 24, kDateStart = 25, kDateEnd = 26, kNoDiscount = 27, kPriceListOnly = 28, kRoundPcs = 29,
+        kAddOrderPcs = 30,
     };
     static const TABLE_DEFINITION s_definition;
     CDbfProduct() : CDatabaseFileDBF(&s_definition) { StampClassRecord(); }
