@@ -1,7 +1,5 @@
 #include "orders/OrderDocumentSteps.h"
 
-#include "foundation/AppName.h"
-#include "foundation/Seams.h"
 #include "foundation/String.h"
 #include "framework/FrameworkState.h"
 #include "orders/FormOrderDetail.h"
@@ -12,21 +10,8 @@
 #include "orders/ModOrder.h"
 #include "orders/PCOrder.h"
 #include "resources/CatalogueIds.h"
-#include "resources/OrderFormIds.h"
 #include "tables/OrderTables.h"
 #include "tables/SharedRecordsets.h"
-
-namespace {
-
-// The answer of a step whose part of the module is not in this program yet.
-bool NotYetAvailable(HWND window) {
-    CString text;
-    text.LoadResourceText(g_hInstance, IDS_ORDER_NOT_YET_AVAILABLE);
-    (void)seams::ShowMessageBox(window, text.Text(), GetApplicationName(), MB_OK);
-    return false;
-}
-
-}  // namespace
 
 namespace orderdoc {
 
